@@ -40,13 +40,13 @@ int main(int argc, char** argv)
 
     std::size_t bytes = 0;
     const double t0 = bench::nowMs();
-    wevel::fillTemplateInto(templateText, loaded.settings, loaded.worlds, [&](std::string_view piece) {
+    wevel::fillTemplateInto(templateText, loaded.settings, loaded.worlds, loaded.keptLines, [&](std::string_view piece) {
         bytes += piece.size();
         return true;
     });
     const double t1 = bench::nowMs();
     const wevel::ByteSource source = [&](const wevel::ByteSink& sink) {
-        return wevel::fillTemplateInto(templateText, loaded.settings, loaded.worlds, sink);
+        return wevel::fillTemplateInto(templateText, loaded.settings, loaded.worlds, loaded.keptLines, sink);
     };
     const wevel::FileResult e =
         backup ? wevel::saveWithBackup(argv[3], source) : wevel::writeFileAtomically(argv[3], source);

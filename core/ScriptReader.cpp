@@ -2,8 +2,11 @@
 
 #include "ByteMask.h"
 #include "HugePages.h"
+#include "ScriptWriter.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -67,47 +70,27 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b)
     return true;
 }
 
-std::vector<std::string_view> splitAt(std::string_view text, char separator)
+std::string_view skipBlanks(std::string_view text)
 {
-    std::vector<std::string_view> parts;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = text.find(separator, from);
-        if (at == std::string_view::npos) {
-            parts.push_back(text.substr(from));
-            return parts;
-        }
-        parts.push_back(text.substr(from, at - from));
-        from = at + 1;
-    }
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    return text.substr(i);
+}
+
+bool continuesOnNextLine(std::string_view content)
+{
+    return !content.empty() && content.back() == '\\'
+           && !(content.size() >= 2 && content[content.size() - 2] == '%');
 }
 
 namespace {
 
-// The first tokens of a line cut at single spaces. A world line reads at most
-// nine tokens (the command word and eight arguments); the rest are ignored.
-struct Tokens {
-    static constexpr std::size_t kMax = 9;
-    std::string_view token[kMax];
-    std::size_t count = 0; // tokens stored, at most kMax
-};
-
-Tokens cutAtSpaces(std::string_view line)
+std::string_view trimTrailingBlanks(std::string_view text)
 {
-    Tokens t;
-    std::size_t from = 0;
-    for (std::size_t block = 0; block < line.size(); block += 16) {
-        for (unsigned spaces = byteMask16(line, block, ' '); spaces != 0; spaces &= spaces - 1) {
-            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(spaces));
-            if (t.count == Tokens::kMax)
-                return t;
-            t.token[t.count++] = line.substr(from, at - from);
-            from = at + 1;
-        }
-    }
-    if (t.count < Tokens::kMax)
-        t.token[t.count++] = line.substr(from);
-    return t;
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix)
@@ -115,136 +98,227 @@ bool startsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// One slot of a world line: unset until a token (even an empty one) lands in it.
-struct Slot {
-    std::string_view text;
-    bool set = false;
-    void place(std::string_view token)
-    {
-        text = token;
-        set = true;
-    }
-};
-
-void readWorldLine(const Tokens& t, ScriptSink& sink)
+// The next word of `rest` from `at`, cut at runs of blanks; `at` moves past it.
+std::string_view nextWord(std::string_view rest, std::size_t& at)
 {
-    Slot world, type, chr, pass, host, port, proxy, file;
-    // Tokens counted from the command word: "at least two tokens follow" the
-    // one at position 2 means the line has five tokens or more.
-    const bool twoFollowPosition2 = t.count >= 5;
-
-    for (std::size_t i = 1; i < t.count && i <= 8; ++i) {
-        const std::string_view tok = t.token[i];
-        switch (i) {
-        case 1:
-            if (equalsIgnoreCase(tok, "-p"))
-                proxy.place(tok);
-            else if (startsWith(tok, "-T"))
-                type.place(tok);
-            else
-                world.place(tok);
-            break;
-        case 2:
-            if (!world.set && startsWith(tok, "-T"))
-                type.place(tok);
-            else if (!world.set)
-                world.place(tok);
-            else if (twoFollowPosition2)
-                chr.place(tok);
-            else
-                host.place(tok);
-            break;
-        case 3:
-            if (chr.set)
-                pass.place(tok);
-            else if (world.set)
-                chr.place(tok);
-            else
-                world.place(tok);
-            break;
-        case 4:
-            (chr.set ? pass : chr).place(tok);
-            break;
-        case 5:
-            (pass.set ? host : pass).place(tok);
-            break;
-        case 6:
-            (host.set ? port : host).place(tok);
-            break;
-        case 7:
-            (port.set ? file : port).place(tok);
-            break;
-        case 8:
-            file.place(tok);
-            break;
-        }
-    }
-
-    // The type flag's text after "-T", without the quotes the writer puts round it.
-    std::string_view typeText;
-    if (type.set) {
-        typeText = type.text.substr(2);
-        if (typeText.size() >= 2 && typeText.front() == '\'' && typeText.back() == '\'')
-            typeText = typeText.substr(1, typeText.size() - 2);
-    }
-    sink.addWorldRecord(world.text, typeText, chr.text, pass.text, host.text, port.text,
-                        proxy.text, file.text);
+    while (at < rest.size() && isBlank(rest[at]))
+        ++at;
+    const std::size_t from = at;
+    while (at < rest.size() && !isBlank(rest[at]))
+        ++at;
+    return rest.substr(from, at - from);
 }
 
-bool isOn(const Tokens& t)
+// A flag word other than the type: "-" and the letters p, x and e in any
+// mix, perhaps ending in "s" and the local address ("-xs10.0.0.1").
+bool isFlagWord(std::string_view word)
 {
-    return t.count >= 2 && equalsIgnoreCase(t.token[1], "on");
+    if (word.size() < 2 || word.front() != '-')
+        return false;
+    for (std::size_t i = 1; i < word.size(); ++i) {
+        const char c = word[i];
+        if (c == 's')
+            return true;
+        if (c != 'p' && c != 'x' && c != 'e')
+            return false;
+    }
+    return true;
+}
+
+// Reads a world line after its command word as the client does: flag words
+// first, then the number of words decides what each one is. False when the
+// client would refuse the line (an unknown flag, no name, an unclosed quote).
+bool readWorldLine(std::string_view rest, ScriptSink& sink)
+{
+    std::size_t at = 0;
+    std::optional<std::string_view> type;
+    std::string flags;
+    std::string_view name;
+    for (;;) {
+        while (at < rest.size() && isBlank(rest[at]))
+            ++at;
+        if (at == rest.size())
+            return false; // flags but no name
+        const std::string_view tail = rest.substr(at);
+        if (startsWith(tail, "-T")) {
+            // A quoted type runs to its closing quote and may hold blanks.
+            const char quote = tail.size() > 2 ? tail[2] : '\0';
+            if (quote == '\'' || quote == '"') {
+                const std::size_t close = tail.find(quote, 3);
+                if (close == std::string_view::npos)
+                    return false;
+                type = tail.substr(3, close - 3);
+                at += close + 1;
+            } else {
+                const std::string_view word = nextWord(rest, at);
+                type = word.substr(2);
+            }
+            continue;
+        }
+        const std::string_view word = nextWord(rest, at);
+        if (word.front() != '-') {
+            name = word;
+            break;
+        }
+        if (!isFlagWord(word))
+            return false;
+        if (!flags.empty())
+            flags += ' ';
+        flags.append(word);
+    }
+
+    // The words after the name; words after the sixth are ignored.
+    std::string_view w[5];
+    std::size_t n = 0;
+    for (std::string_view word = nextWord(rest, at); !word.empty() && n < 5; word = nextWord(rest, at))
+        w[n++] = word;
+
+    std::string_view chr, pass, host, port, file;
+    if (name == "default") {
+        // The default world has no host or port: character, password, file.
+        chr = w[0], pass = w[1], file = w[2];
+    } else if (n <= 3) {
+        host = w[0], port = w[1], file = w[2];
+    } else {
+        chr = w[0], pass = w[1], host = w[2], port = w[3], file = w[4];
+    }
+    sink.addWorldRecord(name, type, chr, pass, host, port, flags, file);
+    return true;
+}
+
+constexpr std::array<std::string_view, 4> kMatchingByNumber = {"simple", "glob", "regexp", "substr"};
+
+// A setting line: `value` is what follows the command word or the
+// variable's name. False when the client refuses the value.
+bool readSetting(std::string_view name, std::string_view value, ScriptSink& sink)
+{
+    value = trimTrailingBlanks(value);
+    constexpr std::pair<std::string_view, Switch> kSwitches[] = {
+        {"visual", Switch::Visual}, {"more", Switch::More}, {"redef", Switch::Redef}};
+    for (const auto& [switchName, which] : kSwitches) {
+        if (equalsIgnoreCase(name, switchName)) {
+            const auto on = switchValue(value);
+            if (on)
+                sink.setSwitch(which, *on);
+            return on.has_value();
+        }
+    }
+    if (equalsIgnoreCase(name, "isize")) {
+        const auto isize = isizeValue(value);
+        if (isize)
+            sink.selectChoice(Choice::ISize, *isize);
+        return isize.has_value();
+    }
+    if (equalsIgnoreCase(name, "matching")) {
+        const auto matching = matchingValue(value);
+        if (matching)
+            sink.selectChoice(Choice::Matching, *matching);
+        return matching.has_value();
+    }
+    return false;
 }
 
 } // namespace
 
-void parseCommand(std::string_view strCmd, ScriptSink& sink)
+std::optional<bool> switchValue(std::string_view value)
 {
-    const Tokens t = cutAtSpaces(strCmd);
-    const std::string_view strCmdObj = t.token[0];
+    if (equalsIgnoreCase(value, "on") || value == "1")
+        return true;
+    if (equalsIgnoreCase(value, "off") || value == "0")
+        return false;
+    return std::nullopt;
+}
 
-    if (equalsIgnoreCase(strCmdObj, "/addworld")) {
-        readWorldLine(t, sink);
-    } else if (equalsIgnoreCase(strCmdObj, "/lcd")) {
-        // The folder is the whole rest of the line: a path may hold spaces,
-        // and Save writes it back whole.
-        if (t.count >= 2)
-            sink.setScriptFolder(strCmd.substr(strCmdObj.size() + 1));
-    } else if (equalsIgnoreCase(strCmdObj, "/more")) {
-        if (isOn(t))
-            sink.turnOn(Switch::More);
-    } else if (equalsIgnoreCase(strCmdObj, "/set")) {
-        if (t.count < 2)
-            return;
-        const std::vector<std::string_view> arrDef = splitAt(t.token[1], '=');
-        if (arrDef.size() < 2)
-            return;
-        if (equalsIgnoreCase(arrDef[0], "isize"))
-            sink.selectChoice(Choice::ISize, arrDef[1]);
-        else if (equalsIgnoreCase(arrDef[0], "matching"))
-            sink.selectChoice(Choice::Matching, arrDef[1]);
-    } else if (equalsIgnoreCase(strCmdObj, "/redef")) {
-        if (isOn(t))
-            sink.turnOn(Switch::Redef);
-    } else if (equalsIgnoreCase(strCmdObj, "/visual")) {
-        if (isOn(t))
-            sink.turnOn(Switch::Visual);
+std::optional<std::string> isizeValue(std::string_view value)
+{
+    // A whole number from 1, kept as written; ten digits is beyond any screen.
+    if (value.empty() || value.size() > 9)
+        return std::nullopt;
+    bool nonZero = false;
+    for (char c : value) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        nonZero = nonZero || c != '0';
     }
+    if (!nonZero)
+        return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::string> matchingValue(std::string_view value)
+{
+    for (std::size_t i = 0; i < kMatchingByNumber.size(); ++i) {
+        if (equalsIgnoreCase(value, kMatchingByNumber[i])
+            || (value.size() == 1 && value[0] == static_cast<char>('0' + i)))
+            return std::string(kMatchingByNumber[i]);
+    }
+    return std::nullopt;
+}
+
+bool parseCommand(std::string_view strCmd, ScriptSink& sink)
+{
+    const std::string_view line = skipBlanks(strCmd);
+    std::size_t at = 0;
+    const std::string_view strCmdObj = nextWord(line, at);
+    if (strCmdObj.empty() || strCmdObj.front() != '/')
+        return false;
+    const std::string_view rest = line.substr(at);
+
+    if (equalsIgnoreCase(strCmdObj, "/addworld"))
+        return readWorldLine(rest, sink);
+    if (equalsIgnoreCase(strCmdObj, "/lcd")) {
+        // The folder is the whole rest of the line after one blank: a path
+        // may hold blanks, and Save writes it back whole.
+        if (rest.empty())
+            return false;
+        sink.setScriptFolder(rest.substr(1));
+        return true;
+    }
+    if (equalsIgnoreCase(strCmdObj, "/visual") || equalsIgnoreCase(strCmdObj, "/more")
+        || equalsIgnoreCase(strCmdObj, "/redef"))
+        return readSetting(strCmdObj.substr(1), skipBlanks(rest), sink);
+    if (equalsIgnoreCase(strCmdObj, "/set")) {
+        // "/set NAME=VALUE" or "/set NAME VALUE".
+        const std::string_view def = skipBlanks(rest);
+        std::size_t end = 0;
+        while (end < def.size() && def[end] != '=' && !isBlank(def[end]))
+            ++end;
+        const std::string_view name = def.substr(0, end);
+        if (end == def.size())
+            return false;
+        const std::string_view value = def[end] == '=' ? def.substr(end + 1) : skipBlanks(def.substr(end));
+        return readSetting(name, value, sink);
+    }
+    return false;
 }
 
 void readScript(std::string_view text, ScriptSink& sink)
 {
-    forEachCommandLine(text, [&](std::string_view line) { parseCommand(line, sink); });
+    forEachScriptLine(text, [&](const ScriptLine& line) {
+        if (!parseCommand(line.text, sink))
+            sink.keepLine(line.raw);
+    });
 }
 
-void ScriptContents::addWorldRecord(std::string_view strWorld, std::string_view strType,
+WorldRecord makeReadWorld(std::string_view strWorld, std::optional<std::string_view> strType,
+                          std::string_view strChar, std::string_view strPass, std::string_view strHost,
+                          std::string_view strPort, std::string_view strProxy, std::string_view strFile)
+{
+    WorldRecord record({strType.value_or(std::string_view()), strWorld, strChar, strPass, strHost, strPort,
+                        strProxy, strFile});
+    // A line without a type flag leaves the type to the client's default
+    // world; Save must not write an empty one in its place.
+    if (!strType)
+        record.remove(WorldKey::Type);
+    return record;
+}
+
+void ScriptContents::addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
                                     std::string_view strChar, std::string_view strPass,
                                     std::string_view strHost, std::string_view strPort,
                                     std::string_view strProxy, std::string_view strFile)
 {
-    // Built in place: a record carries its values inside it, so a move would copy them.
-    worlds.emplace_back(std::array<std::string_view, kWorldKeyCount>{
-        strType, strWorld, strChar, strPass, strHost, strPort, strProxy, strFile});
+    worlds.push_back(makeReadWorld(strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile));
 }
 
 void ScriptContents::setScriptFolder(std::string_view folder)
@@ -252,28 +326,23 @@ void ScriptContents::setScriptFolder(std::string_view folder)
     settings.scriptFolder.assign(folder);
 }
 
-void ScriptContents::turnOn(Switch which)
+void ScriptContents::setSwitch(Switch which, bool on)
 {
     switch (which) {
-    case Switch::Visual: settings.visual = true; break;
-    case Switch::More: settings.more = true; break;
-    case Switch::Redef: settings.redef = true; break;
+    case Switch::Visual: settings.visual = on; break;
+    case Switch::More: settings.more = on; break;
+    case Switch::Redef: settings.redef = on; break;
     }
 }
 
 void ScriptContents::selectChoice(Choice which, std::string_view title)
 {
-    // Like a pop-up: a title that names no item leaves the selection as it was.
-    // The item found is stored, which equals the title.
-    if (which == Choice::ISize) {
-        const auto item = std::find(kISizeItems.begin(), kISizeItems.end(), title);
-        if (item != kISizeItems.end())
-            settings.isize = std::string(*item);
-    } else {
-        const auto item = std::find(kMatchingItems.begin(), kMatchingItems.end(), title);
-        if (item != kMatchingItems.end())
-            settings.matching = std::string(*item);
-    }
+    (which == Choice::ISize ? settings.isize : settings.matching).assign(title);
+}
+
+void ScriptContents::keepLine(std::string_view raw)
+{
+    keptLines.append(raw).push_back('\n');
 }
 
 void reserveWorlds(std::vector<WorldRecord>& worlds, std::string_view text)
@@ -289,11 +358,13 @@ void reserveWorlds(std::vector<WorldRecord>& worlds, std::string_view text)
     adviseHugePages(worlds.data(), worlds.capacity() * sizeof(WorldRecord));
 }
 
-ScriptContents loadScript(std::string_view text)
+ScriptContents loadScript(std::string_view text, std::string_view templateText)
 {
     ScriptContents contents;
     reserveWorlds(contents.worlds, text);
     readScript(text, contents);
+    if (!templateText.empty())
+        dropTemplateLines(contents.keptLines, templateText);
     return contents;
 }
 

@@ -4,6 +4,8 @@
 #include "WorldRecord.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,67 +48,124 @@ std::size_t countLineFeeds(std::string_view text);
 // The bounds of the line that starts at `start`.
 LineBounds lineBoundsAt(std::string_view text, std::size_t start);
 
-// A line reaches the command reader only when it begins with "/".
-inline bool passesLineFilter(std::string_view line)
+// A blank, as the client cuts words: a space or a tab.
+inline bool isBlank(char c)
 {
-    return !line.empty() && line.front() == '/';
+    return c == ' ' || c == '\t';
 }
 
-// Calls f(line) for every line of `text` that passes the line filter, in order.
+// `text` without its leading blanks.
+std::string_view skipBlanks(std::string_view text);
+
+// The client joins a line that ends in "\" to the next one; "%\" at the end
+// keeps the backslash and ends the line there.
+bool continuesOnNextLine(std::string_view content);
+
+// One command as the client reads it: physical lines joined where they end
+// in "\". `text` is what the client reads (each following line's leading
+// blanks stripped, the backslashes taken out); `raw` is the lines as they
+// stand in the file, joined by line feeds, to be written back unchanged.
+struct ScriptLine {
+    std::string_view text;
+    std::string_view raw;
+};
+
+// Calls f(ScriptLine) for every command of `text`, in file order.
 template <class F>
-void forEachCommandLine(std::string_view text, F&& f)
+void forEachScriptLine(std::string_view text, F&& f)
 {
     LineScanner lines(text);
+    std::string joined;
+    std::string joinedRaw;
     while (!lines.atEnd()) {
         const LineBounds b = lines.next();
-        const std::string_view strTemp = text.substr(b.start, b.contentEnd - b.start);
-        if (passesLineFilter(strTemp))
-            f(strTemp);
+        const std::string_view content = text.substr(b.start, b.contentEnd - b.start);
+        if (!continuesOnNextLine(content) || lines.atEnd()) {
+            f(ScriptLine{content, content});
+            continue;
+        }
+        // Rare: build the joined command aside.
+        joined.assign(content.substr(0, content.size() - 1));
+        joinedRaw.assign(content);
+        for (;;) {
+            const LineBounds n = lines.next();
+            const std::string_view next = text.substr(n.start, n.contentEnd - n.start);
+            joinedRaw.append("\n").append(next);
+            const std::string_view stripped = skipBlanks(next);
+            if (continuesOnNextLine(stripped) && !lines.atEnd()) {
+                joined.append(stripped.substr(0, stripped.size() - 1));
+                continue;
+            }
+            joined.append(stripped);
+            break;
+        }
+        f(ScriptLine{joined, joinedRaw});
     }
 }
 
 // Equal apart from the case of ASCII letters; other bytes compare exactly.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
-// Cuts `text` at every `separator`: n separators give n + 1 parts.
-std::vector<std::string_view> splitAt(std::string_view text, char separator);
-
 // --- Commands ---
 
-// Receives what the reader finds in the script, one call per understood line.
+// Receives what the reader finds in the script, one call per line.
 class ScriptSink {
 public:
     virtual ~ScriptSink() = default;
-    virtual void addWorldRecord(std::string_view strWorld, std::string_view strType,
+    // `strType` is absent when the line has no type flag; `strProxy` holds
+    // the line's other flag words as written, joined by single blanks.
+    virtual void addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
                                 std::string_view strChar, std::string_view strPass,
                                 std::string_view strHost, std::string_view strPort,
                                 std::string_view strProxy, std::string_view strFile) = 0;
     virtual void setScriptFolder(std::string_view folder) = 0;
-    virtual void turnOn(Switch which) = 0;
-    // `title` may name no item; the receiver then keeps its selection.
+    virtual void setSwitch(Switch which, bool on) = 0;
+    // `title` is a value the client accepts, in the form Save writes it; it
+    // may be one the pop-up does not list.
     virtual void selectChoice(Choice which, std::string_view title) = 0;
+    // A line the tool does not manage, as it stands in the file (joined
+    // lines with their line feeds), without its terminator.
+    virtual void keepLine(std::string_view raw) = 0;
 };
 
-// Interprets one line (without its terminator) that passed the line filter.
-void parseCommand(std::string_view strCmd, ScriptSink& sink);
+// Interprets one command (leading blanks allowed). True when it is a line
+// the tool manages (a setting or a world line the client accepts), which
+// has then been handed to `sink`; false for every other line.
+bool parseCommand(std::string_view strCmd, ScriptSink& sink);
 
-// Reads a whole script: every command line in file order.
+// Reads a whole script: every line in file order, managed or kept.
 void readScript(std::string_view text, ScriptSink& sink);
 
-// A sink that keeps everything: the settings and the world list.
+// The reading of a value the client accepts for a setting, or nothing when
+// the client refuses it: "on"/"off"/"1"/"0" for a switch, a whole number
+// from 1 for isize, a matching style or its number.
+std::optional<bool> switchValue(std::string_view value);
+std::optional<std::string> isizeValue(std::string_view value);
+std::optional<std::string> matchingValue(std::string_view value);
+
+// A sink that keeps everything: the settings, the world list and the lines
+// the tool does not manage, each ended by a line feed.
 class ScriptContents : public ScriptSink {
 public:
     ScriptSettings settings;
     std::vector<WorldRecord> worlds;
+    std::string keptLines;
 
-    void addWorldRecord(std::string_view strWorld, std::string_view strType,
+    void addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
                         std::string_view strChar, std::string_view strPass,
                         std::string_view strHost, std::string_view strPort,
                         std::string_view strProxy, std::string_view strFile) override;
     void setScriptFolder(std::string_view folder) override;
-    void turnOn(Switch which) override;
+    void setSwitch(Switch which, bool on) override;
     void selectChoice(Choice which, std::string_view title) override;
+    void keepLine(std::string_view raw) override;
 };
+
+// A world record from the values a world line gives, the type absent when
+// the line has none.
+WorldRecord makeReadWorld(std::string_view strWorld, std::optional<std::string_view> strType,
+                          std::string_view strChar, std::string_view strPass, std::string_view strHost,
+                          std::string_view strPort, std::string_view strProxy, std::string_view strFile);
 
 // Reserves room, once, for as many worlds as `text` has line feeds (and at
 // most one per ten bytes): regrowing the list while reading would copy it
@@ -116,6 +175,8 @@ public:
 void reserveWorlds(std::vector<WorldRecord>& worlds, std::string_view text);
 
 // Reads `text` into a ScriptContents starting from the default settings.
-ScriptContents loadScript(std::string_view text);
+// When `templateText` is given, the lines a Save from that template wrote
+// of its own (its comments) are not taken for the user's.
+ScriptContents loadScript(std::string_view text, std::string_view templateText = {});
 
 } // namespace wevel

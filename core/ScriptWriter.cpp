@@ -1,8 +1,8 @@
 #include "ScriptWriter.h"
 
-#include "ShortCopy.h"
 #include "ScriptReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wevel {
@@ -70,31 +70,54 @@ void replaceAllIgnoreCase(std::string& text, std::string_view placeholder, std::
     text = std::move(out);
 }
 
+namespace {
+
+// The type flag's text: quoted so that a type with blanks stays one word,
+// with the quote the type does not hold. A type holding both quotes cannot
+// hold a blank either (the reader gives none such), so it goes unquoted.
+void appendTypeFlag(std::string& out, std::string_view type)
+{
+    out.append("-T");
+    const char quote = type.find('\'') == std::string_view::npos   ? '\''
+                       : type.find('"') == std::string_view::npos ? '"'
+                                                                   : '\0';
+    if (quote == '\0') {
+        out.append(type);
+        return;
+    }
+    out.push_back(quote);
+    out.append(type);
+    out.push_back(quote);
+}
+
+} // namespace
+
 void appendWorldLine(std::string& out, const WorldRecord& world)
 {
-    const std::string_view proxy = world.value(WorldKey::UseProxy);
-    const std::string_view file = world.value(WorldKey::UseFile);
-    const std::string_view pieces[] = {
-        "/addworld ", proxy, proxy.empty() ? "" : " ",
-        "-T'", world.value(WorldKey::Type), "' ",
-        world.value(WorldKey::World), " ",
-        world.value(WorldKey::Character), " ",
-        world.value(WorldKey::Pass), " ",
-        world.value(WorldKey::Host), " ",
-        world.value(WorldKey::Port),
-        file.empty() ? "" : " ", file, "\n"};
-    // Grown once and filled in place: a million lines of a dozen appends
-    // each were most of the time taken to fill the template.
-    std::size_t size = 0;
-    for (std::string_view piece : pieces)
-        size += piece.size();
-    const std::size_t at = out.size();
-    out.resize(at + size);
-    char* to = out.data() + at;
-    for (std::string_view piece : pieces) {
-        copyShort(to, piece.data(), piece.size());
-        to += piece.size();
+    const std::size_t start = out.size();
+    out.append("/addworld ");
+    if (const std::string_view flags = world.value(WorldKey::UseProxy); !flags.empty())
+        out.append(flags).push_back(' ');
+    // A world without a type flag takes the default world's type; an empty
+    // one read from the script stays an empty one.
+    if (world.has(WorldKey::Type) || !world.value(WorldKey::Type).empty()) {
+        appendTypeFlag(out, world.value(WorldKey::Type));
+        out.push_back(' ');
     }
+    // Empty fields leave runs of blanks, which the client reads as one: a
+    // world without character and password reads back as name, host, port,
+    // and the default world's file follows its password whatever the blanks.
+    for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host}) {
+        out.append(world.value(key));
+        out.push_back(' ');
+    }
+    out.append(world.value(WorldKey::Port));
+    if (const std::string_view file = world.value(WorldKey::UseFile); !file.empty())
+        out.append(" ").append(file);
+    // A line ending in a backslash would be joined to the next one.
+    if (continuesOnNextLine(std::string_view(out).substr(start)))
+        out.push_back(' ');
+    out.push_back('\n');
 }
 
 namespace {
@@ -124,7 +147,8 @@ std::string worldLines(const std::vector<WorldRecord>& worlds)
 }
 
 bool fillTemplateInto(std::string text, const ScriptSettings& settings,
-                      const std::vector<WorldRecord>& worlds, const ByteSink& sink)
+                      const std::vector<WorldRecord>& worlds, std::string_view keptLines,
+                      const ByteSink& sink)
 {
     replaceAllIgnoreCase(text, "%%VISUAL%%", onOff(settings.visual));
     replaceAllIgnoreCase(text, "%%ISIZE%%", settings.isize);
@@ -133,11 +157,13 @@ bool fillTemplateInto(std::string text, const ScriptSettings& settings,
     replaceAllIgnoreCase(text, "%%DEFMATCH%%", settings.matching);
     replaceAllIgnoreCase(text, "%%SCRIPTFOLDER%%", settings.scriptFolder);
 
-    // The world lines go in last, where replaceAllIgnoreCase would put them,
-    // and are searched by nothing. They are passed on a megabyte at a time:
-    // building the whole script first cost more than writing it, most of it
-    // spent by the kernel clearing fresh memory.
-    constexpr std::string_view placeholder = "%%WORLDLIST%%";
+    // The world lines and the kept lines go in last, where
+    // replaceAllIgnoreCase would put them, and are searched by nothing. They
+    // are passed on a megabyte at a time: building the whole script first
+    // cost more than writing it, most of it spent by the kernel clearing
+    // fresh memory. The kept lines are passed as they are.
+    constexpr std::string_view worldList = "%%WORLDLIST%%";
+    constexpr std::string_view kept = "%%KEPTLINES%%";
     constexpr std::size_t kPiece = std::size_t(1) << 20;
     std::string piece;
     piece.reserve(kPiece + 4096);
@@ -147,29 +173,54 @@ bool fillTemplateInto(std::string text, const ScriptSettings& settings,
         return ok;
     };
     std::size_t from = 0;
-    for (std::size_t at = findIgnoreCase(text, placeholder, 0); at != std::string_view::npos;
-         at = findIgnoreCase(text, placeholder, from)) {
+    for (;;) {
+        const std::size_t atWorlds = findIgnoreCase(text, worldList, from);
+        const std::size_t atKept = findIgnoreCase(text, kept, from);
+        const std::size_t at = std::min(atWorlds, atKept);
+        if (at == std::string_view::npos)
+            break;
         piece.append(text, from, at - from);
-        for (const WorldRecord& w : worlds) {
-            appendWorldLine(piece, w);
-            if (piece.size() >= kPiece && !pass())
+        if (at == atWorlds) {
+            for (const WorldRecord& w : worlds) {
+                appendWorldLine(piece, w);
+                if (piece.size() >= kPiece && !pass())
+                    return false;
+            }
+            from = at + worldList.size();
+        } else {
+            if (!keptLines.empty() && !(pass() && sink(keptLines)))
                 return false;
+            from = at + kept.size();
         }
-        from = at + placeholder.size();
     }
     piece.append(text, from, std::string::npos);
     return pass();
 }
 
 std::string fillTemplate(std::string text, const ScriptSettings& settings,
-                         const std::vector<WorldRecord>& worlds)
+                         const std::vector<WorldRecord>& worlds, std::string_view keptLines)
 {
     std::string out;
-    fillTemplateInto(std::move(text), settings, worlds, [&out](std::string_view piece) {
+    fillTemplateInto(std::move(text), settings, worlds, keptLines, [&out](std::string_view piece) {
         out.append(piece);
         return true;
     });
     return out;
+}
+
+bool dropTemplateLines(std::string& keptLines, std::string_view templateText)
+{
+    // The template's own lines are what a Save from it keeps of nothing.
+    const std::string own = loadScript(fillTemplate(std::string(templateText), {}, {}, {})).keptLines;
+    if (own.empty())
+        return false;
+    for (std::size_t at = keptLines.find(own); at != std::string::npos; at = keptLines.find(own, at + 1)) {
+        if (at == 0 || keptLines[at - 1] == '\n') {
+            keptLines.erase(at, own.size());
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string channelLines(const ScriptSettings& settings)
@@ -188,6 +239,11 @@ std::string channelLines(const ScriptSettings& settings)
 bool holdsLineBreak(std::string_view text)
 {
     return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool joinsNextLine(std::string_view folder)
+{
+    return continuesOnNextLine("/lcd " + std::string(folder));
 }
 
 std::optional<std::string> findLineBreak(const ScriptSettings& settings,

@@ -25,6 +25,27 @@ std::string fieldName(WorldKey key)
 
 } // namespace
 
+namespace {
+
+bool holdsBlank(std::string_view text)
+{
+    return text.find_first_of(" \t") != std::string_view::npos;
+}
+
+// Writes the world's line and reads it back: the fields the client would take.
+std::optional<WorldRecord> readBack(const WorldRecord& world)
+{
+    std::string line;
+    appendWorldLine(line, world);
+    line.pop_back();
+    ScriptContents back;
+    if (!parseCommand(line, back) || back.worlds.size() != 1)
+        return std::nullopt;
+    return back.worlds.front();
+}
+
+} // namespace
+
 std::optional<std::string> worldEntryProblem(const WorldRecord& world)
 {
     for (WorldKey key : kEditorKeys) {
@@ -32,26 +53,32 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world)
         if (holdsLineBreak(v))
             return fieldName(key) + " holds a line break, which would end the world's line "
                                     "in ~/.wevelrc and start a command of its own.";
-        if (v.find(' ') != std::string_view::npos)
+        // A type is written in quotes and may hold blanks; no other field may.
+        if (key != WorldKey::Type && holdsBlank(v))
             return fieldName(key) + " holds a blank. Fields are separated by blanks in "
                                     "~/.wevelrc, so it would be read back as two fields.";
     }
-    if (world.value(WorldKey::World).substr(0, 2) == "-T")
-        return std::string("World begins with \"-T\", which ~/.wevelrc reads as a world type, "
-                           "not as a name.");
+    if (world.value(WorldKey::World).substr(0, 1) == "-")
+        return std::string("World begins with \"-\", which ~/.wevelrc reads as an option of the "
+                           "world line, not as a name.");
 
     // Whatever else might go wrong: write the line and read it back. Empty
-    // fields are let through above on purpose, and they can shift on reading.
+    // fields are let through on purpose (the editor warns about them), and
+    // they can shift on reading, so only the type is checked with them.
+    const std::string_view type = world.value(WorldKey::Type);
+    WorldRecord typeOnly;
+    typeOnly.set(WorldKey::Type, type);
+    typeOnly.set(WorldKey::World, "w");
+    const auto typeBack = readBack(typeOnly);
+    if (!typeBack || typeBack->value(WorldKey::Type) != type)
+        return std::string("Type cannot be written so that ~/.wevelrc reads it back as entered: "
+                           "it holds both kinds of quote and a blank, or begins with a quote.");
     for (WorldKey key : kEditorKeys)
         if (world.value(key).empty())
             return std::nullopt;
-    std::string line;
-    appendWorldLine(line, world);
-    line.pop_back();
-    ScriptContents back;
-    parseCommand(line, back);
+    const auto back = readBack(world);
     for (WorldKey key : kEditorKeys)
-        if (back.worlds.size() != 1 || back.worlds[0].value(key) != world.value(key))
+        if (!back || back->value(key) != world.value(key))
             return fieldName(key) + " would not be read back from ~/.wevelrc as entered.";
     return std::nullopt;
 }

@@ -144,6 +144,12 @@ void WorldRecord::set(WorldKey key, std::string_view value)
     present_ = present;
 }
 
+void WorldRecord::remove(WorldKey key)
+{
+    set(key, {});
+    present_ = static_cast<std::uint8_t>(present_ & ~(1u << index(key)));
+}
+
 bool WorldRecord::operator==(const WorldRecord& other) const
 {
     if (present_ != other.present_)
@@ -158,7 +164,8 @@ WorldRecord makeEditorWorld(std::string_view type, std::string_view world, std::
                             std::string_view pass, std::string_view host, std::string_view port)
 {
     WorldRecord r;
-    r.set(WorldKey::Type, type);
+    if (!type.empty())
+        r.set(WorldKey::Type, type);
     r.set(WorldKey::World, world);
     r.set(WorldKey::Character, character);
     r.set(WorldKey::Pass, pass);

@@ -38,6 +38,8 @@ public:
     bool has(WorldKey key) const { return (present_ >> index(key)) & 1u; }
     std::string_view value(WorldKey key) const;
     void set(WorldKey key, std::string_view value);
+    // Makes the record lack `key`, which then reads as "".
+    void remove(WorldKey key);
 
     bool operator==(const WorldRecord& other) const;
 
@@ -73,7 +75,8 @@ private:
 };
 
 // A world as the world editor makes it: the six keys of a world line, values
-// in WorldKey order, and no proxy flag or file argument.
+// in WorldKey order, and no flags or file. An empty type is left out, so
+// that the client lends the world its default type.
 WorldRecord makeEditorWorld(std::string_view type, std::string_view world, std::string_view character,
                             std::string_view pass, std::string_view host, std::string_view port);
 

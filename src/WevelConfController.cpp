@@ -160,23 +160,42 @@ void WevelConfController::awakeFromNib()
     if (const wevel::FileResult error = wevel::readWholeFile(scriptPath(), contents, &missing))
         showStatus(tr("%1. The window shows the starting values.").arg(toDisplay(error->message)));
     wevel::reserveWorlds(arrayWorlds, contents);
-    wevel::forEachCommandLine(contents, [this](std::string_view strTemp) { parseCommand(strTemp); });
+    wevel::forEachScriptLine(contents, [this](const wevel::ScriptLine& line) { parseCommand(line); });
+    // The comments a former Save wrote from the template come back with the
+    // user's own lines; the template writes them anew. A script saved by an
+    // earlier wevelconf carries the comments of its template.
+    if (!wevel::dropTemplateLines(keptLines_, resourceText(QStringLiteral(":/template.wevelrc"))))
+        wevel::dropTemplateLines(keptLines_, resourceText(QStringLiteral(":/template-0.1.wevelrc")));
     model_->reloadData();
 }
 
-void WevelConfController::parseCommand(std::string_view strCmd)
+void WevelConfController::parseCommand(const wevel::ScriptLine& strCmd)
 {
-    wevel::parseCommand(strCmd, *this);
+    if (!wevel::parseCommand(strCmd.text, *this))
+        keepLine(strCmd.raw);
 }
 
-void WevelConfController::addWorldRecord(std::string_view strWorld, std::string_view strType,
+void WevelConfController::addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
                                          std::string_view strChar, std::string_view strPass,
                                          std::string_view strHost, std::string_view strPort,
                                          std::string_view strProxy, std::string_view strFile)
 {
-    // Built in place: a record carries its values inside it, so a move would copy them.
-    arrayWorlds.emplace_back(std::array<std::string_view, wevel::kWorldKeyCount>{
-        strType, strWorld, strChar, strPass, strHost, strPort, strProxy, strFile});
+    arrayWorlds.push_back(
+        wevel::makeReadWorld(strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile));
+}
+
+void WevelConfController::keepLine(std::string_view raw)
+{
+    keptLines_.append(raw).push_back('\n');
+}
+
+std::string WevelConfController::resourceText(const QString& name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 void WevelConfController::setScriptFolder(std::string_view folder)
@@ -184,18 +203,24 @@ void WevelConfController::setScriptFolder(std::string_view folder)
     showBytes(ui->textScriptFolder, folder);
 }
 
-void WevelConfController::turnOn(wevel::Switch which)
+void WevelConfController::setSwitch(wevel::Switch which, bool on)
 {
+    const Qt::CheckState state = on ? Qt::Checked : Qt::Unchecked;
     switch (which) {
-    case wevel::Switch::Visual: ui->checkUseVisual->setCheckState(Qt::Checked); break;
-    case wevel::Switch::More: ui->checkUseMore->setCheckState(Qt::Checked); break;
-    case wevel::Switch::Redef: ui->checkAllowRedef->setCheckState(Qt::Checked); break;
+    case wevel::Switch::Visual: ui->checkUseVisual->setCheckState(state); break;
+    case wevel::Switch::More: ui->checkUseMore->setCheckState(state); break;
+    case wevel::Switch::Redef: ui->checkAllowRedef->setCheckState(state); break;
     }
 }
 
 void WevelConfController::selectChoice(wevel::Choice which, std::string_view title)
 {
-    selectItemWithTitle(which == wevel::Choice::ISize ? ui->popupISize : ui->popupDefMatch, title);
+    // A value the client takes but the pop-up does not list ("/set isize=8")
+    // becomes an item of its own, so Save writes it back as it was.
+    QComboBox* popup = which == wevel::Choice::ISize ? ui->popupISize : ui->popupDefMatch;
+    if (popup->findText(toDisplay(title), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        popup->addItem(toDisplay(title));
+    selectItemWithTitle(popup, title);
 }
 
 // ---------------------------------------------------------------- Writing
@@ -214,6 +239,13 @@ void WevelConfController::saveConfig()
         return;
     }
 
+    if (wevel::joinsNextLine(settings.scriptFolder)) {
+        showStatus(tr("Not saved: the script folder ends in a backslash, which would join the "
+                      "\"/lcd\" line of %1 to the line after it. Remove it and save again.")
+                       .arg(path));
+        return;
+    }
+
     QFile templateFile(QStringLiteral(":/template.wevelrc"));
     if (!templateFile.open(QIODevice::ReadOnly)) {
         showStatus(tr("Not saved: cannot read the built-in template: %1.").arg(templateFile.errorString()));
@@ -224,7 +256,7 @@ void WevelConfController::saveConfig()
 
     // The script is filled as it is written, never held whole.
     const wevel::ByteSource script = [&](const wevel::ByteSink& sink) {
-        return wevel::fillTemplateInto(templateText, settings, arrayWorlds, sink);
+        return wevel::fillTemplateInto(templateText, settings, arrayWorlds, keptLines_, sink);
     };
     if (const wevel::FileResult error = wevel::saveWithBackup(scriptPath(), script)) {
         if (error->replaced)
@@ -398,11 +430,18 @@ void WevelConfController::onWorldOK()
         model_->insertLastRow([&] { arrayWorlds.push_back(entered); });
         ui->tableWorlds->scrollTo(model_->index(model_->rowCount() - 1, 0));
     } else if (editedRow_ >= 0 && editedRow_ < numberOfRowsInTableView()) {
-        // Edit in place: a proxy flag or file argument the world had stays.
+        // Edit in place: the flags and file the world had stay.
         WorldRecord& world = arrayWorlds[static_cast<std::size_t>(editedRow_)];
-        for (WorldKey key : {WorldKey::Type, WorldKey::World, WorldKey::Character, WorldKey::Pass,
-                             WorldKey::Host, WorldKey::Port})
+        for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host,
+                             WorldKey::Port})
             world.set(key, entered.value(key));
+        // An empty type read as "-T''" stays so; one the user emptied goes.
+        if (entered.value(WorldKey::Type) != world.value(WorldKey::Type)) {
+            if (entered.has(WorldKey::Type))
+                world.set(WorldKey::Type, entered.value(WorldKey::Type));
+            else
+                world.remove(WorldKey::Type);
+        }
         model_->rowChanged(editedRow_);
     }
     closeWorldPanel(true);

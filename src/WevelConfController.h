@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,14 +66,17 @@ private:
 
     // Reading
     void awakeFromNib();
-    void parseCommand(std::string_view strCmd);
-    void addWorldRecord(std::string_view strWorld, std::string_view strType,
+    // One command of the script: a setting or world line, or a line kept as it stands.
+    void parseCommand(const wevel::ScriptLine& strCmd);
+    void addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
                         std::string_view strChar, std::string_view strPass,
                         std::string_view strHost, std::string_view strPort,
                         std::string_view strProxy, std::string_view strFile) override;
     void setScriptFolder(std::string_view folder) override;
-    void turnOn(wevel::Switch which) override;
+    void setSwitch(wevel::Switch which, bool on) override;
     void selectChoice(wevel::Choice which, std::string_view title) override;
+    void keepLine(std::string_view raw) override;
+    static std::string resourceText(const QString& name);
 
     // Writing
     void showStatus(const QString& message);
@@ -88,6 +92,9 @@ private:
     WorldTableModel* model_ = nullptr;
     std::vector<wevel::WorldRecord> arrayWorlds;
     bool bAddWorld = false;
+    // The lines of the script the tool does not manage, each ended by a line
+    // feed: Save writes them back as they were.
+    std::string keptLines_;
     int editedRow_ = -1; // the row the editor was opened for in edit mode
 
     // Values too long to edit in a field, shown cut and kept whole here.

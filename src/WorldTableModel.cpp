@@ -38,6 +38,9 @@ QVariant WorldTableModel::headerData(int section, Qt::Orientation orientation, i
         || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     const std::string_view id = kColumnIdentifiers[static_cast<std::size_t>(section)];
+    // The flag words of the world line, as written ("-x", "-p -e").
+    if (id == "UseProxy")
+        return tr("Flags");
     return QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size()));
 }
 

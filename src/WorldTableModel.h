@@ -21,8 +21,8 @@ protected:
 class WorldTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr std::array<std::string_view, 5> kColumnIdentifiers = {
-        "World", "Type", "Character", "Host", "Port"};
+    static constexpr std::array<std::string_view, 6> kColumnIdentifiers = {
+        "World", "Type", "Character", "Host", "Port", "UseProxy"};
 
     // How much of a value a cell and its tool tip show at most.
     static constexpr std::size_t kCellBytes = 256;

@@ -97,7 +97,7 @@ class LineTerminatorTest : public ::testing::TestWithParam<TerminatorCase> {};
 TEST_P(LineTerminatorTest, CutsLinesAlike)
 {
     std::vector<std::string> lines;
-    forEachCommandLine(GetParam().text, [&](std::string_view l) { lines.emplace_back(l); });
+    forEachScriptLine(GetParam().text, [&](const ScriptLine& l) { lines.emplace_back(l.text); });
     EXPECT_EQ(lines, GetParam().lines);
 }
 
@@ -128,16 +128,6 @@ TEST(LineBounds, GivesContentEndAndNextStart)
     const LineBounds last = lineBoundsAt(text, 8);
     EXPECT_EQ(last.contentEnd, text.size());
     EXPECT_EQ(last.end, text.size());
-}
-
-TEST(SplitAt, KeepsEmptyParts)
-{
-    using V = std::vector<std::string_view>;
-    EXPECT_EQ(splitAt("a b", ' '), (V{"a", "b"}));
-    EXPECT_EQ(splitAt("a  b", ' '), (V{"a", "", "b"}));
-    EXPECT_EQ(splitAt(" a ", ' '), (V{"", "a", ""}));
-    EXPECT_EQ(splitAt("ab", ' '), (V{"ab"}));
-    EXPECT_EQ(splitAt("", ' '), (V{""}));
 }
 
 TEST(EqualsIgnoreCase, AsciiLettersOnly)

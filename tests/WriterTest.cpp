@@ -180,7 +180,7 @@ TEST(FillTemplateInto, PassesLargeListsInPiecesAndStopsOnFailure)
     const std::string templ = "; head %%VISUAL%%\n%%WORLDLIST%%; tail\n%%worldlist%%";
 
     std::vector<std::string> pieces;
-    EXPECT_TRUE(fillTemplateInto(templ, ScriptSettings{}, worlds, [&](std::string_view piece) {
+    EXPECT_TRUE(fillTemplateInto(templ, ScriptSettings{}, worlds, {}, [&](std::string_view piece) {
         pieces.emplace_back(piece);
         return true;
     }));
@@ -192,7 +192,7 @@ TEST(FillTemplateInto, PassesLargeListsInPiecesAndStopsOnFailure)
     EXPECT_EQ(fillTemplate(templ, ScriptSettings{}, worlds), joined);
 
     int calls = 0;
-    EXPECT_FALSE(fillTemplateInto(templ, ScriptSettings{}, worlds, [&](std::string_view) {
+    EXPECT_FALSE(fillTemplateInto(templ, ScriptSettings{}, worlds, {}, [&](std::string_view) {
         ++calls;
         return false;
     }));
