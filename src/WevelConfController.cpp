@@ -3,11 +3,16 @@
 #include "AtomicFile.h"
 #include "ByteText.h"
 #include "ScriptWriter.h"
+#include "FallbackIcons.h"
+#include "WorldFilter.h"
 #include "WorldLineCheck.h"
 #include "WorldListChange.h"
+#include "WorldOptions.h"
 #include "ui_WevelConfWindow.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -15,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QUndoStack>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -63,26 +69,41 @@ WevelConfController::WevelConfController(QWidget* parent)
     ui->setupUi(this);
     model_ = new WorldTableModel(*this, this);
     ui->tableWorlds->setModel(model_);
-    // Keys the layout cannot express: Delete acts on the table only, so it
-    // still deletes text in the folder field; Insert adds like Ctrl+N.
-    ui->tableWorlds->addAction(ui->actionDeleteWorld);
+    // Keys the layout cannot express: Delete and Ctrl+Up/Down act on the
+    // table only, so they still edit text in the fields; Insert adds like Ctrl+N.
+    ui->tableWorlds->addActions({ui->actionDeleteWorld, ui->actionMoveUp, ui->actionMoveDown});
     ui->actionAddWorld->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_Insert)});
-    for (QLineEdit* field : {ui->textWorldName, ui->textCharacter, ui->textPassword, ui->textConfPass,
-                             ui->textHost, ui->textPort, ui->comboType->lineEdit()})
-        connect(field, &QLineEdit::textChanged, this, &WevelConfController::updateWorldWarning);
+    connect(ui->actionFilter, &QAction::triggered, this, [this] {
+        ui->textFilter->setFocus(Qt::ShortcutFocusReason);
+        ui->textFilter->selectAll();
+    });
+    connect(ui->textFilter, &QLineEdit::textChanged, this, &WevelConfController::applyFilter);
+    ui->textFilter->installEventFilter(this);
+    // A dragged row is moved like one moved by its buttons.
+    connect(model_, &WorldTableModel::moveRequested, this,
+            [this](int from, int to) { moveWorld(from, to, tr("move the world %1")); });
+    connect(model_, &QAbstractItemModel::modelReset, this, &WevelConfController::updateMoveActions);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &WevelConfController::updateMoveActions);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &WevelConfController::updateMoveActions);
+    connect(model_, &QAbstractItemModel::rowsMoved, this, &WevelConfController::updateMoveActions);
+    connect(ui->tableWorlds->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &WevelConfController::updateMoveActions);
+    setUpWorldPanel();
     // The type is stored as typed: without a completer the type box neither
     // completes inline nor, on Return, swaps "TINY" for its listed "tiny".
     ui->comboType->setCompleter(nullptr);
     // A line edit keeps 32767 characters unless told otherwise, and would cut
     // a longer value from the script without a word; Save would write it cut.
     for (QLineEdit* field : {ui->textScriptFolder, ui->textWorldName, ui->textCharacter, ui->textPassword,
-                             ui->textConfPass, ui->textHost, ui->textPort, ui->comboType->lineEdit()})
+                             ui->textConfPass, ui->textHost, ui->textPort, ui->comboType->lineEdit(),
+                             ui->textLocalAddress, ui->textFile})
         field->setMaxLength(std::numeric_limits<int>::max());
     showStatus({});
     awakeFromNib();
     setUpUndo();
     // Return, Delete and Edit… act on the first world right away.
     showRow(0);
+    updateMoveActions();
     ui->tableWorlds->setFocus();
 }
 
@@ -115,8 +136,9 @@ std::string WevelConfController::scriptPath()
 
 int WevelConfController::selectedRow() const
 {
+    // The table's row, while a filter is on, is not the world's place in the list.
     const QModelIndexList rows = ui->tableWorlds->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return rows.isEmpty() ? -1 : model_->sourceRow(rows.first().row());
 }
 
 void WevelConfController::showRow(int row)
@@ -126,9 +148,38 @@ void WevelConfController::showRow(int row)
         selection->clear();
         return;
     }
-    const QModelIndex index = model_->index(row, 0);
+    // A world the filter hides is shown by turning the filter off: the user
+    // sees every world a change touches.
+    if (model_->rowOf(row) < 0)
+        ui->textFilter->clear();
+    const QModelIndex index = model_->index(model_->rowOf(row), 0);
     selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ui->tableWorlds->scrollTo(index);
+}
+
+void WevelConfController::applyFilter(const QString& text)
+{
+    const int selected = selectedRow();
+    if (text.isEmpty()) {
+        model_->setFilter({});
+    } else if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        // ASCII text is matched on the bytes, fast enough for a million worlds.
+        auto filter = std::make_shared<wevel::WorldFilter>(fromDisplay(text));
+        model_->setFilter([this, filter](int row) { return filter->matches(arrayWorlds[std::size_t(row)]); });
+    } else {
+        // Other letters have cases of their own, which only Qt knows.
+        model_->setFilter([this, text](int row) {
+            const WorldRecord& world = arrayWorlds[static_cast<std::size_t>(row)];
+            for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Host, WorldKey::Type})
+                if (toDisplay(world.value(key)).contains(text, Qt::CaseInsensitive))
+                    return true;
+            return false;
+        });
+    }
+    // The selected world stays selected while it is shown; otherwise the
+    // first world shown is, so Return and Delete act on a world in sight.
+    showRow(model_->rowOf(selected) >= 0 ? selected : model_->sourceRow(0));
+    updateMoveActions();
 }
 
 wevel::ScriptSettings WevelConfController::currentSettings() const
@@ -314,6 +365,40 @@ void WevelConfController::terminate(int exitCode)
 
 // ---------------------------------------------------------------- Main window
 
+void WevelConfController::moveWorldUp()
+{
+    const int row = selectedRow();
+    if (row > 0 && !model_->isFiltered())
+        moveWorld(row, row - 1, tr("move the world %1 up"));
+}
+
+void WevelConfController::moveWorldDown()
+{
+    const int row = selectedRow();
+    if (row >= 0 && row + 1 < numberOfRowsInTableView() && !model_->isFiltered())
+        moveWorld(row, row + 1, tr("move the world %1 down"));
+}
+
+void WevelConfController::moveWorld(int from, int to, const QString& text)
+{
+    pushWorldChange(text.arg(worldLabel(arrayWorlds[static_cast<std::size_t>(from)])),
+                    [this, from, to] { moveWorldAt(to, from); }, [this, from, to] { moveWorldAt(from, to); });
+}
+
+void WevelConfController::updateMoveActions()
+{
+    // Moving is off while a filter is on: a world would jump over worlds
+    // the user cannot see.
+    const int row = selectedRow();
+    const bool movable = row >= 0 && !model_->isFiltered();
+    const bool up = movable && row > 0;
+    const bool down = movable && row + 1 < numberOfRowsInTableView();
+    ui->actionMoveUp->setEnabled(up);
+    ui->buttonMoveUp->setEnabled(up);
+    ui->actionMoveDown->setEnabled(down);
+    ui->buttonMoveDown->setEnabled(down);
+}
+
 void WevelConfController::deleteWorld()
 {
     const int row = selectedRow();
@@ -482,6 +567,12 @@ void WevelConfController::setUpUndo()
 
 bool WevelConfController::eventFilter(QObject* watched, QEvent* event)
 {
+    // Escape in the filter clears it; in an empty filter it is Cancel.
+    if (watched == ui->textFilter && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel) && !ui->textFilter->text().isEmpty()) {
+        ui->textFilter->clear();
+        return true;
+    }
     if (watched == ui->textScriptFolder && event->type() == QEvent::ShortcutOverride && undoStack_) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
         for (const QAction* action : {actionUndo_, actionRedo_})
@@ -571,9 +662,20 @@ void WevelConfController::removeWorldAt(int row)
 
 void WevelConfController::replaceWorldAt(int row, const WorldRecord& world)
 {
-    arrayWorlds[static_cast<std::size_t>(row)] = world;
-    model_->rowChanged(row);
+    model_->replaceRow(row, [&] { arrayWorlds[static_cast<std::size_t>(row)] = world; });
     showRow(row);
+}
+
+void WevelConfController::moveWorldAt(int from, int to)
+{
+    model_->moveRow(from, to, [&] {
+        const auto at = [this](int row) { return arrayWorlds.begin() + row; };
+        if (from < to)
+            std::rotate(at(from), at(from + 1), at(to + 1));
+        else
+            std::rotate(at(to), at(from), at(from + 1));
+    });
+    showRow(to);
 }
 
 QString WevelConfController::worldLabel(const WorldRecord& world)
@@ -593,9 +695,25 @@ QString WevelConfController::worldLabel(const WorldRecord& world)
 void WevelConfController::addWorld()
 {
     bAddWorld = true;
-    for (QLineEdit* field : {ui->comboType->lineEdit(), ui->textWorldName, ui->textCharacter,
-                             ui->textPassword, ui->textConfPass, ui->textHost, ui->textPort})
-        showBytes(field, {});
+    editorBase_.reset();
+    editorRow_ = numberOfRowsInTableView();
+    fillWorldPanel(WorldRecord());
+    openWorldPanel();
+}
+
+void WevelConfController::duplicateWorld()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    // A copy with every field, option and file, under a name no world has;
+    // OK adds it after the original.
+    bAddWorld = true;
+    WorldRecord copy = arrayWorlds[static_cast<std::size_t>(row)];
+    copy.set(WorldKey::World, unusedWorldName(copy.value(WorldKey::World)));
+    editorBase_ = copy;
+    editorRow_ = row + 1;
+    fillWorldPanel(copy);
     openWorldPanel();
 }
 
@@ -605,10 +723,38 @@ void WevelConfController::editWorld()
     const int row = selectedRow();
     if (row < 0)
         return;
-    editedRow_ = row;
+    editorRow_ = row;
+    editorBase_ = arrayWorlds[static_cast<std::size_t>(row)];
     // The user sees which world the editor is for.
-    ui->tableWorlds->scrollTo(model_->index(row, 0));
-    const WorldRecord& world = arrayWorlds[static_cast<std::size_t>(row)];
+    showRow(row);
+    fillWorldPanel(*editorBase_);
+    openWorldPanel();
+}
+
+std::string WevelConfController::unusedWorldName(std::string_view name) const
+{
+    // "Name" becomes "Name-2", "Name-7" becomes "Name-8": the first such
+    // name that no world has, in any letter case.
+    std::string base(name.empty() ? std::string_view("world") : name);
+    long next = 2;
+    if (const std::size_t dash = base.rfind('-'); dash != std::string::npos && dash + 1 < base.size()
+                                                  && dash + 10 > base.size()
+                                                  && base.find_first_not_of("0123456789", dash + 1) == std::string::npos) {
+        next = std::stol(base.substr(dash + 1)) + 1;
+        base.resize(dash);
+    }
+    for (;; ++next) {
+        const std::string candidate = base + '-' + std::to_string(next);
+        const bool taken = std::any_of(arrayWorlds.begin(), arrayWorlds.end(), [&](const WorldRecord& w) {
+            return wevel::equalsIgnoreCase(w.value(WorldKey::World), candidate);
+        });
+        if (!taken)
+            return candidate;
+    }
+}
+
+void WevelConfController::fillWorldPanel(const WorldRecord& world)
+{
     showBytes(ui->comboType->lineEdit(), world.value(WorldKey::Type));
     showBytes(ui->textWorldName, world.value(WorldKey::World));
     showBytes(ui->textCharacter, world.value(WorldKey::Character));
@@ -616,16 +762,29 @@ void WevelConfController::editWorld()
     showBytes(ui->textConfPass, world.value(WorldKey::Pass));
     showBytes(ui->textHost, world.value(WorldKey::Host));
     showBytes(ui->textPort, world.value(WorldKey::Port));
-    openWorldPanel();
+    panelOptions_ = wevel::readWorldOptions(world.value(WorldKey::UseProxy));
+    ui->checkSecure->setChecked(panelOptions_.secure);
+    ui->checkDirect->setChecked(panelOptions_.direct);
+    ui->checkEcho->setChecked(panelOptions_.echo);
+    showBytes(ui->textLocalAddress, panelOptions_.localAddress);
+    showBytes(ui->textFile, world.value(WorldKey::UseFile));
 }
 
 void WevelConfController::openWorldPanel()
 {
     ui->labelWorldError->clear();
     ui->labelWorldError->hide();
+    // The password is hidden again whenever the editor opens.
+    actionShowPassword_->setChecked(false);
     updateWorldWarning();
-    ui->panelWorld->setWindowTitle(bAddWorld ? tr("Add World") : tr("Edit World"));
+    ui->panelWorld->setWindowTitle(!bAddWorld ? tr("Edit World") : editorBase_ ? tr("Duplicate World")
+                                                                              : tr("Add World"));
     ui->comboType->setFocus();
+    // A duplicate differs from its original mostly in its name: it is ready to be typed over.
+    if (editorBase_ && bAddWorld) {
+        ui->textWorldName->setFocus();
+        ui->textWorldName->selectAll();
+    }
     // Window-modal: only the editor takes input until OK or Cancel, and this
     // call returns only then.
     ui->panelWorld->exec();
@@ -635,11 +794,113 @@ void WevelConfController::openWorldPanel()
     ui->tableWorlds->setFocus();
 }
 
+void WevelConfController::setUpWorldPanel()
+{
+    // The eye on the password field shows the password in clear while it
+    // is on, in both fields, so they can be compared.
+    actionShowPassword_ = new QAction(ui->panelWorld);
+    actionShowPassword_->setObjectName(QStringLiteral("actionShowPassword"));
+    actionShowPassword_->setCheckable(true);
+    actionShowPassword_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    actionShowPassword_->setShortcutContext(Qt::WindowShortcut);
+    ui->textPassword->addAction(actionShowPassword_, QLineEdit::TrailingPosition);
+    ui->panelWorld->addAction(actionShowPassword_);
+    const auto showPassword = [this](bool shown) {
+        const QLineEdit::EchoMode mode = shown ? QLineEdit::Normal : QLineEdit::Password;
+        ui->textPassword->setEchoMode(mode);
+        ui->textConfPass->setEchoMode(mode);
+        actionShowPassword_->setIcon(shown ? FallbackIcons::passwordHidden() : FallbackIcons::passwordShown());
+        actionShowPassword_->setText(shown ? tr("Hide the password") : tr("Show the password"));
+        actionShowPassword_->setToolTip(tr("%1 (%2)").arg(actionShowPassword_->text(),
+                                                          actionShowPassword_->shortcut().toString(
+                                                              QKeySequence::NativeText)));
+    };
+    connect(actionShowPassword_, &QAction::toggled, this, showPassword);
+    showPassword(false);
+
+    for (QLineEdit* field : {ui->textWorldName, ui->textCharacter, ui->textPassword, ui->textConfPass,
+                             ui->textHost, ui->textPort, ui->comboType->lineEdit(), ui->textLocalAddress,
+                             ui->textFile})
+        connect(field, &QLineEdit::textChanged, this, &WevelConfController::updateWorldWarning);
+    for (QCheckBox* box : {ui->checkSecure, ui->checkDirect, ui->checkEcho})
+        connect(box, &QCheckBox::toggled, this, &WevelConfController::updateWorldWarning);
+}
+
+void WevelConfController::browseForWorldFile()
+{
+    // The client looks a file up in the script folder first, so the chooser
+    // starts there, and a file chosen inside it is named from there.
+    const QString folder = toDisplay(wevel::expandTilde(bytesOf(ui->textScriptFolder)));
+    const QDir scriptDir(folder.isEmpty() ? QDir::homePath() : folder);
+    const bool inScriptFolder = !folder.isEmpty();
+    auto* chooser = new QFileDialog(ui->panelWorld, tr("Choose the file to load"), scriptDir.absolutePath());
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->setFileMode(QFileDialog::ExistingFile);
+    chooser->setWindowModality(Qt::WindowModal);
+    connect(chooser, &QFileDialog::fileSelected, this, [this, scriptDir, inScriptFolder](const QString& file) {
+        if (file.contains(QLatin1Char('\n')) || file.contains(QLatin1Char('\r')) || file.contains(QLatin1Char(' '))
+            || file.contains(QLatin1Char('\t')) || file.contains(QChar::ReplacementCharacter)) {
+            ui->labelWorldError->setText(tr("The file \"%1\" was not taken: the world's line holds its file "
+                                            "as one word, so its name may hold no blank or line break, "
+                                            "and must be valid UTF-8.")
+                                             .arg(file));
+            ui->labelWorldError->show();
+            return;
+        }
+        const QString relative = scriptDir.relativeFilePath(file);
+        ui->textFile->setText(inScriptFolder && !relative.startsWith(QLatin1String("..")) ? relative : file);
+    });
+    chooser->open();
+}
+
 WorldRecord WevelConfController::worldFromPanel() const
 {
-    return wevel::makeEditorWorld(
+    const WorldRecord entered = wevel::makeEditorWorld(
         bytesOf(ui->comboType->lineEdit()), bytesOf(ui->textWorldName), bytesOf(ui->textCharacter),
         bytesOf(ui->textPassword), bytesOf(ui->textHost), bytesOf(ui->textPort));
+    wevel::WorldOptions options;
+    options.secure = ui->checkSecure->isChecked();
+    options.direct = ui->checkDirect->isChecked();
+    options.echo = ui->checkEcho->isChecked();
+    options.localAddress = bytesOf(ui->textLocalAddress);
+    const std::string file = bytesOf(ui->textFile);
+
+    if (!editorBase_) {
+        WorldRecord world = entered;
+        if (const std::string flags = wevel::worldOptionFlags(options); !flags.empty())
+            world.set(WorldKey::UseProxy, flags);
+        if (!file.empty())
+            world.set(WorldKey::UseFile, file);
+        return world;
+    }
+    // On the world the editor opened with: a key keeps its value, and
+    // whether the line had it, unless the user changed it.
+    WorldRecord world = *editorBase_;
+    for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host, WorldKey::Port})
+        if (entered.value(key) != world.value(key))
+            world.set(key, entered.value(key));
+    // An empty type read as "-T''" stays so; one the user emptied goes.
+    if (entered.value(WorldKey::Type) != world.value(WorldKey::Type)) {
+        if (entered.has(WorldKey::Type))
+            world.set(WorldKey::Type, entered.value(WorldKey::Type));
+        else
+            world.remove(WorldKey::Type);
+    }
+    // Flag words the user left alone stay as written; changed options are
+    // written in one form.
+    if (!(options == panelOptions_)) {
+        if (const std::string flags = wevel::worldOptionFlags(options); !flags.empty())
+            world.set(WorldKey::UseProxy, flags);
+        else
+            world.remove(WorldKey::UseProxy);
+    }
+    if (file != world.value(WorldKey::UseFile)) {
+        if (!file.empty())
+            world.set(WorldKey::UseFile, file);
+        else
+            world.remove(WorldKey::UseFile);
+    }
+    return world;
 }
 
 void WevelConfController::updateWorldWarning()
@@ -662,38 +923,24 @@ void WevelConfController::onWorldOK()
         ui->textConfPass->setFocus();
         return;
     }
-    const WorldRecord entered = worldFromPanel();
-    if (const auto problem = wevel::worldEntryProblem(entered)) {
+    const WorldRecord world = worldFromPanel();
+    if (const auto problem = wevel::worldEntryProblem(world)) {
         refuse(QString::fromStdString(*problem));
         return;
     }
 
+    const int row = editorRow_;
     if (bAddWorld) {
-        const int row = numberOfRowsInTableView();
-        pushWorldChange(tr("add the world %1").arg(worldLabel(entered)), [this, row] { removeWorldAt(row); },
-                        [this, row, entered] { insertWorldAt(row, entered); });
-    } else if (editedRow_ >= 0 && editedRow_ < numberOfRowsInTableView()) {
-        // Edit in place: the flags and file the world had stay.
-        const int row = editedRow_;
+        const QString text = editorBase_ ? tr("duplicate the world as %1").arg(worldLabel(world))
+                                         : tr("add the world %1").arg(worldLabel(world));
+        pushWorldChange(text, [this, row] { removeWorldAt(row); }, [this, row, world] { insertWorldAt(row, world); });
+    } else if (row >= 0 && row < numberOfRowsInTableView()) {
         const WorldRecord before = arrayWorlds[static_cast<std::size_t>(row)];
-        WorldRecord after = before;
-        // A key keeps its value, and whether the line had it, unless the user changed it.
-        for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host,
-                             WorldKey::Port})
-            if (entered.value(key) != after.value(key))
-                after.set(key, entered.value(key));
-        // An empty type read as "-T''" stays so; one the user emptied goes.
-        if (entered.value(WorldKey::Type) != after.value(WorldKey::Type)) {
-            if (entered.has(WorldKey::Type))
-                after.set(WorldKey::Type, entered.value(WorldKey::Type));
-            else
-                after.remove(WorldKey::Type);
-        }
         // OK without a change is no change.
-        if (!(after == before))
-            pushWorldChange(tr("edit the world %1").arg(worldLabel(after)),
+        if (!(world == before))
+            pushWorldChange(tr("edit the world %1").arg(worldLabel(world)),
                             [this, row, before] { replaceWorldAt(row, before); },
-                            [this, row, after] { replaceWorldAt(row, after); });
+                            [this, row, world] { replaceWorldAt(row, world); });
     }
     closeWorldPanel(true);
 }

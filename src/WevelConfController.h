@@ -3,6 +3,7 @@
 #include "ScriptReader.h"
 #include "ScriptSettings.h"
 #include "SettingChange.h"
+#include "WorldOptions.h"
 #include "WorldRecord.h"
 #include "WorldTableModel.h"
 
@@ -44,6 +45,8 @@ public:
 public slots:
     // Main window
     void deleteWorld();
+    void moveWorldUp();
+    void moveWorldDown();
     void browseForFolder();
     void openPanelDidEnd(QFileDialog* sheet, int returnCode);
     void cancelConfig();
@@ -51,7 +54,9 @@ public slots:
     void saveConfig();
     // World editor
     void addWorld();
+    void duplicateWorld();
     void editWorld();
+    void browseForWorldFile();
     void onWorldOK();
     void onWorldCancel();
 
@@ -71,8 +76,10 @@ private:
     // State and table
     void init();
     int selectedRow() const;
-    // Selects the row and scrolls it into view; a row out of range clears the selection.
+    // Selects the row and scrolls it into view; a row out of range clears
+    // the selection. Rows are the world list's, whatever the filter hides.
     void showRow(int row);
+    void applyFilter(const QString& text);
     wevel::ScriptSettings currentSettings() const;
     // A field's text as bytes, and bytes into a field, losing none.
     void showBytes(QLineEdit* field, std::string_view bytes);
@@ -110,15 +117,25 @@ private:
     void insertWorldAt(int row, const wevel::WorldRecord& world);
     void removeWorldAt(int row);
     void replaceWorldAt(int row, const wevel::WorldRecord& world);
+    void moveWorldAt(int from, int to);
+    // Moves the world at `from` so that it ends at `to`; `text` names the
+    // change, with %1 for the world.
+    void moveWorld(int from, int to, const QString& text);
+    void updateMoveActions();
     static QString worldLabel(const wevel::WorldRecord& world);
     // True when the window may quit without saving; asks first when
     // something is unsaved. Save, chosen there, saves and quits by itself.
     bool mayQuitWithoutSaving();
 
     // World editor
+    void setUpWorldPanel();
+    void fillWorldPanel(const wevel::WorldRecord& world);
     void openWorldPanel();
     void closeWorldPanel(bool accepted);
+    // The world as OK would store it.
     wevel::WorldRecord worldFromPanel() const;
+    // A name like `name` that no world has.
+    std::string unusedWorldName(std::string_view name) const;
     void updateWorldWarning();
 
     std::unique_ptr<Ui::WevelConfWindow> ui;
@@ -135,7 +152,15 @@ private:
     // The lines of the script the tool does not manage, each ended by a line
     // feed: Save writes them back as they were.
     std::string keptLines_;
-    int editedRow_ = -1; // the row the editor was opened for in edit mode
+    // The editor's row: the world edited, or where OK adds the new one.
+    int editorRow_ = -1;
+    // The world the editor opened with (edit, duplicate), which OK changes
+    // only where the user did; none for a new world.
+    std::optional<wevel::WorldRecord> editorBase_;
+    // The options the editor opened with: flag words stay as written unless
+    // the user changes one.
+    wevel::WorldOptions panelOptions_;
+    QAction* actionShowPassword_ = nullptr;
 
     // Values too long to edit in a field, shown cut and kept whole here.
     static constexpr std::size_t kEditableBytes = 4096;

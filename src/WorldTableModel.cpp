@@ -1,6 +1,21 @@
 #include "WorldTableModel.h"
 
 #include "ByteText.h"
+#include "FallbackIcons.h"
+#include "WorldOptions.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QFont>
+#include <QIODevice>
+#include <QMimeData>
+#include <algorithm>
+
+namespace {
+
+const QString kRowMimeType = QStringLiteral("application/x-wevelconf-world-row");
+
+} // namespace
 
 WorldTableModel::WorldTableModel(const WorldTableDataSource& source, QObject* parent)
     : QAbstractTableModel(parent), source_(source)
@@ -9,7 +24,9 @@ WorldTableModel::WorldTableModel(const WorldTableDataSource& source, QObject* pa
 
 int WorldTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : source_.numberOfRowsInTableView();
+    if (parent.isValid())
+        return 0;
+    return isFiltered() ? static_cast<int>(shown_.size()) : source_.numberOfRowsInTableView();
 }
 
 int WorldTableModel::columnCount(const QModelIndex& parent) const
@@ -19,17 +36,50 @@ int WorldTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant WorldTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid())
         return {};
-    const std::string_view value = source_.objectValueForTableColumn(
-        kColumnIdentifiers[static_cast<std::size_t>(index.column())], index.row());
-    // A cell shows a few dozen characters; handing the view a huge value
-    // (a script may hold a line of megabytes) makes it lay out every
-    // character on each paint, and the window freezes.
-    const std::size_t shown = role == Qt::ToolTipRole ? kToolTipBytes : kCellBytes;
-    if (value.size() <= shown)
-        return ByteText::toDisplay(value);
-    return ByteText::toDisplay(value.substr(0, shown)) + QChar(0x2026);
+    const int row = sourceRow(index.row());
+    const std::string_view id = kColumnIdentifiers[static_cast<std::size_t>(index.column())];
+    const bool nameCell = id == "World";
+    // The client connects to the first world when it is started without a
+    // world name; its name is set off, and the tool tip says why.
+    const bool first = nameCell && row == 0;
+    const auto secure = [&] {
+        return wevel::readWorldOptions(source_.objectValueForTableColumn("UseProxy", row)).secure;
+    };
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
+        const std::string_view value = source_.objectValueForTableColumn(id, row);
+        // A cell shows a few dozen characters; handing the view a huge value
+        // (a script may hold a line of megabytes) makes it lay out every
+        // character on each paint, and the window freezes.
+        const std::size_t shown = role == Qt::ToolTipRole ? kToolTipBytes : kCellBytes;
+        QString text = ByteText::toDisplay(value.substr(0, shown));
+        if (value.size() > shown)
+            text += QChar(0x2026);
+        if (role == Qt::ToolTipRole && nameCell) {
+            if (secure())
+                text += QLatin1Char('\n') + tr("Connects securely (SSL/TLS).");
+            if (first)
+                text += QLatin1Char('\n') + tr("The client connects to this world when it is started "
+                                                "without a world name.");
+        }
+        return text;
+    }
+    case Qt::DecorationRole:
+        if (nameCell && secure())
+            return FallbackIcons::secure();
+        return {};
+    case Qt::FontRole:
+        if (first) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    default: return {};
+    }
 }
 
 QVariant WorldTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -41,16 +91,114 @@ QVariant WorldTableModel::headerData(int section, Qt::Orientation orientation, i
     // The flag words of the world line, as written ("-x", "-p -e").
     if (id == "UseProxy")
         return tr("Flags");
+    // The file the client loads when it connects.
+    if (id == "UseFile")
+        return tr("File");
     return QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size()));
+}
+
+Qt::ItemFlags WorldTableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (isFiltered())
+        return f;
+    // Rows are dropped between rows, or onto a row to take its place.
+    return index.isValid() ? f | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled : f | Qt::ItemIsDropEnabled;
+}
+
+Qt::DropActions WorldTableModel::supportedDropActions() const
+{
+    return Qt::MoveAction;
+}
+
+QStringList WorldTableModel::mimeTypes() const
+{
+    return {kRowMimeType};
+}
+
+QMimeData* WorldTableModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    QByteArray bytes;
+    // The row number means something only to this table of this process.
+    QDataStream(&bytes, QIODevice::WriteOnly)
+        << qint64(QCoreApplication::applicationPid()) << quint64(reinterpret_cast<quintptr>(this))
+        << qint32(sourceRow(indexes.first().row()));
+    data->setData(kRowMimeType, bytes);
+    return data;
+}
+
+bool WorldTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                   const QModelIndex& parent)
+{
+    if (action != Qt::MoveAction || isFiltered() || !data || !data->hasFormat(kRowMimeType))
+        return false;
+    qint64 pid = 0;
+    quint64 model = 0;
+    qint32 from = -1;
+    QDataStream(data->data(kRowMimeType)) >> pid >> model >> from;
+    const int count = rowCount();
+    if (pid != QCoreApplication::applicationPid() || model != reinterpret_cast<quintptr>(this) || from < 0
+        || from >= count)
+        return false;
+    // Between rows, `row` is the row the dragged one goes before; onto a
+    // row, it takes that row's place; below every row, it goes last.
+    int to = row >= 0 ? (row > from ? row - 1 : row) : parent.isValid() ? parent.row() : count - 1;
+    to = std::clamp(to, 0, count - 1);
+    if (to != from)
+        emit moveRequested(from, to);
+    // The move itself is made by whoever handles the request; the view is
+    // told nothing was moved, so it removes no row of its own.
+    return false;
 }
 
 void WorldTableModel::reloadData()
 {
     beginResetModel();
+    if (isFiltered())
+        runFilter();
     endResetModel();
 }
 
-void WorldTableModel::rowChanged(int row)
+void WorldTableModel::setFilter(std::function<bool(int)> accepts)
 {
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    beginResetModel();
+    accepts_ = std::move(accepts);
+    runFilter();
+    endResetModel();
+}
+
+void WorldTableModel::runFilter()
+{
+    shown_.clear();
+    if (!accepts_)
+        return;
+    const int count = source_.numberOfRowsInTableView();
+    for (int row = 0; row < count; ++row)
+        if (accepts_(row))
+            shown_.push_back(row);
+}
+
+int WorldTableModel::sourceRow(int row) const
+{
+    if (!isFiltered())
+        return row;
+    return row >= 0 && row < static_cast<int>(shown_.size()) ? shown_[static_cast<std::size_t>(row)] : -1;
+}
+
+int WorldTableModel::rowOf(int sourceRow) const
+{
+    if (!isFiltered())
+        return sourceRow >= 0 && sourceRow < rowCount() ? sourceRow : -1;
+    const auto it = std::lower_bound(shown_.begin(), shown_.end(), sourceRow);
+    return it != shown_.end() && *it == sourceRow ? static_cast<int>(it - shown_.begin()) : -1;
+}
+
+void WorldTableModel::rowChanged(int sourceRow)
+{
+    const int row = rowOf(sourceRow);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }

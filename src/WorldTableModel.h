@@ -2,7 +2,9 @@
 
 #include <QAbstractTableModel>
 #include <array>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 // What the world table asks of the controller: the row count and one cell.
 class WorldTableDataSource {
@@ -18,11 +20,15 @@ protected:
 
 // The world table's columns, each identified by the record key it shows.
 // Passwords are never among them.
+//
+// A filter may hide rows: the table's rows are then the data source's rows
+// that pass it, in their order, and every row number a caller hands in or
+// gets back through sourceRow() and rowOf() is a data source row.
 class WorldTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr std::array<std::string_view, 6> kColumnIdentifiers = {
-        "World", "Type", "Character", "Host", "Port", "UseProxy"};
+    static constexpr std::array<std::string_view, 7> kColumnIdentifiers = {
+        "World", "Type", "Character", "Host", "Port", "UseProxy", "UseFile"};
 
     // How much of a value a cell and its tool tip show at most.
     static constexpr std::size_t kCellBytes = 256;
@@ -36,26 +42,86 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // Rows are dragged to a new place only while every row is shown.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
     // Ask the data source again for everything.
     void reloadData();
+
+    // Shows only the data source rows `accepts` takes; an empty function
+    // shows them all.
+    void setFilter(std::function<bool(int)> accepts);
+    bool isFiltered() const { return static_cast<bool>(accepts_); }
+    // The data source row of table row `row`, and the table row of data
+    // source row `sourceRow` (-1 when the filter hides it).
+    int sourceRow(int row) const;
+    int rowOf(int sourceRow) const;
+
     // Finer updates, which keep the table's selection on the rows it was on:
     // each runs `change` on the data source between the model's notices.
+    // While a filter is on, the filter is run again instead.
     template <class F>
-    void insertRow(int row, F&& change)
+    void insertRow(int sourceRow, F&& change)
     {
-        beginInsertRows({}, row, row);
+        if (isFiltered())
+            return refilter(change);
+        beginInsertRows({}, sourceRow, sourceRow);
         change();
         endInsertRows();
     }
     template <class F>
-    void deleteRow(int row, F&& change)
+    void deleteRow(int sourceRow, F&& change)
     {
-        beginRemoveRows({}, row, row);
+        if (isFiltered())
+            return refilter(change);
+        beginRemoveRows({}, sourceRow, sourceRow);
         change();
         endRemoveRows();
     }
-    void rowChanged(int row);
+    // Moves data source row `from` so that it ends at `to`.
+    template <class F>
+    void moveRow(int from, int to, F&& change)
+    {
+        if (isFiltered())
+            return refilter(change);
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        change();
+        endMoveRows();
+        // The first row is marked; it may have changed.
+        rowChanged(0);
+        rowChanged(1);
+    }
+    template <class F>
+    void replaceRow(int sourceRow, F&& change)
+    {
+        if (isFiltered())
+            return refilter(change);
+        change();
+        rowChanged(sourceRow);
+    }
+    void rowChanged(int sourceRow);
+
+signals:
+    // A row was dropped elsewhere: data source row `from` is to end at `to`.
+    void moveRequested(int from, int to);
 
 private:
+    template <class F>
+    void refilter(F& change)
+    {
+        beginResetModel();
+        change();
+        runFilter();
+        endResetModel();
+    }
+    void runFilter();
+
     const WorldTableDataSource& source_;
+    std::function<bool(int)> accepts_;
+    std::vector<int> shown_; // the data source rows shown while filtered, ascending
 };

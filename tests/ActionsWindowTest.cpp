@@ -501,10 +501,11 @@ TEST_F(ActionsTest, OddButReadableValuesAreAccepted)
 TEST_F(ActionsTest, TabOrderAndMnemonics)
 {
     open();
+    // Without worlds the move buttons are off, and out of the way.
     const char* order[] = {"checkUseVisual", "checkUseMore", "checkAllowRedef", "popupISize",
-                           "popupDefMatch", "textScriptFolder", "buttonBrowseFolder", "tableWorlds",
-                           "buttonAddWorld", "buttonEditWorld", "buttonDeleteWorld", "buttonCancel",
-                           "buttonSave"};
+                           "popupDefMatch", "textScriptFolder", "buttonBrowseFolder", "textFilter",
+                           "tableWorlds", "buttonAddWorld", "buttonEditWorld", "buttonDuplicateWorld",
+                           "buttonDeleteWorld", "buttonCancel", "buttonSave"};
     widget<QWidget>(order[0])->setFocus();
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -167,7 +167,7 @@ TEST_F(WorkKeptTest, EscapeQuitsFromTheTableAFieldAndABox)
 // focus is in a field.
 struct EditorKeyCase {
     const char* name;
-    int tabs;     // Tab presses from the port field
+    int tabs;     // Tab presses from the file field, the last field before the buttons
     int backTabs; // then Shift+Tab presses
     Qt::Key key;
     const char* focused;
@@ -183,7 +183,7 @@ TEST_P(EditorKeyTest, PressesTheRightButton)
     QString focused;
     const auto visit = inEditor([&] { pressInWindow(table(), Qt::Key_N, Qt::ControlModifier); }, [&](QDialog* panel) {
         fillEditor("tiny", "New", "c", "p", "p", "h", "1");
-        widget<QLineEdit>("textPort")->setFocus();
+        widget<QLineEdit>("textFile")->setFocus();
         for (int i = 0; i < GetParam().tabs; ++i)
             press(panel, Qt::Key_Tab);
         for (int i = 0; i < GetParam().backTabs; ++i)
@@ -200,12 +200,12 @@ TEST_P(EditorKeyTest, PressesTheRightButton)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, EditorKeyTest,
-    ::testing::Values(EditorKeyCase{"returnOnCancel", 1, 0, Qt::Key_Return, "buttonWorldCancel", false},
-                      EditorKeyCase{"enterOnCancel", 1, 0, Qt::Key_Enter, "buttonWorldCancel", false},
-                      EditorKeyCase{"spaceOnCancel", 1, 0, Qt::Key_Space, "buttonWorldCancel", false},
-                      EditorKeyCase{"returnOnOk", 2, 0, Qt::Key_Return, "buttonWorldOK", true},
-                      EditorKeyCase{"returnInAFieldAfterCancel", 1, 1, Qt::Key_Return, "textPort", true},
-                      EditorKeyCase{"escapeInAField", 0, 0, Qt::Key_Escape, "textPort", false}),
+    ::testing::Values(EditorKeyCase{"returnOnCancel", 2, 0, Qt::Key_Return, "buttonWorldCancel", false},
+                      EditorKeyCase{"enterOnCancel", 2, 0, Qt::Key_Enter, "buttonWorldCancel", false},
+                      EditorKeyCase{"spaceOnCancel", 2, 0, Qt::Key_Space, "buttonWorldCancel", false},
+                      EditorKeyCase{"returnOnOk", 3, 0, Qt::Key_Return, "buttonWorldOK", true},
+                      EditorKeyCase{"returnInAFieldAfterCancel", 2, 2, Qt::Key_Return, "textFile", true},
+                      EditorKeyCase{"escapeInAField", 0, 0, Qt::Key_Escape, "textFile", false}),
     [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- Unsaved changes

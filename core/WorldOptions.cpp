@@ -1,0 +1,55 @@
+#include "WorldOptions.h"
+
+namespace wevel {
+
+WorldOptions readWorldOptions(std::string_view flags)
+{
+    WorldOptions options;
+    std::size_t at = 0;
+    while (at < flags.size()) {
+        while (at < flags.size() && (flags[at] == ' ' || flags[at] == '\t'))
+            ++at;
+        std::size_t end = at;
+        while (end < flags.size() && flags[end] != ' ' && flags[end] != '\t')
+            ++end;
+        const std::string_view word = flags.substr(at, end - at);
+        at = end;
+        if (word.size() < 2 || word.front() != '-')
+            continue;
+        for (std::size_t i = 1; i < word.size(); ++i) {
+            const char c = word[i];
+            if (c == 's') {
+                options.localAddress.assign(word.substr(i + 1));
+                break;
+            }
+            if (c == 'p')
+                options.direct = true;
+            else if (c == 'x')
+                options.secure = true;
+            else if (c == 'e')
+                options.echo = true;
+        }
+    }
+    return options;
+}
+
+std::string worldOptionFlags(const WorldOptions& options)
+{
+    std::string flags;
+    const auto add = [&flags](std::string_view word, std::string_view value = {}) {
+        if (!flags.empty())
+            flags.push_back(' ');
+        flags.append(word).append(value);
+    };
+    if (options.direct)
+        add("-p");
+    if (options.secure)
+        add("-x");
+    if (options.echo)
+        add("-e");
+    if (!options.localAddress.empty())
+        add("-s", options.localAddress);
+    return flags;
+}
+
+} // namespace wevel

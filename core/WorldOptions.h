@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wevel {
+
+// What a world line's flag words ask of the client: "-p" connects directly,
+// not through the proxy; "-x" connects securely (SSL/TLS); "-e" echoes what
+// is sent; "-s<address>" is the local address to connect from. Letters
+// combine in one word ("-xe", "-pxs10.0.0.1").
+struct WorldOptions {
+    bool direct = false;
+    bool secure = false;
+    bool echo = false;
+    std::string localAddress;
+
+    bool operator==(const WorldOptions&) const = default;
+};
+
+// Reads flag words as a world record keeps them: as written, joined by
+// blanks. A later "-s" replaces the address of an earlier one.
+WorldOptions readWorldOptions(std::string_view flags);
+
+// The flag words for `options` in one form: "-p -x -e -s<address>", each
+// only when it is set, joined by single blanks; "" when none is.
+std::string worldOptionFlags(const WorldOptions& options);
+
+} // namespace wevel
