@@ -7,6 +7,7 @@
 #include "WorldFilter.h"
 #include "WorldLineCheck.h"
 #include "WorldListChange.h"
+#include "WorldNameCheck.h"
 #include "WorldOptions.h"
 #include "ui_WevelConfWindow.h"
 
@@ -656,8 +657,8 @@ void WevelConfController::insertWorldAt(int row, const WorldRecord& world)
 void WevelConfController::removeWorldAt(int row)
 {
     model_->deleteRow(row, [&] { arrayWorlds.erase(arrayWorlds.begin() + row); });
-    // The row that took its place, or the new last one.
-    showRow(std::min(row, numberOfRowsInTableView() - 1));
+    // The row that took its place, or the new last one, of those shown.
+    showRow(model_->sourceRow(model_->nearestRow(row)));
 }
 
 void WevelConfController::replaceWorldAt(int row, const WorldRecord& world)
@@ -906,8 +907,12 @@ WorldRecord WevelConfController::worldFromPanel() const
 void WevelConfController::updateWorldWarning()
 {
     QStringList lines;
-    for (const std::string& warning : wevel::clientWarnings(worldFromPanel()))
-        lines << QString::fromStdString(warning);
+    const WorldRecord world = worldFromPanel();
+    std::vector<std::string> warnings = wevel::clientWarnings(world);
+    for (std::string& warning : wevel::nameWarnings(world, arrayWorlds, bAddWorld ? -1 : editorRow_))
+        warnings.push_back(std::move(warning));
+    for (const std::string& warning : warnings)
+        lines << toDisplay(warning);
     ui->labelWorldWarning->setText(lines.join(QLatin1Char(' ')));
     ui->labelWorldWarning->setVisible(!lines.isEmpty());
 }

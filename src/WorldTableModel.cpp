@@ -196,6 +196,15 @@ int WorldTableModel::rowOf(int sourceRow) const
     return it != shown_.end() && *it == sourceRow ? static_cast<int>(it - shown_.begin()) : -1;
 }
 
+int WorldTableModel::nearestRow(int sourceRow) const
+{
+    const int count = rowCount();
+    if (!isFiltered())
+        return std::min(sourceRow, count - 1);
+    const auto it = std::lower_bound(shown_.begin(), shown_.end(), sourceRow);
+    return it != shown_.end() ? static_cast<int>(it - shown_.begin()) : count - 1;
+}
+
 void WorldTableModel::rowChanged(int sourceRow)
 {
     const int row = rowOf(sourceRow);

@@ -61,6 +61,9 @@ public:
     // source row `sourceRow` (-1 when the filter hides it).
     int sourceRow(int row) const;
     int rowOf(int sourceRow) const;
+    // The table row of the first data source row from `sourceRow` on that
+    // is shown, else of the last row shown; -1 when no row is.
+    int nearestRow(int sourceRow) const;
 
     // Finer updates, which keep the table's selection on the rows it was on:
     // each runs `change` on the data source between the model's notices.

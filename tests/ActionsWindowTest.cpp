@@ -489,7 +489,8 @@ TEST_F(ActionsTest, OddButReadableValuesAreAccepted)
     EXPECT_TRUE(warning.contains("name")) << warning.toStdString();
     inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
         fillEditor("tiny", "Dup", "c", "p", "p", "h", "1");
-        EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().isEmpty());
+        // The client keeps only the last world of a name: said, but accepted.
+        EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().contains("keeps only the last"));
         click("buttonWorldOK");
     });
     EXPECT_EQ(column(0), (QStringList{"Dup", "", "Dup"}));

@@ -18,37 +18,6 @@ const std::string kThree = "/addworld -T'tiny' A ca pa ha 1\n"
 
 class WorkKeptTest : public WindowTest {
 protected:
-    // A key as the window system hands it over: to the focused widget of
-    // w's window, after the shortcuts have had their say, and on to its
-    // parents while none takes it.
-    static void press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QWidget* focused = w->window()->focusWidget();
-        QTest::keyClick(focused ? focused : w->window(), key, modifiers);
-    }
-    void pressInWindow(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        focus->setFocus();
-        press(focus, key, modifiers);
-    }
-
-    QAction* action(const char* name) const
-    {
-        QAction* a = window->findChild<QAction*>(QString::fromLatin1(name));
-        EXPECT_NE(a, nullptr) << name;
-        return a;
-    }
-    int selected() const
-    {
-        const QModelIndexList rows = table()->selectionModel()->selectedRows();
-        return rows.isEmpty() ? -1 : rows.first().row();
-    }
-    bool rowVisible(int row) const
-    {
-        const QRect r = table()->visualRect(table()->model()->index(row, 0));
-        return table()->viewport()->rect().intersects(r);
-    }
-
     // Everything a Save would write that the user can change in the window.
     QString snapshot() const
     {

@@ -157,7 +157,38 @@ protected:
         return values;
     }
     void selectRow(int row) const { table()->selectRow(row); }
-    void click(const char* button) const { QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton); }
+    // The selected row of the table (not the world's place in the list
+    // while a filter is on), or -1.
+    int selected() const
+    {
+        const QModelIndexList rows = table()->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+    bool rowVisible(int row) const
+    {
+        const QRect r = table()->visualRect(table()->model()->index(row, 0));
+        return table()->viewport()->rect().intersects(r);
+    }
+    QAction* action(const char* name) const
+    {
+        QAction* a = window->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    // A key as the window system hands it over: to the focused widget of
+    // w's window, after the shortcuts have had their say, and on to its
+    // parents while none takes it.
+    static void press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget* focused = w->window()->focusWidget();
+        QTest::keyClick(focused ? focused : w->window(), key, modifiers);
+    }
+    static void pressInWindow(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        focus->setFocus();
+        press(focus, key, modifiers);
+    }
+    void click(const char* button) const { QTest::mouseClick(widget<QAbstractButton>(button), Qt::LeftButton); }
     QString status() const
     {
         QLabel* s = widget<QLabel>("textStatus");
