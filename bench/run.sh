@@ -16,7 +16,7 @@ rounds=${1:-7}
 build="$root/build-bench"
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j2 --target walltime read_bench save_bench startup_bench >/dev/null
+cmake --build "$build" -j2 --target walltime read_bench save_bench startup_bench filter_bench >/dev/null
 bin="$build/bench"
 wt="$bin/walltime"
 
@@ -86,6 +86,12 @@ done
 scroll100k=$(HOME="$tmp/home-100k" "$bin/startup_bench" scroll "$rounds" 2>/dev/null)
 scroll1m=$(HOME="$tmp/home-1m" "$bin/startup_bench" scroll "$rounds" 2>/dev/null)
 
+# Filtering 100k worlds by one typed letter, in-process, against a plain scan
+# of the same values for that letter; each round runs both, back to back.
+# "k" is in one world of five (the type "diku"), "e" in every world (the host).
+filterSome=$(HOME="$tmp/home-100k" "$bin/filter_bench" k "$rounds" 2>/dev/null)
+filterAll=$(HOME="$tmp/home-100k" "$bin/filter_bench" e "$rounds" 2>/dev/null)
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v x="$1" -v t="$2" 'BEGIN { print (x <= t) ? "met" : "MISSED" }'; }
 row() { printf "%-58s %12s %12s %8s %8s %7s\n" "$@"; }
@@ -123,5 +129,11 @@ row "   cells asked for by that scroll: 1M vs 100k" "$(field scroll_cells_max <<
 row "   cells asked for up to the first paint: 1M vs 100k" "$(field startup_cells <<<"$scroll1m")" "$(field startup_cells <<<"$scroll100k")" "-" "-" "-"
 row "4. load 1M peak RSS minus empty vs script size, KiB" "$memDelta" "$((bigBytes / 1024))" "$memRatio" "4" "$(verdict "$memRatio" 4)"
 row "   app start-up 1M peak RSS minus no script vs size, KiB" "$appMemDelta" "$((bigBytes / 1024))" "$appMemRatio" "4" "$(verdict "$appMemRatio" 4)"
+fSome=$(field filter_ms <<<"$filterSome"); fSomeFloor=$(field floor_ms <<<"$filterSome")
+fAll=$(field filter_ms <<<"$filterAll"); fAllFloor=$(field floor_ms <<<"$filterAll")
+row "5. filter 100k by a typed \"k\" (1 in 5) vs plain scan, in-process, ms" "$fSome" "$fSomeFloor" "$(ratio "$fSome" "$fSomeFloor")" "3" "$(verdict "$(ratio "$fSome" "$fSomeFloor")" 3)"
+row "   filter 100k by a typed \"e\" (every world) vs plain scan, ms" "$fAll" "$fAllFloor" "$(ratio "$fAll" "$fAllFloor")" "3" "$(verdict "$(ratio "$fAll" "$fAllFloor")" 3)"
+row "   rows shown after the filter: k vs e" "$(field filter_rows <<<"$filterSome")" "$(field filter_rows <<<"$filterAll")" "-" "-" "-"
+row "   cells painted after the filter (all it asks for): k vs e" "$(field cells_painted_max <<<"$filterSome")" "$(field cells_painted_max <<<"$filterAll")" "-" "-" "-"
 echo
 echo "Vertical header of the world table: $(field row_resize_mode <<<"$scroll1m" | sed 's/^0$/Interactive/;s/^2$/Fixed/') resize mode, $(field row_section_size <<<"$scroll1m") px rows; last row selected: $(field last_selected <<<"$scroll1m")"

@@ -165,16 +165,20 @@ void WevelConfController::applyFilter(const QString& text)
         model_->setFilter({});
     } else if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
         // ASCII text is matched on the bytes, fast enough for a million worlds.
-        auto filter = std::make_shared<wevel::WorldFilter>(fromDisplay(text));
-        model_->setFilter([this, filter](int row) { return filter->matches(arrayWorlds[std::size_t(row)]); });
+        model_->setFilter([this, filter = wevel::WorldFilter(fromDisplay(text))] {
+            return filter.matchingRows(arrayWorlds);
+        });
     } else {
         // Other letters have cases of their own, which only Qt knows.
-        model_->setFilter([this, text](int row) {
-            const WorldRecord& world = arrayWorlds[static_cast<std::size_t>(row)];
-            for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Host, WorldKey::Type})
-                if (toDisplay(world.value(key)).contains(text, Qt::CaseInsensitive))
-                    return true;
-            return false;
+        model_->setFilter([this, text] {
+            std::vector<int> rows;
+            for (std::size_t row = 0; row < arrayWorlds.size(); ++row)
+                for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Host, WorldKey::Type})
+                    if (toDisplay(arrayWorlds[row].value(key)).contains(text, Qt::CaseInsensitive)) {
+                        rows.push_back(static_cast<int>(row));
+                        break;
+                    }
+            return rows;
         });
     }
     // The selected world stays selected while it is shown; otherwise the

@@ -162,23 +162,17 @@ void WorldTableModel::reloadData()
     endResetModel();
 }
 
-void WorldTableModel::setFilter(std::function<bool(int)> accepts)
+void WorldTableModel::setFilter(Filter filter)
 {
     beginResetModel();
-    accepts_ = std::move(accepts);
+    filter_ = std::move(filter);
     runFilter();
     endResetModel();
 }
 
 void WorldTableModel::runFilter()
 {
-    shown_.clear();
-    if (!accepts_)
-        return;
-    const int count = source_.numberOfRowsInTableView();
-    for (int row = 0; row < count; ++row)
-        if (accepts_(row))
-            shown_.push_back(row);
+    shown_ = filter_ ? filter_() : std::vector<int>();
 }
 
 int WorldTableModel::sourceRow(int row) const

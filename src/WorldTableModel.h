@@ -53,10 +53,12 @@ public:
     // Ask the data source again for everything.
     void reloadData();
 
-    // Shows only the data source rows `accepts` takes; an empty function
-    // shows them all.
-    void setFilter(std::function<bool(int)> accepts);
-    bool isFiltered() const { return static_cast<bool>(accepts_); }
+    // Shows only the data source rows `filter` gives, in ascending order;
+    // the filter is run again after every change. An empty function shows
+    // every row.
+    using Filter = std::function<std::vector<int>()>;
+    void setFilter(Filter filter);
+    bool isFiltered() const { return static_cast<bool>(filter_); }
     // The data source row of table row `row`, and the table row of data
     // source row `sourceRow` (-1 when the filter hides it).
     int sourceRow(int row) const;
@@ -125,6 +127,6 @@ private:
     void runFilter();
 
     const WorldTableDataSource& source_;
-    std::function<bool(int)> accepts_;
+    Filter filter_;
     std::vector<int> shown_; // the data source rows shown while filtered, ascending
 };
