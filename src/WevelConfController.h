@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "ScriptReader.h"
 #include "ScriptSettings.h"
 #include "WorldRecord.h"
@@ -43,6 +44,9 @@ public slots:
     void browseForFolder();
     void openPanelDidEnd(QFileDialog* sheet, int returnCode);
     void cancelConfig();
+    // SIGTERM, SIGINT or SIGHUP, read by the event loop: ends the tool like
+    // Cancel. A Save under way has ended or failed by then.
+    void endBySignal(int signalNumber);
     // Writing
     void saveConfig();
     // World editor
@@ -79,6 +83,13 @@ private:
     static std::string resourceText(const QString& name);
 
     // Writing
+    // What a Save must ask before it writes; nothing when the user goes back.
+    std::optional<wevel::SaveOptions> askBeforeWriting();
+    bool askReplaceReadOnly(const wevel::SaveFindings& found);
+    bool askBreakLinks(const wevel::SaveFindings& found);
+    bool askSaveWithoutBackup(const wevel::SaveFindings& found);
+    bool ask(const QString& title, const QString& text, const QString& proceed);
+    void removeLeftovers();
     void showStatus(const QString& message);
     void terminate(int exitCode);
 
@@ -96,6 +107,7 @@ private:
     // feed: Save writes them back as they were.
     std::string keptLines_;
     int editedRow_ = -1; // the row the editor was opened for in edit mode
+    bool ending_ = false; // Save or Cancel has ended the tool
 
     // Values too long to edit in a field, shown cut and kept whole here.
     static constexpr std::size_t kEditableBytes = 4096;
