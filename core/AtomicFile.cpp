@@ -344,22 +344,22 @@ FileResult replaceEntry(const std::string& dest, const ByteSource& source, const
                 return fail("cannot name the new", errno);
         }
     }
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) {
-        FileError e = fail("cannot close the new", errno);
-        e.replaced = placed;
-        return e;
-    }
+    // Renamed straight after the link, with nothing between them: the
+    // shortest moment in which the new content has a name of its own.
     if (!placed && ::renameat(dirFd, tmpName.c_str(), dirFd, baseName(dest).c_str()) != 0)
         return fail("cannot put in place the new", errno);
 
-    // The rename is durable only once the folder itself is synced.
+    // From here on the file is in place; what fails only fails to make it
+    // last through a crash. The data were synced above, so closing can no
+    // longer report a lost write, and the rename is durable only once the
+    // folder itself is synced.
     FileResult result;
-    if (::fsync(dirFd) != 0 && errno != EINVAL) {
+    if (::close(fd) != 0)
+        result = failure("cannot close the new", dest, errno);
+    else if (::fsync(dirFd) != 0 && errno != EINVAL)
         result = failure("cannot flush the folder", folder, errno);
+    if (result)
         result->replaced = true;
-    }
     ::close(dirFd);
     return result;
 }

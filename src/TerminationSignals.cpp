@@ -50,15 +50,23 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
 
 TerminationSignals::~TerminationSignals()
 {
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        if (installed_[i])
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        struct sigaction current {};
+        if (installed_[i] && ::sigaction(kSignals[i], nullptr, &current) == 0 && current.sa_handler == onSignal)
             ::sigaction(kSignals[i], &previous_[i], nullptr);
+    }
     if (readFd_ < 0)
         return;
     delete notifier_;
     ::close(g_writeFd);
     g_writeFd = -1;
     ::close(readFd_);
+}
+
+void TerminationSignals::ignoreFromNowOn()
+{
+    for (const int signalNumber : kSignals)
+        std::signal(signalNumber, SIG_IGN);
 }
 
 void TerminationSignals::readPending()

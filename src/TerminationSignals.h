@@ -22,8 +22,9 @@ class QSocketNotifier;
 // started before the mask was set could take one in the middle of a Save,
 // and an idle window would be killed instead of closed.
 //
-// One instance at a time; it puts the former handlers back when it goes. A
-// signal that the tool was started ignoring (nohup) stays ignored.
+// One instance at a time; it puts the former handlers back when it goes,
+// unless another has been set since. A signal that the tool was started
+// ignoring (nohup) stays ignored.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +32,10 @@ public:
     ~TerminationSignals() override;
 
     static constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
+
+    // For the last steps of a tool whose window has closed: its work is done,
+    // and a signal now must not turn a finished Save into a killed tool.
+    static void ignoreFromNowOn();
 
 signals:
     void received(int signalNumber);

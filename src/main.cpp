@@ -74,5 +74,7 @@ int main(int argc, char** argv)
     QObject::connect(&endSignals, &TerminationSignals::received, &controller,
                      &WevelConfController::endBySignal);
     controller.show();
-    return app.exec();
+    const int status = app.exec();
+    TerminationSignals::ignoreFromNowOn();
+    return status;
 }

@@ -126,5 +126,7 @@ int main(int argc, char** argv)
         std::fflush(stderr);
         goByte.setEnabled(true);
     });
-    return app.exec();
+    const int status = app.exec();
+    TerminationSignals::ignoreFromNowOn();
+    return status;
 }
