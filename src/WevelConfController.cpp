@@ -326,11 +326,13 @@ bool WevelConfController::askBreakLinks(const wevel::SaveFindings& found)
     // that a crash or a kill leaves it whole, old or new, and a file written
     // in place could be left half written. The other names keep the former
     // content, and the user learns so before anything changes.
+    const QString names = found.otherNames == 1
+                              ? tr("1 other name (a hard link)")
+                              : tr("%1 other names (hard links)").arg(found.otherNames);
     return ask(tr("Save a script that has other names?"),
-               tr("%1 has %n other name(s) (hard links). Save writes the script as a new file, "
-                  "so that a crash can never leave it half written; the other names will keep "
-                  "the former content.", nullptr, static_cast<int>(found.otherNames))
-                   .arg(toDisplay(found.script)),
+               tr("%1 has %2. Save writes the script as a new file, so that a crash can never "
+                  "leave it half written; the other names will keep the former content.")
+                   .arg(toDisplay(found.script), names),
                tr("&Save"));
 }
 
