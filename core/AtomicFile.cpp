@@ -173,11 +173,7 @@ bool g_unnamedAllowed = true;
 
 // Taken as the program starts, so that leftovers of an earlier run are
 // older and the temporary files of a later one are not.
-const timespec g_processStart = [] {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}();
+const std::chrono::system_clock::time_point g_processStart = std::chrono::system_clock::now();
 
 // Temporary files of a Save are hidden beside the file they replace and
 // carry the program's name: ".wevelrc.wevelconf-Ab12Cd" for ".wevelrc".
@@ -209,9 +205,8 @@ std::string randomSuffix()
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[kTemporaryRandom];
     if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 16);
+        unsigned long mix = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count())
+                            ^ (static_cast<unsigned long>(::getpid()) << 16);
         for (unsigned char& b : bytes) {
             mix = mix * 6364136223846793005UL + 1442695040888963407UL;
             b = static_cast<unsigned char>(mix >> 56);
@@ -384,7 +379,7 @@ void allowUnnamedTemporaries(bool allowed)
     g_unnamedAllowed = allowed;
 }
 
-timespec processStartTime()
+std::chrono::system_clock::time_point processStartTime()
 {
     return g_processStart;
 }
@@ -417,7 +412,7 @@ FileResult writeFileAtomically(const std::string& path, const ByteSource& source
     return replaceEntry(dest, source, attributes);
 }
 
-FileResult inspectSave(const std::string& path, SaveFindings& found)
+FileResult checkBeforeSave(const std::string& path, SaveFindings& found)
 {
     found = SaveFindings{};
     FileResult error;
@@ -472,7 +467,7 @@ FileResult saveWithBackup(const std::string& path, const ByteSource& source, Sav
     return writeFileAtomically(path, source);
 }
 
-FileResult removeLeftoverTemporaries(const std::string& path, timespec changedBefore)
+FileResult removeLeftoverTemporaries(const std::string& path, std::chrono::system_clock::time_point changedBefore)
 {
     FileResult error;
     const std::string script = resolveLinks(path, error);
@@ -482,8 +477,9 @@ FileResult removeLeftoverTemporaries(const std::string& path, timespec changedBe
     // Without a script, only the user's own files are theirs to remove.
     const uid_t scriptOwner = ::stat(script.c_str(), &st) == 0 ? st.st_uid : ::geteuid();
 
-    const auto older = [&](const timespec& t) {
-        return t.tv_sec < changedBefore.tv_sec || (t.tv_sec == changedBefore.tv_sec && t.tv_nsec < changedBefore.tv_nsec);
+    const auto cutoff = std::chrono::duration_cast<std::chrono::nanoseconds>(changedBefore.time_since_epoch());
+    const auto older = [&](const struct stat& file) {
+        return std::chrono::seconds(file.st_ctim.tv_sec) + std::chrono::nanoseconds(file.st_ctim.tv_nsec) < cutoff;
     };
     for (const std::string& dest : {script, path + ".bak"}) {
         const std::string folder = folderOf(dest);
@@ -506,7 +502,7 @@ FileResult removeLeftoverTemporaries(const std::string& path, timespec changedBe
             if (file.st_uid != ::geteuid() && file.st_uid != scriptOwner)
                 continue;
             // The change time, which moves with every write and cannot be set back.
-            if (!older(file.st_ctim))
+            if (!older(file))
                 continue;
             if (::unlinkat(dirFd, entry->d_name, 0) != 0 && errno != ENOENT && !error)
                 error = failure("cannot remove the leftover temporary file", folder + "/" + std::string(name), errno);

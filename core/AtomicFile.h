@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <ctime>
+#include <chrono>
 #include <sys/types.h>
 
 namespace wevel {
@@ -68,7 +68,7 @@ struct SaveFindings {
     // as "a folder"; a Save then keeps no backup or does not go ahead.
     std::string backupBlockedBy;
 };
-FileResult inspectSave(const std::string& path, SaveFindings& found);
+FileResult checkBeforeSave(const std::string& path, SaveFindings& found);
 
 struct SaveOptions {
     bool keepBackup = true;
@@ -85,7 +85,7 @@ FileResult saveWithBackup(const std::string& path, const ByteSource& source, Sav
 FileResult saveWithBackup(const std::string& path, std::string_view data, SaveOptions options = {});
 
 // The moment this process started, as the file system counts time.
-timespec processStartTime();
+std::chrono::system_clock::time_point processStartTime();
 
 // Removes the temporary files that interrupted Saves (killed, or the
 // machine stopped) left beside the script at `path` and beside its backup:
@@ -93,7 +93,8 @@ timespec processStartTime();
 // tool or by the script's owner, and last changed before `changedBefore`,
 // so that the file of a Save running at this moment in another window is
 // left alone. A folder that is not there holds nothing to remove.
-FileResult removeLeftoverTemporaries(const std::string& path, timespec changedBefore = processStartTime());
+FileResult removeLeftoverTemporaries(const std::string& path,
+                                     std::chrono::system_clock::time_point changedBefore = processStartTime());
 
 // Off: writes use named temporary files, as on file systems without unnamed
 // ones. For the fault tests, which cover both ways.

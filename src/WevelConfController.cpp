@@ -291,7 +291,7 @@ std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting()
     // What killed Saves left goes before this one adds its own.
     removeLeftovers();
     wevel::SaveFindings found;
-    if (const wevel::FileResult error = wevel::inspectSave(scriptPath(), found)) {
+    if (const wevel::FileResult error = wevel::checkBeforeSave(scriptPath(), found)) {
         showStatus(tr("Not saved: %1. %2 has not been changed.")
                        .arg(toDisplay(error->message), QString::fromLocal8Bit(scriptPath())));
         return std::nullopt;

@@ -269,7 +269,7 @@ TEST_F(AtomicFileTest, BackupLinkIsReplacedNotFollowed)
         put(".wevelrc", "former\n", 0600);
 
         SaveFindings found;
-        ASSERT_FALSE(inspectSave(path(".wevelrc"), found));
+        ASSERT_FALSE(checkBeforeSave(path(".wevelrc"), found));
         EXPECT_EQ(found.backupBlockedBy, "");
         ASSERT_FALSE(saveWithBackup(path(".wevelrc"), "generated\n"));
 
@@ -306,7 +306,7 @@ TEST_F(AtomicFileTest, BackupNameHeldByAFolderOrPipeIsLeftAlone)
         const mode_t kind = modeOf(".wevelrc.bak") & S_IFMT;
 
         SaveFindings found;
-        ASSERT_FALSE(inspectSave(path(".wevelrc"), found));
+        ASSERT_FALSE(checkBeforeSave(path(".wevelrc"), found));
         EXPECT_EQ(found.backupBlockedBy, c.kind);
         EXPECT_EQ(found.backup, path(".wevelrc.bak"));
 
@@ -324,16 +324,16 @@ TEST_F(AtomicFileTest, BackupNameHeldByAFolderOrPipeIsLeftAlone)
     }
 }
 
-TEST_F(AtomicFileTest, InspectFindsReadOnlyScriptsAndOtherNames)
+TEST_F(AtomicFileTest, CheckFindsReadOnlyScriptsAndOtherNames)
 {
     SaveFindings found;
-    ASSERT_FALSE(inspectSave(path(".wevelrc"), found));
+    ASSERT_FALSE(checkBeforeSave(path(".wevelrc"), found));
     EXPECT_FALSE(found.exists) << "no script, nothing in the way";
 
     put(".wevelrc", "former\n", 0444);
     ASSERT_EQ(::link(path(".wevelrc").c_str(), path("other-name").c_str()), 0);
     ASSERT_EQ(::link(path(".wevelrc").c_str(), path("third-name").c_str()), 0);
-    ASSERT_FALSE(inspectSave(path(".wevelrc"), found));
+    ASSERT_FALSE(checkBeforeSave(path(".wevelrc"), found));
     EXPECT_TRUE(found.exists);
     EXPECT_TRUE(found.readOnly);
     EXPECT_EQ(found.otherNames, 2u);
@@ -349,7 +349,7 @@ TEST_F(AtomicFileTest, InspectFindsReadOnlyScriptsAndOtherNames)
 
     // Write permission for the owner is what counts, not for others.
     ::chmod(path(".wevelrc").c_str(), 0200);
-    ASSERT_FALSE(inspectSave(path(".wevelrc"), found));
+    ASSERT_FALSE(checkBeforeSave(path(".wevelrc"), found));
     EXPECT_FALSE(found.readOnly);
     EXPECT_EQ(found.otherNames, 0u);
 }
@@ -411,9 +411,7 @@ TEST_F(AtomicFileTest, LeftoverTemporariesAreRemovedOnlyWhenTheirOwn)
     const std::set<std::string> before = entries();
 
     // Changed after the cutoff: a Save of another window, under way.
-    timespec past{};
-    ::clock_gettime(CLOCK_REALTIME, &past);
-    past.tv_sec -= 60;
+    const auto past = std::chrono::system_clock::now() - std::chrono::minutes(1);
     ASSERT_FALSE(removeLeftoverTemporaries(path(".wevelrc"), past));
     EXPECT_EQ(entries(), before);
 
@@ -421,9 +419,7 @@ TEST_F(AtomicFileTest, LeftoverTemporariesAreRemovedOnlyWhenTheirOwn)
     ASSERT_FALSE(removeLeftoverTemporaries(path(".wevelrc")));
     EXPECT_EQ(entries(), before);
 
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    now.tv_sec += 1;
+    const auto now = std::chrono::system_clock::now() + std::chrono::seconds(1);
     ASSERT_FALSE(removeLeftoverTemporaries(path(".wevelrc"), now));
     for (const std::string& name : leftovers) {
         struct stat st;
