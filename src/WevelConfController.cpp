@@ -259,6 +259,7 @@ void WevelConfController::saveConfig()
     const std::string templateText(templateBytes.constData(), static_cast<std::size_t>(templateBytes.size()));
 
     // The script is filled as it is written, never held whole.
+    removeLeftovers();
     const std::optional<wevel::SaveOptions> how = askBeforeWriting();
     if (!how)
         return;
@@ -288,8 +289,6 @@ void WevelConfController::saveConfig()
 
 std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting()
 {
-    // What killed Saves left goes before this one adds its own.
-    removeLeftovers();
     wevel::SaveFindings found;
     if (const wevel::FileResult error = wevel::checkBeforeSave(scriptPath(), found)) {
         showStatus(tr("Not saved: %1. %2 has not been changed.")
@@ -360,6 +359,7 @@ bool WevelConfController::ask(const QString& title, const QString& text, const Q
     return !ending_ && box.clickedButton() == proceedButton;
 }
 
+// What killed Saves left goes at the start and before each Save adds its own.
 void WevelConfController::removeLeftovers()
 {
     if (const wevel::FileResult error = wevel::removeLeftoverTemporaries(scriptPath()))
