@@ -880,8 +880,10 @@ void WevelConfController::openWorldPanel()
 {
     ui->labelWorldError->clear();
     ui->labelWorldError->hide();
-    // The password is hidden again whenever the editor opens.
+    // The password is hidden again whenever the editor opens. (The icon is
+    // drawn only now, when it is first needed, not at start-up.)
     actionShowPassword_->setChecked(false);
+    showPassword(false);
     updateWorldWarning();
     ui->panelWorld->setWindowTitle(!bAddWorld ? tr("Edit World") : editorBase_ ? tr("Duplicate World")
                                                                               : tr("Add World"));
@@ -911,18 +913,7 @@ void WevelConfController::setUpWorldPanel()
     actionShowPassword_->setShortcutContext(Qt::WindowShortcut);
     ui->textPassword->addAction(actionShowPassword_, QLineEdit::TrailingPosition);
     ui->panelWorld->addAction(actionShowPassword_);
-    const auto showPassword = [this](bool shown) {
-        const QLineEdit::EchoMode mode = shown ? QLineEdit::Normal : QLineEdit::Password;
-        ui->textPassword->setEchoMode(mode);
-        ui->textConfPass->setEchoMode(mode);
-        actionShowPassword_->setIcon(shown ? FallbackIcons::passwordHidden() : FallbackIcons::passwordShown());
-        actionShowPassword_->setText(shown ? tr("Hide the password") : tr("Show the password"));
-        actionShowPassword_->setToolTip(tr("%1 (%2)").arg(actionShowPassword_->text(),
-                                                          actionShowPassword_->shortcut().toString(
-                                                              QKeySequence::NativeText)));
-    };
-    connect(actionShowPassword_, &QAction::toggled, this, showPassword);
-    showPassword(false);
+    connect(actionShowPassword_, &QAction::toggled, this, &WevelConfController::showPassword);
 
     for (QLineEdit* field : {ui->textWorldName, ui->textCharacter, ui->textPassword, ui->textConfPass,
                              ui->textHost, ui->textPort, ui->comboType->lineEdit(), ui->textLocalAddress,
@@ -930,6 +921,17 @@ void WevelConfController::setUpWorldPanel()
         connect(field, &QLineEdit::textChanged, this, &WevelConfController::updateWorldWarning);
     for (QCheckBox* box : {ui->checkSecure, ui->checkDirect, ui->checkEcho})
         connect(box, &QCheckBox::toggled, this, &WevelConfController::updateWorldWarning);
+}
+
+void WevelConfController::showPassword(bool shown)
+{
+    const QLineEdit::EchoMode mode = shown ? QLineEdit::Normal : QLineEdit::Password;
+    ui->textPassword->setEchoMode(mode);
+    ui->textConfPass->setEchoMode(mode);
+    actionShowPassword_->setIcon(shown ? FallbackIcons::passwordHidden() : FallbackIcons::passwordShown());
+    actionShowPassword_->setText(shown ? tr("Hide the password") : tr("Show the password"));
+    actionShowPassword_->setToolTip(
+        tr("%1 (%2)").arg(actionShowPassword_->text(), actionShowPassword_->shortcut().toString(QKeySequence::NativeText)));
 }
 
 void WevelConfController::browseForWorldFile()

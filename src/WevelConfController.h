@@ -140,6 +140,8 @@ private:
 
     // World editor
     void setUpWorldPanel();
+    // The password in clear, or masked, in both password fields.
+    void showPassword(bool shown);
     void fillWorldPanel(const wevel::WorldRecord& world);
     void openWorldPanel();
     void closeWorldPanel(bool accepted);
