@@ -52,4 +52,20 @@ std::string worldOptionFlags(const WorldOptions& options)
     return flags;
 }
 
+std::optional<std::string> worldOptionsProblem(const WorldOptions& options, std::string_view file)
+{
+    const auto problem = [](std::string_view value, const char* what) -> std::optional<std::string> {
+        if (value.find_first_of("\r\n") != std::string_view::npos)
+            return std::string(what) + " holds a line break, which would end the world's line in "
+                                       "~/.wevelrc and start a command of its own.";
+        if (value.find_first_of(" \t") != std::string_view::npos)
+            return std::string(what) + " holds a blank. It is one word of the world's line in "
+                                       "~/.wevelrc, so it would be read back as two.";
+        return std::nullopt;
+    };
+    if (auto p = problem(options.localAddress, "Local address"))
+        return p;
+    return problem(file, "File to load");
+}
+
 } // namespace wevel

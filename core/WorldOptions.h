@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,10 @@ WorldOptions readWorldOptions(std::string_view flags);
 // The flag words for `options` in one form: "-p -x -e -s<address>", each
 // only when it is set, joined by single blanks; "" when none is.
 std::string worldOptionFlags(const WorldOptions& options);
+
+// Why the local address or the file (the world line's last word) would not
+// be read back as entered: each is one word of the line, so neither may
+// hold a blank or a line break. Nothing when both would.
+std::optional<std::string> worldOptionsProblem(const WorldOptions& options, std::string_view file);
 
 } // namespace wevel

@@ -1035,6 +1035,12 @@ void WevelConfController::onWorldOK()
         ui->textConfPass->setFocus();
         return;
     }
+    wevel::WorldOptions options;
+    options.localAddress = bytesOf(ui->textLocalAddress);
+    if (const auto problem = wevel::worldOptionsProblem(options, bytesOf(ui->textFile))) {
+        refuse(toDisplay(*problem));
+        return;
+    }
     const WorldRecord world = worldFromPanel();
     if (const auto problem = wevel::worldEntryProblem(world)) {
         refuse(QString::fromStdString(*problem));

@@ -524,6 +524,40 @@ TEST_F(WorldListTest, BrowseForTheFileStartsInTheScriptFolder)
     EXPECT_EQ(window->worlds().at(0).value(WorldKey::UseFile), "worlds/alpha.tf");
 }
 
+struct RefusedOptionCase {
+    const char* name;
+    const char* field;
+    const char* value;
+    const char* message;
+};
+
+class RefusedOptionTest : public WorldListTest, public ::testing::WithParamInterface<RefusedOptionCase> {};
+
+TEST_P(RefusedOptionTest, OkRefusesWhatWouldNotReadBack)
+{
+    writeScript(kFour);
+    open();
+    selectRow(1);
+    QString error;
+    const auto visit = inEditor([&] { click("buttonEditWorld"); }, [&](QDialog*) {
+        widget<QLineEdit>(GetParam().field)->setText(GetParam().value);
+        click("buttonWorldOK");
+        error = widget<QLabel>("labelWorldError")->text();
+    });
+    EXPECT_TRUE(visit.leftOpen);
+    EXPECT_TRUE(error.contains(GetParam().message)) << error.toStdString();
+    EXPECT_EQ(window->worlds().at(1).value(WorldKey::UseProxy), "-xe -s10.0.0.1");
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RefusedOptionTest,
+    ::testing::Values(RefusedOptionCase{"blankInAddress", "textLocalAddress", "10.0.0.1 x", "Local address holds a blank"},
+                      RefusedOptionCase{"lineBreakInAddress", "textLocalAddress", "a\n/quit", "Local address holds a line break"},
+                      RefusedOptionCase{"blankInFile", "textFile", "my file.tf", "File to load holds a blank"},
+                      RefusedOptionCase{"tabInFile", "textFile", "my\tfile.tf", "File to load holds a blank"}),
+    [](const auto& info) { return info.param.name; });
+
 // ---------------------------------------------------------------- Warnings
 
 struct WarningCase {
