@@ -204,30 +204,31 @@ FileResult writeFileAtomically(const std::string& path, const ByteSource& source
     // open it at any moment, whatever it will hold.
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)
-        return failure("cannot create a temporary file in", folder, errno);
+        return failure("cannot create the new copy of", dest, errno);
 
+    // Named after the file it replaces: the user knows no other.
     auto fail = [&](std::string_view what) {
-        const FileError e = failure(what, tmp, errno);
+        const FileError e = failure(what, dest, errno);
         ::unlink(tmp.c_str());
         return e;
     };
 
     if (!source([fd](std::string_view piece) { return writeAll(fd, piece); }))
-        return closeKeepingErrno(fd), fail("cannot write");
+        return closeKeepingErrno(fd), fail("cannot write the new copy of");
     if (exists && (former.st_uid != ::geteuid() || former.st_gid != ::getegid())) {
         // Only root may give a file away; for anyone else the new file stays theirs.
         if (::fchown(fd, former.st_uid, former.st_gid) != 0 && errno != EPERM)
-            return closeKeepingErrno(fd), fail("cannot set the owner of");
+            return closeKeepingErrno(fd), fail("cannot give the new copy the owner of");
     }
     const mode_t newMode = mode ? *mode : exists ? (former.st_mode & 07777) : mode_t(0600);
     if (::fchmod(fd, newMode) != 0)
-        return closeKeepingErrno(fd), fail("cannot set the permissions of");
+        return closeKeepingErrno(fd), fail("cannot give the new copy the permissions of");
     if (::fsync(fd) != 0)
-        return closeKeepingErrno(fd), fail("cannot flush");
+        return closeKeepingErrno(fd), fail("cannot write to the disk the new copy of");
     if (::close(fd) != 0)
-        return fail("cannot close");
+        return fail("cannot finish the new copy of");
     if (::rename(tmp.c_str(), dest.c_str()) != 0)
-        return fail("cannot replace " + dest + " with");
+        return fail("cannot put the new copy in place of");
 
     // The rename is durable only once the folder itself is synced.
     auto notSynced = [&](std::string_view what) {
@@ -237,11 +238,11 @@ FileResult writeFileAtomically(const std::string& path, const ByteSource& source
     };
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
-        return notSynced("cannot open the folder");
+        return notSynced("cannot make sure the disk keeps the change to the folder");
     if (::fsync(dirFd) != 0 && errno != EINVAL)
-        return closeKeepingErrno(dirFd), notSynced("cannot flush the folder");
+        return closeKeepingErrno(dirFd), notSynced("cannot make sure the disk keeps the change to the folder");
     if (::close(dirFd) != 0)
-        return notSynced("cannot close the folder");
+        return notSynced("cannot make sure the disk keeps the change to the folder");
     return std::nullopt;
 }
 

@@ -7,12 +7,14 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QFileDialog;
+class QLabel;
 class QLineEdit;
 namespace Ui {
 class WevelConfWindow;
@@ -51,6 +53,9 @@ public slots:
     void onWorldOK();
     void onWorldCancel();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 signals:
     // Save or Cancel ends the tool with this exit status; main ends the event loop.
     void terminateRequested(int exitCode);
@@ -79,14 +84,36 @@ private:
     static std::string resourceText(const QString& name);
 
     // Writing
-    void showStatus(const QString& message);
     void terminate(int exitCode);
+
+    // Main window
+    // Shows a message under the worlds and announces it. Focus goes to
+    // `actOn`, where the user must act next, which then describes the
+    // message to assistive technology; without one, to the message itself.
+    void showStatus(const QString& message, QWidget* actOn = nullptr);
+    // Tells assistive technology that `label` now says something new.
+    static void announce(QLabel* label);
+    // Marks `widget` as the place of a problem: its accessible description
+    // says what is wrong until the problem is gone. One place at a time.
+    void markProblem(QWidget* widget, const QString& message);
+    // Colours of the messages, worked out from the palette so that they read
+    // on a light or a dark theme.
+    void colourMessages();
+    // Column widths from the font: the host and the name take the room.
+    void fitTableColumns();
+    // Never larger than the screen the window is on.
+    void fitToScreen();
 
     // World editor
     void openWorldPanel();
     void closeWorldPanel(bool accepted);
     wevel::WorldRecord worldFromPanel() const;
     void updateWorldWarning();
+    void showWorldError(const QString& message, QWidget* field);
+    // Wide enough to show the longest value whole, high enough for every
+    // message, within the screen.
+    void fitWorldPanel();
+    QLineEdit* fieldFor(wevel::WorldKey key) const;
 
     std::unique_ptr<Ui::WevelConfWindow> ui;
     WorldTableModel* model_ = nullptr;
@@ -102,6 +129,11 @@ private:
     struct KeptValue {
         QString shown;
         std::string bytes;
+        bool marked = false; // line breaks shown as marks
     };
     QHash<const QLineEdit*, KeptValue> keptValues_;
+
+    QPointer<QWidget> problemAt_; // the widget markProblem() described
+    QString worldWarning_;        // the last warning announced in the editor
+    QWidget* worldErrorField_ = nullptr; // the field the editor's error is about
 };
