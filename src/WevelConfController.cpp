@@ -127,6 +127,9 @@ WevelConfController::WevelConfController(QWidget* parent)
     for (QLineEdit* field : {ui->textScriptFolder, ui->textWorldName, ui->textCharacter, ui->textPassword,
                              ui->textConfPass, ui->textHost, ui->textPort, ui->comboType->lineEdit()})
         field->setMaxLength(std::numeric_limits<int>::max());
+    for (QLineEdit* field : {ui->textScriptFolder, ui->textWorldName, ui->textCharacter, ui->textPassword,
+                             ui->textConfPass, ui->textHost, ui->textPort, ui->comboType->lineEdit()})
+        connect(field, &QLineEdit::textChanged, this, [this, field] { markLineBreaksIn(field); });
     ui->textStatus->hide();
     ui->tableWorlds->setFocus();
     awakeFromNib();
@@ -184,24 +187,31 @@ void WevelConfController::showBytes(QLineEdit* field, std::string_view bytes)
     // A line edit lays out its whole text on every paint: a value of
     // megabytes would stall the window. Such a value is shown cut, and kept
     // whole for as long as the field shows it unchanged.
-    // A line break shows as a mark, so the user sees what to remove; the
-    // value stays as it was unless the user changes it.
+    lineBreakFields_.remove(field);
     if (bytes.size() <= kEditableBytes) {
-        const QString text = toDisplay(bytes);
-        const QString shown = markLineBreaks(text);
-        if (shown == text)
-            keptValues_.remove(field);
-        else
-            keptValues_.insert(field, {shown, std::string(bytes), true});
-        field->setText(shown);
+        keptValues_.remove(field);
+        field->setText(toDisplay(bytes));
         field->setCursorPosition(0); // the start of a long value, not its end
         return;
     }
-    const QString start = toDisplay(bytes.substr(0, WorldTableModel::kCellBytes));
-    const QString shown = markLineBreaks(start) + QChar(0x2026);
-    keptValues_.insert(field, {shown, std::string(bytes), markLineBreaks(start) != start});
+    const QString shown = toDisplay(bytes.substr(0, WorldTableModel::kCellBytes)) + QChar(0x2026);
+    keptValues_.insert(field, {shown, std::string(bytes)});
     field->setText(shown);
     field->setCursorPosition(0);
+}
+
+void WevelConfController::markLineBreaksIn(QLineEdit* field)
+{
+    // A pasted line break would show as a blank, and the user could not see
+    // what to remove: it shows as a mark, which still stands for a line
+    // break, so Save and OK refuse it and say so.
+    const QString text = field->text();
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return;
+    const int cursor = field->cursorPosition();
+    lineBreakFields_.insert(field);
+    field->setText(markLineBreaks(text));
+    field->setCursorPosition(cursor);
 }
 
 std::string WevelConfController::bytesOf(const QLineEdit* field) const
@@ -209,9 +219,8 @@ std::string WevelConfController::bytesOf(const QLineEdit* field) const
     const auto kept = keptValues_.constFind(field);
     if (kept != keptValues_.constEnd() && field->text() == kept->shown)
         return kept->bytes;
-    // Marks left in a changed value still stand for line breaks.
     QString text = field->text();
-    if (kept != keptValues_.constEnd() && kept->marked)
+    if (lineBreakFields_.contains(field))
         text.replace(QChar(ByteText::kLineBreakMark), QLatin1Char('\n'));
     return fromDisplay(text);
 }
@@ -506,6 +515,10 @@ void WevelConfController::browseForFolder()
 
 void WevelConfController::openPanelDidEnd(QFileDialog* sheet, int returnCode)
 {
+    // The keys come back to the window: to the field that shows the chosen
+    // folder, or to the button that opened the chooser.
+    activateWindow();
+    ui->buttonBrowseFolder->setFocus(Qt::OtherFocusReason);
     if (returnCode != 1)
         return;
     const QStringList chosen = sheet->selectedFiles();
@@ -531,6 +544,7 @@ void WevelConfController::openPanelDidEnd(QFileDialog* sheet, int returnCode)
     }
     showStatus({});
     ui->textScriptFolder->setText(folder);
+    ui->textScriptFolder->setFocus(Qt::OtherFocusReason);
 }
 
 void WevelConfController::cancelConfig()

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,7 @@ private:
     // A field's text as bytes, and bytes into a field, losing none.
     void showBytes(QLineEdit* field, std::string_view bytes);
     std::string bytesOf(const QLineEdit* field) const;
+    void markLineBreaksIn(QLineEdit* field);
 
     // Reading
     void awakeFromNib();
@@ -129,9 +131,10 @@ private:
     struct KeptValue {
         QString shown;
         std::string bytes;
-        bool marked = false; // line breaks shown as marks
     };
     QHash<const QLineEdit*, KeptValue> keptValues_;
+    // Fields where a line break was typed or pasted: their marks stand for it.
+    QSet<const QLineEdit*> lineBreakFields_;
 
     QPointer<QWidget> problemAt_; // the widget markProblem() described
     QString worldWarning_;        // the last warning announced in the editor
