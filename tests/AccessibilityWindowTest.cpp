@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QtGui/private/qguiapplication_p.h>
@@ -116,6 +117,8 @@ std::map<QString, Control> focusableControls(QAccessibleInterface* root)
             if (key.isEmpty() || key.startsWith(QLatin1String("qt_")))
                 key = iface->object()->parent()->objectName() + QLatin1String("/")
                       + QString::fromLatin1(iface->object()->metaObject()->className());
+            for (int n = 2; found.count(key); ++n) // parts without names, such as a box's buttons
+                key = key.section(QLatin1Char('#'), 0, 0) + QLatin1Char('#') + QString::number(n);
             found[key] = {iface->role(), iface->text(QAccessible::Name)};
         }
         if (iface->role() == QAccessible::Table)
@@ -169,6 +172,8 @@ TEST_F(AccessibleWindowTest, EveryControlOfTheMainWindowHasARoleAndAName)
                        {"buttonAddWorld", {R::Button, "Add…"}},
                        {"buttonEditWorld", {R::Button, "Edit…"}},
                        {"buttonDeleteWorld", {R::Button, "Delete"}},
+                       {"buttonUndo", {R::Button, "Undo"}},
+                       {"buttonRedo", {R::Button, "Redo"}},
                        {"textStatus", {R::StaticText, "Status"}},
                        {"buttonCancel", {R::Button, "Cancel"}},
                        {"buttonSave", {R::Button, "Save"}},
@@ -180,7 +185,8 @@ TEST_F(AccessibleWindowTest, EveryControlOfTheMainWindowHasARoleAndAName)
     EXPECT_EQ(a11y(widget<QLineEdit>("textScriptFolder"))->text(QAccessible::Value), "/old/scripts");
     // Descriptions say more, and give the keys.
     for (const char* w : {"checkUseVisual", "popupISize", "textScriptFolder", "buttonBrowseFolder", "tableWorlds",
-                          "buttonAddWorld", "buttonEditWorld", "buttonDeleteWorld", "buttonCancel", "buttonSave"})
+                          "buttonAddWorld", "buttonEditWorld", "buttonDeleteWorld", "buttonUndo", "buttonRedo",
+                          "buttonCancel", "buttonSave"})
         EXPECT_FALSE(description(widget<QWidget>(w)).isEmpty()) << w;
     EXPECT_TRUE(description(table()).contains("Return")) << description(table()).toStdString();
 }
@@ -243,6 +249,49 @@ TEST_F(AccessibleWindowTest, EmptyTableSaysHowToAddAWorld)
     });
     ASSERT_EQ(rows(), 1);
     EXPECT_FALSE(description(table()).contains("No worlds")) << description(table()).toStdString();
+}
+
+// The question asked before unsaved work is dropped: an alert whose every
+// button has a name, with the focus on going back.
+TEST_F(AccessibleWindowTest, UnsavedChangesQuestionIsAnAlertWithNamedButtons)
+{
+    writeScript(kThree);
+    open();
+    widget<QCheckBox>("checkUseVisual")->click();
+    std::map<QString, Control> found;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString text;
+    QWidget* focus = nullptr;
+    QWidget* cancel = nullptr;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QAccessibleInterface* i = a11y(box);
+        role = i->role();
+        text = i->text(QAccessible::Name) + QLatin1Char(' ') + i->text(QAccessible::Value)
+               + QLatin1Char(' ') + i->text(QAccessible::Description);
+        found = focusableControls(i);
+        focus = box->focusWidget();
+        cancel = box->button(QMessageBox::Cancel);
+        box->button(QMessageBox::Cancel)->click();
+    });
+    timer.start(0);
+    click("buttonCancel");
+    ASSERT_FALSE(found.empty()) << "the question was asked";
+    EXPECT_EQ(role, QAccessible::AlertMessage);
+    EXPECT_TRUE(text.contains("~/.wevelrc")) << text.toStdString();
+    std::set<QString> buttons;
+    for (const auto& [key, control] : found) {
+        if (control.role == QAccessible::Button)
+            buttons.insert(control.name);
+        else // its texts, which the keyboard can select and copy
+            EXPECT_TRUE(control.role == QAccessible::StaticText && !control.name.isEmpty()) << key.toStdString();
+    }
+    EXPECT_EQ(buttons, (std::set<QString>{"Save", "Discard", "Cancel"}));
+    EXPECT_EQ(focus, cancel) << "the focus is on going back";
 }
 
 // ---------------------------------------------------------------- Messages
