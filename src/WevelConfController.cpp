@@ -15,12 +15,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
 #include <QUndoStack>
 #include <cmath>
 #include <cstdio>
@@ -144,7 +144,6 @@ WevelConfController::WevelConfController(QWidget* parent)
     setUpUndo();
     // Return, Delete and Edit… act on the first world right away.
     showRow(0);
-    fitToScreen();
 }
 
 WevelConfController::~WevelConfController() = default;
@@ -464,47 +463,52 @@ void WevelConfController::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         colourMessages();
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        fitTableColumns();
 }
 
 void WevelConfController::fitTableColumns()
 {
-    QHeaderView* header = ui->tableWorlds->horizontalHeader();
-    const QFontMetrics metrics(ui->tableWorlds->font());
-    // Room for a typical value and for the column's heading.
-    const int padding = 3 * metrics.averageCharWidth()
-                        + 2 * ui->tableWorlds->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
-    for (int column = 0; column < model_->columnCount(); ++column) {
-        const std::string_view id = WorldTableModel::kColumnIdentifiers[static_cast<std::size_t>(column)];
-        if (id == "World" || id == "Host") {
-            header->setSectionResizeMode(column, QHeaderView::Stretch);
-            continue;
-        }
-        QString sample = QStringLiteral("-p -e");
-        if (id == "Type")
-            sample = QStringLiteral("tiny.mush");
+    // The host and the name take the room, the host most; the others are as
+    // wide as a usual value.
+    QList<WorldTableView::ColumnFit> fits;
+    for (std::string_view id : WorldTableModel::kColumnIdentifiers) {
+        if (id == "Host")
+            fits.append({QStringLiteral("elsewhere.example.org"), 2});
+        else if (id == "World")
+            fits.append({QStringLiteral("Elsewhere"), 1});
+        else if (id == "Type")
+            fits.append({QStringLiteral("tiny.mush"), 0});
         else if (id == "Port")
-            sample = QStringLiteral("65535");
+            fits.append({QStringLiteral("65535"), 0});
         else if (id == "Character")
-            sample = QStringLiteral("Mmmmmmmmmm");
-        const QString heading = model_->headerData(column, Qt::Horizontal).toString();
-        header->setSectionResizeMode(column, QHeaderView::Interactive);
-        header->resizeSection(column, std::max(metrics.horizontalAdvance(sample),
-                                               QFontMetrics(header->font()).horizontalAdvance(heading))
-                                          + padding);
+            fits.append({QStringLiteral("character"), 0});
+        else
+            fits.append({QStringLiteral("-p -x"), 0});
     }
-    header->setStretchLastSection(false);
+    ui->tableWorlds->setColumnFits(fits);
 }
 
 void WevelConfController::fitToScreen()
 {
+    // The settings and the worlds scroll when there is too little room (a
+    // small screen, large text), so the window can always fit; the message
+    // and the end buttons stay in view below them.
     const QScreen* screen = this->screen();
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
-    const QSize frame = frameGeometry().size() - geometry().size();
+    // Before the window is shown its frame is not known: leave room for a
+    // title bar and borders.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isEmpty())
+        frame = QSize(2, 2) * style()->pixelMetric(QStyle::PM_DefaultFrameWidth)
+                + QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
     resize(size().boundedTo(room.size() - frame));
+}
+
+void WevelConfController::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    fitToScreen();
 }
 
 void WevelConfController::deleteWorld()

@@ -60,6 +60,7 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 signals:
     // Save or Cancel ends the tool with this exit status; main ends the event loop.

@@ -1,5 +1,7 @@
 #include "WorldTableView.h"
 
+#include <QEvent>
+#include <QHeaderView>
 #include <QPainter>
 #include <QStyle>
 
@@ -46,6 +48,62 @@ void WorldTableView::describe()
             wanted = wanted.isEmpty() ? first : first + QLatin1Char(' ') + wanted;
     if (accessibleDescription() != wanted)
         setAccessibleDescription(wanted);
+}
+
+void WorldTableView::setColumnFits(const QList<ColumnFit>& fits)
+{
+    fits_ = fits;
+    horizontalHeader()->setStretchLastSection(false);
+    for (int column = 0; column < fits_.size(); ++column)
+        horizontalHeader()->setSectionResizeMode(column, QHeaderView::Interactive);
+    fitColumns();
+}
+
+void WorldTableView::fitColumns()
+{
+    if (!model() || fits_.isEmpty())
+        return;
+    const QFontMetrics cellFont(font());
+    const QFontMetrics headingFont(horizontalHeader()->font());
+    const int padding = 3 * cellFont.averageCharWidth();
+    QList<int> widths;
+    int fixed = 0;
+    int shares = 0;
+    for (int column = 0; column < fits_.size() && column < model()->columnCount(); ++column) {
+        const QString heading = model()->headerData(column, Qt::Horizontal).toString();
+        const int least = std::max(cellFont.horizontalAdvance(fits_[column].sample),
+                                   headingFont.horizontalAdvance(heading))
+                          + padding;
+        widths << least;
+        if (fits_[column].share == 0)
+            fixed += least;
+        else
+            shares += fits_[column].share;
+    }
+    int left = viewport()->width() - fixed;
+    for (int column = 0; column < widths.size(); ++column) {
+        const int share = fits_[column].share;
+        if (share > 0) {
+            const int width = std::max(widths[column], shares > 0 ? left * share / shares : 0);
+            left -= width;
+            shares -= share;
+            widths[column] = width;
+        }
+        horizontalHeader()->resizeSection(column, widths[column]);
+    }
+}
+
+void WorldTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+void WorldTableView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitColumns();
 }
 
 void WorldTableView::paintEvent(QPaintEvent* event)

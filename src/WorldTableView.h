@@ -21,8 +21,19 @@ public:
 
     void setModel(QAbstractItemModel* model) override;
 
+    // How the columns share the width: a column with a share of 0 is as wide
+    // as its sample or its heading; the others split what is left by their
+    // shares, none narrower than its sample. Kept as the table is resized.
+    struct ColumnFit {
+        QString sample;
+        int share = 0;
+    };
+    void setColumnFits(const QList<ColumnFit>& fits);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -30,8 +41,10 @@ protected:
 private:
     bool isEmpty() const;
     void describe();
+    void fitColumns();
 
     QString placeholder_;
     QString problem_;
+    QList<ColumnFit> fits_;
     std::optional<QString> description_; // the one the layout gives
 };

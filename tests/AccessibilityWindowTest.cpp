@@ -573,12 +573,32 @@ TEST_F(AccessibleWindowTest, HostAndNameTakeTheRoom)
     EXPECT_GE(width("Type"), table()->fontMetrics().horizontalAdvance("tiny.mush"));
 }
 
-TEST_F(AccessibleWindowTest, WindowFitsTheScreen)
+// With a large system font the window still fits the screen, with no
+// field or button squeezed below the height its text needs: what does not
+// fit scrolls.
+TEST_F(AccessibleWindowTest, WindowFitsTheScreenWithLargeText)
 {
-    open();
-    const QRect room = window->screen()->availableGeometry();
-    EXPECT_LE(window->frameGeometry().width(), room.width());
-    EXPECT_LE(window->frameGeometry().height(), room.height());
+    writeScript(kThree);
+    const QFont normal = QApplication::font();
+    for (const double scale : {1.0, 2.5}) {
+        QFont large = normal;
+        large.setPointSizeF(normal.pointSizeF() * scale);
+        QApplication::setFont(large);
+        open();
+        const QRect room = window->screen()->availableGeometry();
+        EXPECT_LE(window->frameGeometry().width(), room.width()) << scale;
+        EXPECT_LE(window->frameGeometry().height(), room.height()) << scale;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->window() != window.get())
+                continue;
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w)) {
+                EXPECT_GE(w->height(), w->minimumSizeHint().height())
+                    << w->objectName().toStdString() << " at " << scale;
+            }
+        }
+        window.reset();
+    }
+    QApplication::setFont(normal);
 }
 
 TEST_F(AccessibleWindowTest, EditorShowsLongValuesWholeAndGrowsWithItsMessages)
