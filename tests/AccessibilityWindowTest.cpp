@@ -535,6 +535,26 @@ TEST_F(AccessibleWindowTest, WholeJobByKeyboardAlone)
     EXPECT_EQ(saved.find(" C cc "), std::string::npos);
 }
 
+// A message on show is in the Tab order where it is read: after the
+// worlds' buttons, before Undo; nothing traps the focus.
+TEST_F(AccessibleWindowTest, TabReachesTheMessageInReadingOrder)
+{
+    writeScript(kThree);
+    open();
+    QApplication::setActiveWindow(window.get());
+    widget<QCheckBox>("checkUseMore")->click(); // something to undo
+    ::setenv("HOME", (home + "/gone").c_str(), 1);
+    printedBy([&] { click("buttonSave"); });
+    ASSERT_FALSE(status().isEmpty());
+    const char* order[] = {"buttonDeleteWorld", "textStatus", "buttonUndo", "buttonCancel", "buttonSave",
+                           "checkUseVisual"};
+    widget<QWidget>(order[0])->setFocus();
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), widget<QWidget>(order[i])) << "after " << order[i - 1] << " came " << QApplication::focusWidget()->objectName().toStdString();
+    }
+}
+
 // Only the focused button of the editor is outlined: Cancel takes the
 // Return key, and the outline, from OK while it has the focus.
 TEST_F(AccessibleWindowTest, OnlyTheFocusedEditorButtonIsOutlined)
