@@ -294,6 +294,39 @@ TEST_F(AccessibleWindowTest, UnsavedChangesQuestionIsAnAlertWithNamedButtons)
     EXPECT_EQ(focus, cancel) << "the focus is on going back";
 }
 
+// A question Save asks before it writes: an alert too, its buttons named,
+// going back the default.
+TEST_F(AccessibleWindowTest, SaveQuestionIsAnAlertWithNamedButtons)
+{
+    writeScript(kThree, 0400);
+    open();
+    std::map<QString, Control> found;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString title;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        role = a11y(box)->role();
+        title = a11y(box)->text(QAccessible::Name);
+        found = focusableControls(a11y(box));
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
+        box->button(QMessageBox::Cancel)->click();
+    });
+    timer.start(0);
+    const std::string out = printedBy([&] { click("buttonSave"); });
+    EXPECT_EQ(out, "") << "going back writes nothing";
+    EXPECT_EQ(role, QAccessible::AlertMessage);
+    EXPECT_FALSE(title.isEmpty());
+    std::set<QString> buttons;
+    for (const auto& [key, control] : found)
+        if (control.role == QAccessible::Button)
+            buttons.insert(control.name);
+    EXPECT_EQ(buttons, (std::set<QString>{"Replace", "Back to the Window"}));
+}
+
 // ---------------------------------------------------------------- Messages
 
 TEST_F(AccessibleWindowTest, RefusedWorldIsAnnouncedAndFocusGoesToTheField)
