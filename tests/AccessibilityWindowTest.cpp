@@ -218,7 +218,12 @@ TEST_F(AccessibleWindowTest, EveryControlOfTheEditorHasARoleAndAName)
                               {"buttonWorldOK", {R::Button, "OK"}},
                           });
     EXPECT_EQ(typeValue, "lp");
-    // The closed editor is out of the tree a reader walks.
+    // The closed editor is no window a reader is offered: not shown.
+    QAccessibleInterface* app = a11y(qApp);
+    for (int i = 0; i < app->childCount(); ++i) {
+        if (app->child(i)->object() == widget<QDialog>("panelWorld"))
+            EXPECT_TRUE(app->child(i)->state().invisible);
+    }
     EXPECT_TRUE(a11y(widget<QDialog>("panelWorld"))->state().invisible);
 }
 
@@ -586,6 +591,24 @@ TEST_F(AccessibleWindowTest, TabReachesTheMessageInReadingOrder)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), widget<QWidget>(order[i])) << "after " << order[i - 1] << " came " << QApplication::focusWidget()->objectName().toStdString();
     }
+}
+
+// The current row is framed while the table has the focus, in a colour that
+// stands out from the selection, and only then.
+TEST_F(AccessibleWindowTest, FocusedTableFramesTheCurrentRow)
+{
+    writeScript(kThree);
+    open();
+    QApplication::setActiveWindow(window.get());
+    selectRow(1);
+    const QRect row = table()->visualRect(table()->model()->index(1, 0));
+    const QPoint onFrame(row.left() + 1, row.center().y());
+    const auto colourAt = [&] { return table()->viewport()->grab().toImage().pixelColor(onFrame); };
+    table()->setFocus();
+    ASSERT_TRUE(table()->hasFocus());
+    EXPECT_EQ(colourAt(), table()->palette().color(QPalette::HighlightedText));
+    widget<QWidget>("buttonAddWorld")->setFocus();
+    EXPECT_NE(colourAt(), table()->palette().color(QPalette::HighlightedText));
 }
 
 // Only the focused button of the editor is outlined: Cancel takes the
