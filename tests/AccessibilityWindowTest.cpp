@@ -221,8 +221,9 @@ TEST_F(AccessibleWindowTest, EveryControlOfTheEditorHasARoleAndAName)
     // The closed editor is no window a reader is offered: not shown.
     QAccessibleInterface* app = a11y(qApp);
     for (int i = 0; i < app->childCount(); ++i) {
-        if (app->child(i)->object() == widget<QDialog>("panelWorld"))
+        if (app->child(i)->object() == widget<QDialog>("panelWorld")) {
             EXPECT_TRUE(app->child(i)->state().invisible);
+        }
     }
     EXPECT_TRUE(a11y(widget<QDialog>("panelWorld"))->state().invisible);
 }
