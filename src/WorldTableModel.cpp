@@ -55,7 +55,7 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
         // (a script may hold a line of megabytes) makes it lay out every
         // character on each paint, and the window freezes.
         const std::size_t shown = role == Qt::ToolTipRole ? kToolTipBytes : kCellBytes;
-        QString text = ByteText::toDisplay(value.substr(0, shown));
+        QString text = ByteText::markLineBreaks(ByteText::toDisplay(value.substr(0, shown)));
         if (value.size() > shown)
             text += QChar(0x2026);
         if (role == Qt::ToolTipRole && nameCell) {
