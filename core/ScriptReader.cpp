@@ -157,6 +157,9 @@ bool readWorldLine(std::string_view rest, ScriptSink& sink)
         }
         const std::string_view word = nextWord(rest, at);
         if (word.front() != '-') {
+            // The client takes no new world whose name begins with "(".
+            if (word.front() == '(')
+                return false;
             name = word;
             break;
         }
@@ -292,12 +295,22 @@ bool parseCommand(std::string_view strCmd, ScriptSink& sink)
     return false;
 }
 
+void readScriptLine(const ScriptLine& line, ScriptSink& sink)
+{
+    if (line.open || !parseCommand(line.text, sink))
+        sink.keepLine(line.raw);
+}
+
 void readScript(std::string_view text, ScriptSink& sink)
 {
-    forEachScriptLine(text, [&](const ScriptLine& line) {
-        if (!parseCommand(line.text, sink))
-            sink.keepLine(line.raw);
-    });
+    forEachScriptLine(text, [&](const ScriptLine& line) { readScriptLine(line, sink); });
+}
+
+void appendKeptLine(std::string& keptLines, std::string_view raw)
+{
+    keptLines.append(raw);
+    if (raw.empty() || (raw.back() != '\n' && raw.back() != '\r'))
+        keptLines.push_back('\n');
 }
 
 WorldRecord makeReadWorld(std::string_view strWorld, std::optional<std::string_view> strType,
@@ -342,7 +355,7 @@ void ScriptContents::selectChoice(Choice which, std::string_view title)
 
 void ScriptContents::keepLine(std::string_view raw)
 {
-    keptLines.append(raw).push_back('\n');
+    appendKeptLine(keptLines, raw);
 }
 
 void reserveWorlds(std::vector<WorldRecord>& worlds, std::string_view text)

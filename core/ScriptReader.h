@@ -63,11 +63,16 @@ bool continuesOnNextLine(std::string_view content);
 
 // One command as the client reads it: physical lines joined where they end
 // in "\". `text` is what the client reads (each following line's leading
-// blanks stripped, the backslashes taken out); `raw` is the lines as they
-// stand in the file, joined by line feeds, to be written back unchanged.
+// blanks stripped, the backslashes taken out). `raw` is the command's bytes
+// as they stand in the file, line ends included, so that a line the tool
+// does not manage is written back exactly. `open` says the last line still
+// asks to be joined when the file ends: the client is left waiting for the
+// rest of the command, so the tool neither reads it as a setting or a world
+// nor writes anything of its own after it.
 struct ScriptLine {
     std::string_view text;
     std::string_view raw;
+    bool open = false;
 };
 
 // Calls f(ScriptLine) for every command of `text`, in file order.
@@ -76,30 +81,31 @@ void forEachScriptLine(std::string_view text, F&& f)
 {
     LineScanner lines(text);
     std::string joined;
-    std::string joinedRaw;
     while (!lines.atEnd()) {
         const LineBounds b = lines.next();
         const std::string_view content = text.substr(b.start, b.contentEnd - b.start);
-        if (!continuesOnNextLine(content) || lines.atEnd()) {
-            f(ScriptLine{content, content});
+        if (!continuesOnNextLine(content)) {
+            f(ScriptLine{content, text.substr(b.start, b.end - b.start)});
+            continue;
+        }
+        if (lines.atEnd()) {
+            f(ScriptLine{content, text.substr(b.start, b.end - b.start), true});
             continue;
         }
         // Rare: build the joined command aside.
         joined.assign(content.substr(0, content.size() - 1));
-        joinedRaw.assign(content);
         for (;;) {
             const LineBounds n = lines.next();
-            const std::string_view next = text.substr(n.start, n.contentEnd - n.start);
-            joinedRaw.append("\n").append(next);
-            const std::string_view stripped = skipBlanks(next);
-            if (continuesOnNextLine(stripped) && !lines.atEnd()) {
+            const std::string_view stripped = skipBlanks(text.substr(n.start, n.contentEnd - n.start));
+            const bool more = continuesOnNextLine(stripped);
+            if (more && !lines.atEnd()) {
                 joined.append(stripped.substr(0, stripped.size() - 1));
                 continue;
             }
             joined.append(stripped);
+            f(ScriptLine{joined, text.substr(b.start, n.end - b.start), more});
             break;
         }
-        f(ScriptLine{joined, joinedRaw});
     }
 }
 
@@ -123,8 +129,8 @@ public:
     // `title` is a value the client accepts, in the form Save writes it; it
     // may be one the pop-up does not list.
     virtual void selectChoice(Choice which, std::string_view title) = 0;
-    // A line the tool does not manage, as it stands in the file (joined
-    // lines with their line feeds), without its terminator.
+    // A line the tool does not manage, as it stands in the file: a joined
+    // command whole, with the line end of each of its lines.
     virtual void keepLine(std::string_view raw) = 0;
 };
 
@@ -132,6 +138,14 @@ public:
 // the tool manages (a setting or a world line the client accepts), which
 // has then been handed to `sink`; false for every other line.
 bool parseCommand(std::string_view strCmd, ScriptSink& sink);
+
+// One command of a script: handed to `sink` as a setting or a world, or
+// kept as it stands.
+void readScriptLine(const ScriptLine& line, ScriptSink& sink);
+
+// Appends a kept line to `keptLines`, ended by a line feed when the file
+// gave it no line end (the last line of a file).
+void appendKeptLine(std::string& keptLines, std::string_view raw);
 
 // Reads a whole script: every line in file order, managed or kept.
 void readScript(std::string_view text, ScriptSink& sink);
@@ -144,7 +158,7 @@ std::optional<std::string> isizeValue(std::string_view value);
 std::optional<std::string> matchingValue(std::string_view value);
 
 // A sink that keeps everything: the settings, the world list and the lines
-// the tool does not manage, each ended by a line feed.
+// the tool does not manage, each with its line end.
 class ScriptContents : public ScriptSink {
 public:
     ScriptSettings settings;

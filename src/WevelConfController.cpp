@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "ByteText.h"
+#include "FileStamp.h"
 #include "ScriptWriter.h"
 #include "WorldLineCheck.h"
 #include "ui_WevelConfWindow.h"
@@ -10,6 +11,8 @@
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -157,8 +160,12 @@ void WevelConfController::awakeFromNib()
     // starting values. An unreadable one does too, but the user is told.
     std::string contents;
     bool missing = false;
+    // Stamped before reading: a change made while the file is read then
+    // shows as a change of the stamp, and the hash settles it at Save.
+    readStamp_ = wevel::stampOf(scriptPath());
     if (const wevel::FileResult error = wevel::readWholeFile(scriptPath(), contents, &missing))
         showStatus(tr("%1. The window shows the starting values.").arg(toDisplay(error->message)));
+    readStamp_.hash = wevel::hashBytes(contents);
     wevel::reserveWorlds(arrayWorlds, contents);
     wevel::forEachScriptLine(contents, [this](const wevel::ScriptLine& line) { parseCommand(line); });
     // The comments a former Save wrote from the template come back with the
@@ -171,8 +178,7 @@ void WevelConfController::awakeFromNib()
 
 void WevelConfController::parseCommand(const wevel::ScriptLine& strCmd)
 {
-    if (!wevel::parseCommand(strCmd.text, *this))
-        keepLine(strCmd.raw);
+    wevel::readScriptLine(strCmd, *this);
 }
 
 void WevelConfController::addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
@@ -186,7 +192,7 @@ void WevelConfController::addWorldRecord(std::string_view strWorld, std::optiona
 
 void WevelConfController::keepLine(std::string_view raw)
 {
-    keptLines_.append(raw).push_back('\n');
+    wevel::appendKeptLine(keptLines_, raw);
 }
 
 std::string WevelConfController::resourceText(const QString& name)
@@ -216,8 +222,13 @@ void WevelConfController::setSwitch(wevel::Switch which, bool on)
 void WevelConfController::selectChoice(wevel::Choice which, std::string_view title)
 {
     // A value the client takes but the pop-up does not list ("/set isize=8")
-    // becomes an item of its own, so Save writes it back as it was.
+    // becomes an item of its own, so Save writes it back as it was. Only the
+    // value the script ends with keeps such an item.
     QComboBox* popup = which == wevel::Choice::ISize ? ui->popupISize : ui->popupDefMatch;
+    const int listed = static_cast<int>(which == wevel::Choice::ISize ? wevel::kISizeItems.size()
+                                                                      : wevel::kMatchingItems.size());
+    while (popup->count() > listed)
+        popup->removeItem(popup->count() - 1);
     if (popup->findText(toDisplay(title), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
         popup->addItem(toDisplay(title));
     selectItemWithTitle(popup, title);
@@ -245,6 +256,9 @@ void WevelConfController::saveConfig()
                        .arg(path));
         return;
     }
+
+    if (!mayOverwriteScript())
+        return;
 
     QFile templateFile(QStringLiteral(":/template.wevelrc"));
     if (!templateFile.open(QIODevice::ReadOnly)) {
@@ -276,6 +290,46 @@ void WevelConfController::saveConfig()
         return;
     }
     terminate(0);
+}
+
+bool WevelConfController::mayOverwriteScript()
+{
+    // Someone else may have written the script since it was read (another
+    // wevelconf, an editor, the client's own /save): their version is not
+    // replaced without asking.
+    const std::string path = scriptPath();
+    if (wevel::stillHolds(path, readStamp_))
+        return true;
+    const wevel::FileStamp now = wevel::stampOf(path);
+    const QString shown = QString::fromLocal8Bit(path);
+    QMessageBox box(QMessageBox::Warning, tr("Startup Script Changed"), QString(), QMessageBox::NoButton, this);
+    if (!now.exists) {
+        box.setText(tr("%1 has been removed since wevelconf read it.").arg(shown));
+        box.setInformativeText(tr("Overwrite writes it anew from this window. Go Back returns to the "
+                                  "window without writing anything."));
+    } else {
+        box.setText(tr("%1 has been changed by another program since wevelconf read it.").arg(shown));
+        box.setInformativeText(tr("Overwrite replaces it with what this window shows, and keeps the "
+                                  "other version as %1.bak. Go Back returns to the window without "
+                                  "writing anything.")
+                                   .arg(shown));
+    }
+    QPushButton* overwrite = box.addButton(tr("&Overwrite"), QMessageBox::AcceptRole);
+    overwrite->setObjectName(QStringLiteral("buttonOverwrite"));
+    QPushButton* back = box.addButton(tr("&Go Back"), QMessageBox::RejectRole);
+    back->setObjectName(QStringLiteral("buttonGoBack"));
+    box.setDefaultButton(back);
+    box.setEscapeButton(back);
+    box.exec();
+    if (box.clickedButton() != overwrite)
+        return false;
+    // The user has seen this version: should the write fail, saving again
+    // does not ask about it a second time.
+    readStamp_ = now;
+    std::string contents;
+    if (!wevel::readWholeFile(path, contents))
+        readStamp_.hash = wevel::hashBytes(contents);
+    return true;
 }
 
 void WevelConfController::showStatus(const QString& message)
@@ -420,18 +474,12 @@ void WevelConfController::onWorldOK()
         ui->textConfPass->setFocus();
         return;
     }
-    const WorldRecord entered = worldFromPanel();
-    if (const auto problem = wevel::worldEntryProblem(entered)) {
-        refuse(QString::fromStdString(*problem));
-        return;
-    }
-
-    if (bAddWorld) {
-        model_->insertLastRow([&] { arrayWorlds.push_back(entered); });
-        ui->tableWorlds->scrollTo(model_->index(model_->rowCount() - 1, 0));
-    } else if (editedRow_ >= 0 && editedRow_ < numberOfRowsInTableView()) {
+    const bool editing = !bAddWorld && editedRow_ >= 0 && editedRow_ < numberOfRowsInTableView();
+    WorldRecord world = worldFromPanel();
+    if (editing) {
         // Edit in place: the flags and file the world had stay.
-        WorldRecord& world = arrayWorlds[static_cast<std::size_t>(editedRow_)];
+        const WorldRecord entered = world;
+        world = arrayWorlds[static_cast<std::size_t>(editedRow_)];
         for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host,
                              WorldKey::Port})
             world.set(key, entered.value(key));
@@ -442,6 +490,18 @@ void WevelConfController::onWorldOK()
             else
                 world.remove(WorldKey::Type);
         }
+    }
+    // Checked as it will be saved, flags and file included.
+    if (const auto problem = wevel::worldEntryProblem(world)) {
+        refuse(QString::fromStdString(*problem));
+        return;
+    }
+
+    if (bAddWorld) {
+        model_->insertLastRow([&] { arrayWorlds.push_back(std::move(world)); });
+        ui->tableWorlds->scrollTo(model_->index(model_->rowCount() - 1, 0));
+    } else if (editing) {
+        arrayWorlds[static_cast<std::size_t>(editedRow_)] = std::move(world);
         model_->rowChanged(editedRow_);
     }
     closeWorldPanel(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileStamp.h"
 #include "ScriptReader.h"
 #include "ScriptSettings.h"
 #include "WorldRecord.h"
@@ -79,6 +80,9 @@ private:
     static std::string resourceText(const QString& name);
 
     // Writing
+    // True when Save may replace the script: it holds what was read, or the
+    // user chose to overwrite another program's version.
+    bool mayOverwriteScript();
     void showStatus(const QString& message);
     void terminate(int exitCode);
 
@@ -95,6 +99,8 @@ private:
     // The lines of the script the tool does not manage, each ended by a line
     // feed: Save writes them back as they were.
     std::string keptLines_;
+    // The script as it was read, to notice a change made by someone else.
+    wevel::FileStamp readStamp_;
     int editedRow_ = -1; // the row the editor was opened for in edit mode
 
     // Values too long to edit in a field, shown cut and kept whole here.
