@@ -321,8 +321,12 @@ bool WevelConfController::mayOverwriteScript()
     box.setDefaultButton(back);
     box.setEscapeButton(back);
     box.exec();
-    if (box.clickedButton() != overwrite)
+    if (box.clickedButton() != overwrite) {
+        showStatus(tr("Not saved: %1 was changed by another program. Save again to overwrite it, "
+                      "or Cancel to leave it as it is.")
+                       .arg(shown));
         return false;
+    }
     // The user has seen this version: should the write fail, saving again
     // does not ask about it a second time.
     readStamp_ = now;

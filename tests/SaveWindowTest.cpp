@@ -2,7 +2,9 @@
 
 #include "ScriptReader.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -178,6 +180,112 @@ TEST_F(SaveWindowTest, CancelWritesAndPrintsNothing)
     EXPECT_EQ(terminated->at(0).at(0).toInt(), 0);
     EXPECT_EQ(readFile(scriptPath()), kScript);
     EXPECT_EQ(homeEntries(), std::set<std::string>{".wevelrc"});
+}
+
+} // namespace
+
+namespace {
+
+// A script someone else changed after the window read it.
+class ChangedOnDiskTest : public WindowTest {
+protected:
+    // Presses Save and answers the question it asks, if any, with `button`.
+    // Gives the question's text, or nothing when none was asked.
+    QString saveAnswering(const char* button)
+    {
+        QString asked;
+        QTimer timer; // dies with this call, so it never fires into a later test
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            asked = box->text() + "\n" + box->informativeText();
+            auto* answer = box->findChild<QPushButton*>(QString::fromLatin1(button));
+            ASSERT_NE(answer, nullptr) << button;
+            answer->click();
+        });
+        timer.start(0);
+        printed = printedBy([&] { click("buttonSave"); });
+        return asked;
+    }
+
+    // Rewrites the script in place, as an editor would, with times that
+    // surely differ from those the window saw.
+    void changeScript(const std::string& text) const
+    {
+        writeScript(text);
+        timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, scriptPath().c_str(), times, 0), 0);
+    }
+
+    std::string printed;
+};
+
+const std::string kMine = "/visual on\n/addworld Mine h 1\n";
+const std::string kTheirs = "/visual on\n/addworld Them h 2\n";
+
+TEST_F(ChangedOnDiskTest, GoBackWritesAndPrintsNothing)
+{
+    writeScript(kMine);
+    open();
+    changeScript(kTheirs);
+    const QString asked = saveAnswering("buttonGoBack");
+    EXPECT_TRUE(asked.contains(QString::fromStdString(scriptPath()))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("changed")) << asked.toStdString();
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(terminated->count(), 0);
+    EXPECT_TRUE(window->isVisible() && window->isEnabled());
+    EXPECT_EQ(readFile(scriptPath()), kTheirs);
+    EXPECT_EQ(homeEntries(), std::set<std::string>{".wevelrc"}) << "no backup, no temporary file";
+    EXPECT_EQ(cell(0, 0), "Mine") << "the window keeps what it showed";
+    EXPECT_TRUE(status().contains("Not saved")) << status().toStdString();
+
+    // Asked again on the next Save; overwriting keeps the other version.
+    EXPECT_FALSE(saveAnswering("buttonOverwrite").isEmpty());
+    EXPECT_NE(printed.find("/echo"), std::string::npos);
+    EXPECT_EQ(terminated->count(), 1);
+}
+
+TEST_F(ChangedOnDiskTest, OverwriteKeepsTheOtherVersionAsBackup)
+{
+    writeScript(kMine);
+    open();
+    changeScript(kTheirs);
+    const QString asked = saveAnswering("buttonOverwrite");
+    EXPECT_TRUE(asked.contains(".wevelrc.bak")) << asked.toStdString();
+    EXPECT_EQ(printed, "/visual on\n/set isize=1\n/more off\n/redef off\n/set matching=glob\n/lcd \n" + kEcho);
+    EXPECT_EQ(terminated->count(), 1);
+    EXPECT_EQ(readFile(scriptPath() + ".bak"), kTheirs);
+    const std::string saved = readFile(scriptPath());
+    EXPECT_NE(saved.find("/addworld Mine   h 1\n"), std::string::npos);
+    EXPECT_EQ(saved.find("Them"), std::string::npos);
+}
+
+TEST_F(ChangedOnDiskTest, RemovedOrCreatedScriptIsAskedAbout)
+{
+    writeScript(kMine);
+    open();
+    ASSERT_EQ(::unlink(scriptPath().c_str()), 0);
+    EXPECT_TRUE(saveAnswering("buttonGoBack").contains("removed"));
+    EXPECT_EQ(printed, "");
+    EXPECT_TRUE(homeEntries().empty());
+
+    open(); // anew, on no script
+    writeScript(kTheirs);
+    EXPECT_TRUE(saveAnswering("buttonOverwrite").contains("changed"));
+    EXPECT_EQ(readFile(scriptPath() + ".bak"), kTheirs);
+    EXPECT_EQ(terminated->count(), 1);
+}
+
+TEST_F(ChangedOnDiskTest, SameBytesWithNewTimesAreNoChange)
+{
+    writeScript(kMine);
+    open();
+    changeScript(kMine);
+    EXPECT_EQ(saveAnswering("buttonGoBack"), "") << "nothing asked";
+    EXPECT_EQ(terminated->count(), 1);
+    EXPECT_EQ(readFile(scriptPath() + ".bak"), kMine);
 }
 
 } // namespace
