@@ -236,6 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                      with([](ScriptSettings& s) { s.visual = true; })},
         SettingsCase{"blanksBeforeTheValue", "/visual  on\n/more\ton\n",
                      with([](ScriptSettings& s) { s.visual = s.more = true; })},
+        SettingsCase{"blankAfterEqualsIsPartOfTheValue", "/set more= on\n/set isize= 3\n", ScriptSettings{}},
         SettingsCase{"onPrefixOnly", "/visual only\n", ScriptSettings{}},
         // Leading blanks and tabs are skipped; ";" and "#" begin comments.
         SettingsCase{"indentedOrCommented", " /visual on\n\t/more on\n;/redef on\n#/set isize=2\n",
