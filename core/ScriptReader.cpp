@@ -98,16 +98,67 @@ bool startsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// The next word of `rest` from `at`, cut at runs of blanks; `at` moves past it.
-std::string_view nextWord(std::string_view rest, std::size_t& at)
-{
-    while (at < rest.size() && isBlank(rest[at]))
-        ++at;
-    const std::size_t from = at;
-    while (at < rest.size() && !isBlank(rest[at]))
-        ++at;
-    return rest.substr(from, at - from);
-}
+// Cuts a line into words at runs of blanks, the way the client does. The
+// blanks of each 16-byte block of the line are found once, with one compare
+// of the whole block, and words are then read off that mask: a script of a
+// million world lines spends much of its reading here.
+class WordCutter {
+public:
+    explicit WordCutter(std::string_view line) : line_(line) {}
+
+    // Where the next word is looked for; may be moved on by the caller.
+    std::size_t at = 0;
+
+    // The next word from `at`, empty at the end of the line; `at` moves past it.
+    std::string_view next()
+    {
+        const std::size_t n = line_.size();
+        while (at < n) {
+            const unsigned shift = static_cast<unsigned>(at & 15);
+            if (const unsigned word = ~(blanksOfBlock(at) >> shift) & (0xffffu >> shift)) {
+                at += static_cast<std::size_t>(std::countr_zero(word));
+                break;
+            }
+            at = (at | 15) + 1;
+        }
+        if (at >= n) {
+            at = n;
+            return {};
+        }
+        const std::size_t from = at;
+        for (;;) {
+            const unsigned shift = static_cast<unsigned>(at & 15);
+            if (const unsigned blanks = blanksOfBlock(at) >> shift) {
+                at += static_cast<std::size_t>(std::countr_zero(blanks));
+                return line_.substr(from, at - from);
+            }
+            at = (at | 15) + 1;
+        }
+    }
+
+private:
+    // The blanks of the 16-byte block that holds `pos`; bytes past the end of
+    // the line count as blanks, so that a word always ends.
+    unsigned blanksOfBlock(std::size_t pos)
+    {
+        const std::size_t block = pos & ~std::size_t(15);
+        if (block != block_) {
+            block_ = block;
+            if (line_.size() - block >= 16) {
+                mask_ = blankMask16(line_, block);
+            } else {
+                mask_ = 0xffffu << (line_.size() - block);
+                for (std::size_t i = block; i < line_.size(); ++i)
+                    mask_ |= static_cast<unsigned>(isBlank(line_[i])) << (i - block);
+            }
+        }
+        return mask_;
+    }
+
+    std::string_view line_;
+    std::size_t block_ = std::string_view::npos;
+    unsigned mask_ = 0;
+};
 
 // A flag word other than the type: "-" and the letters p, x and e in any
 // mix, perhaps ending in "s" and the local address ("-xs10.0.0.1").
@@ -125,37 +176,34 @@ bool isFlagWord(std::string_view word)
     return true;
 }
 
-// Reads a world line after its command word as the client does: flag words
-// first, then the number of words decides what each one is. False when the
-// client would refuse the line (an unknown flag, no name, an unclosed quote).
-bool readWorldLine(std::string_view rest, ScriptSink& sink)
+// Reads a world line after its command word (`words` stands past it) as the
+// client does: flag words first, then the number of words decides what each
+// one is. False when the client would refuse the line (an unknown flag, no
+// name, an unclosed quote).
+bool readWorldLine(std::string_view line, WordCutter& words, ScriptSink& sink)
 {
-    std::size_t at = 0;
     std::optional<std::string_view> type;
     std::string flags;
     std::string_view name;
     for (;;) {
-        while (at < rest.size() && isBlank(rest[at]))
-            ++at;
-        if (at == rest.size())
+        const std::string_view word = words.next();
+        if (word.empty())
             return false; // flags but no name
-        const std::string_view tail = rest.substr(at);
-        if (startsWith(tail, "-T")) {
+        if (startsWith(word, "-T")) {
             // A quoted type runs to its closing quote and may hold blanks.
-            const char quote = tail.size() > 2 ? tail[2] : '\0';
+            const char quote = word.size() > 2 ? word[2] : '\0';
             if (quote == '\'' || quote == '"') {
-                const std::size_t close = tail.find(quote, 3);
+                const std::size_t begin = static_cast<std::size_t>(word.data() - line.data()) + 3;
+                const std::size_t close = line.find(quote, begin);
                 if (close == std::string_view::npos)
                     return false;
-                type = tail.substr(3, close - 3);
-                at += close + 1;
+                type = line.substr(begin, close - begin);
+                words.at = close + 1;
             } else {
-                const std::string_view word = nextWord(rest, at);
                 type = word.substr(2);
             }
             continue;
         }
-        const std::string_view word = nextWord(rest, at);
         if (word.front() != '-') {
             // The client takes no new world whose name begins with "(".
             if (word.front() == '(')
@@ -173,7 +221,7 @@ bool readWorldLine(std::string_view rest, ScriptSink& sink)
     // The words after the name; words after the sixth are ignored.
     std::string_view w[5];
     std::size_t n = 0;
-    for (std::string_view word = nextWord(rest, at); !word.empty() && n < 5; word = nextWord(rest, at))
+    for (std::string_view word = words.next(); !word.empty() && n < 5; word = words.next())
         w[n++] = word;
 
     std::string_view chr, pass, host, port, file;
@@ -260,15 +308,14 @@ std::optional<std::string> matchingValue(std::string_view value)
 
 bool parseCommand(std::string_view strCmd, ScriptSink& sink)
 {
-    const std::string_view line = skipBlanks(strCmd);
-    std::size_t at = 0;
-    const std::string_view strCmdObj = nextWord(line, at);
+    WordCutter words(strCmd);
+    const std::string_view strCmdObj = words.next();
     if (strCmdObj.empty() || strCmdObj.front() != '/')
         return false;
-    const std::string_view rest = line.substr(at);
+    const std::string_view rest = strCmd.substr(words.at);
 
     if (equalsIgnoreCase(strCmdObj, "/addworld"))
-        return readWorldLine(rest, sink);
+        return readWorldLine(strCmd, words, sink);
     if (equalsIgnoreCase(strCmdObj, "/lcd")) {
         // The folder is the whole rest of the line after one blank: a path
         // may hold blanks, and Save writes it back whole.
