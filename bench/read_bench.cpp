@@ -53,14 +53,14 @@ int main(int argc, char** argv)
         const double t1 = bench::nowMs();
         stamp.hash = wevel::hashBytes(contents);
         const double t2 = bench::nowMs();
-        const wevel::ScriptContents loaded = wevel::loadScript(contents, templateText);
+        const wevel::ScriptContents loaded = wevel::loadScriptText(std::move(contents), templateText);
         const double t3 = bench::nowMs();
         readMs.push_back(t1 - t0);
         hashMs.push_back(t2 - t1);
         parseMs.push_back(t3 - t2);
         worlds = loaded.worlds.size();
         kept = loaded.keptLines.size();
-        bytes = contents.size();
+        bytes = static_cast<std::size_t>(stamp.size);
         std::fprintf(stderr, "round %d: read %.2f ms, hash %.2f ms, parse %.2f ms (hash %016llx)\n", r + 1,
                      t1 - t0, t2 - t1, t3 - t2, static_cast<unsigned long long>(stamp.hash));
     }

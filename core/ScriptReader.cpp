@@ -353,6 +353,24 @@ void readScript(std::string_view text, ScriptSink& sink)
     forEachScriptLine(text, [&](const ScriptLine& line) { readScriptLine(line, sink); });
 }
 
+void readScriptKeepingInPlace(std::string& text, ScriptSink& sink)
+{
+    std::size_t kept = 0;
+    bool unended = false;
+    forEachScriptLine(text, [&](const ScriptLine& line) {
+        if (!line.open && parseCommand(line.text, sink))
+            return;
+        // Only bytes before the current line are written, and the line scan
+        // never looks back: what is still to be read stays as it is.
+        std::memmove(text.data() + kept, line.raw.data(), line.raw.size());
+        kept += line.raw.size();
+        unended = line.raw.back() != '\n' && line.raw.back() != '\r';
+    });
+    text.resize(kept);
+    if (unended)
+        text.push_back('\n');
+}
+
 void appendKeptLine(std::string& keptLines, std::string_view raw)
 {
     keptLines.append(raw);
@@ -420,9 +438,15 @@ void reserveWorlds(std::vector<WorldRecord>& worlds, std::string_view text)
 
 ScriptContents loadScript(std::string_view text, std::string_view templateText)
 {
+    return loadScriptText(std::string(text), templateText);
+}
+
+ScriptContents loadScriptText(std::string text, std::string_view templateText)
+{
     ScriptContents contents;
     reserveWorlds(contents.worlds, text);
-    readScript(text, contents);
+    readScriptKeepingInPlace(text, contents);
+    contents.keptLines = std::move(text);
     if (!templateText.empty())
         dropTemplateLines(contents.keptLines, templateText);
     return contents;

@@ -150,6 +150,14 @@ void appendKeptLine(std::string& keptLines, std::string_view raw);
 // Reads a whole script: every line in file order, managed or kept.
 void readScript(std::string_view text, ScriptSink& sink);
 
+// Reads a whole script like readScript, but gathers the lines the tool does
+// not manage in `text` itself instead of handing them to the sink: when it
+// returns, `text` holds exactly what keepLine would have been given, each
+// with its line end. They are a part of the text in the same order, so they
+// are moved down over the lines read before them; a script of tens of
+// megabytes of macros is then not copied into fresh memory a second time.
+void readScriptKeepingInPlace(std::string& text, ScriptSink& sink);
+
 // The reading of a value the client accepts for a setting, or nothing when
 // the client refuses it: "on"/"off"/"1"/"0" for a switch, a whole number
 // from 1 for isize, a matching style or its number.
@@ -192,5 +200,8 @@ void reserveWorlds(std::vector<WorldRecord>& worlds, std::string_view text);
 // When `templateText` is given, the lines a Save from that template wrote
 // of its own (its comments) are not taken for the user's.
 ScriptContents loadScript(std::string_view text, std::string_view templateText = {});
+
+// The same for a text the caller hands over; its room becomes the kept lines.
+ScriptContents loadScriptText(std::string text, std::string_view templateText = {});
 
 } // namespace wevel

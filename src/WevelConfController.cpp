@@ -167,18 +167,18 @@ void WevelConfController::awakeFromNib()
         showStatus(tr("%1. The window shows the starting values.").arg(toDisplay(error->message)));
     readStamp_.hash = wevel::hashBytes(contents);
     wevel::reserveWorlds(arrayWorlds, contents);
-    wevel::forEachScriptLine(contents, [this](const wevel::ScriptLine& line) { parseCommand(line); });
+    // The lines the tool does not manage are gathered in the room the script
+    // was read into, which then holds them until Save.
+    wevel::readScriptKeepingInPlace(contents, *this);
+    keptLines_ = std::move(contents);
+    if (keptLines_.size() < keptLines_.capacity() / 2)
+        keptLines_.shrink_to_fit();
     // The comments a former Save wrote from the template come back with the
     // user's own lines; the template writes them anew. A script saved by an
     // earlier wevelconf carries the comments of its template.
     if (!wevel::dropTemplateLines(keptLines_, resourceText(QStringLiteral(":/template.wevelrc"))))
         wevel::dropTemplateLines(keptLines_, resourceText(QStringLiteral(":/template-0.1.wevelrc")));
     model_->reloadData();
-}
-
-void WevelConfController::parseCommand(const wevel::ScriptLine& strCmd)
-{
-    wevel::readScriptLine(strCmd, *this);
 }
 
 void WevelConfController::addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
@@ -192,6 +192,8 @@ void WevelConfController::addWorldRecord(std::string_view strWorld, std::optiona
 
 void WevelConfController::keepLine(std::string_view raw)
 {
+    // Reading the whole script gathers these in place; a line handed over
+    // on its own is kept all the same.
     wevel::appendKeptLine(keptLines_, raw);
 }
 

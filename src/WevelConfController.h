@@ -67,8 +67,6 @@ private:
 
     // Reading
     void awakeFromNib();
-    // One command of the script: a setting or world line, or a line kept as it stands.
-    void parseCommand(const wevel::ScriptLine& strCmd);
     void addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
                         std::string_view strChar, std::string_view strPass,
                         std::string_view strHost, std::string_view strPort,
