@@ -13,34 +13,6 @@
 
 namespace wevel {
 
-std::size_t LineScanner::find(char c, std::size_t& cache)
-{
-    bool& known = (c == '\n') ? lfKnown_ : crKnown_;
-    if (!known || cache < pos_) {
-        const void* hit = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
-        cache = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data())
-                    : text_.size();
-        known = true;
-    }
-    return cache;
-}
-
-LineBounds LineScanner::next()
-{
-    const std::size_t start = pos_;
-    const std::size_t lf = find('\n', nextLf_);
-    const std::size_t cr = find('\r', nextCr_);
-    const std::size_t n = text_.size();
-    LineBounds b{start, n, n};
-    if (cr < lf) {
-        b = {start, cr, (cr + 1 == lf) ? lf + 1 : cr + 1};
-    } else if (lf < n) {
-        b = {start, lf, lf + 1};
-    }
-    pos_ = b.end;
-    return b;
-}
-
 std::size_t countLineFeeds(std::string_view text)
 {
     return countByte(text, '\n');
@@ -146,6 +118,10 @@ private:
             block_ = block;
             if (line_.size() - block >= 16) {
                 mask_ = blankMask16(line_, block);
+            } else if (line_.size() >= 16) {
+                // The last block: the 16 bytes that end the line, moved down.
+                const std::size_t from = line_.size() - 16;
+                mask_ = (blankMask16(line_, from) >> (block - from)) | (0xffffu << (line_.size() - block));
             } else {
                 mask_ = 0xffffu << (line_.size() - block);
                 for (std::size_t i = block; i < line_.size(); ++i)

@@ -4,6 +4,7 @@
 #include "WorldRecord.h"
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,10 +30,35 @@ class LineScanner {
 public:
     explicit LineScanner(std::string_view text) : text_(text) {}
     bool atEnd() const { return pos_ >= text_.size(); }
-    LineBounds next();
+
+    // Inline: it runs once a line, and a script may have millions.
+    LineBounds next()
+    {
+        const std::size_t start = pos_;
+        const std::size_t lf = find('\n', nextLf_);
+        const std::size_t cr = find('\r', nextCr_);
+        const std::size_t n = text_.size();
+        LineBounds b{start, n, n};
+        if (cr < lf) {
+            b = {start, cr, (cr + 1 == lf) ? lf + 1 : cr + 1};
+        } else if (lf < n) {
+            b = {start, lf, lf + 1};
+        }
+        pos_ = b.end;
+        return b;
+    }
 
 private:
-    std::size_t find(char c, std::size_t& cache);
+    std::size_t find(char c, std::size_t& cache)
+    {
+        bool& known = (c == '\n') ? lfKnown_ : crKnown_;
+        if (!known || cache < pos_) {
+            const void* hit = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
+            cache = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : text_.size();
+            known = true;
+        }
+        return cache;
+    }
 
     std::string_view text_;
     std::size_t pos_ = 0;
