@@ -5,18 +5,24 @@
 #include "FileStamp.h"
 #include "ScriptWriter.h"
 #include "WorldLineCheck.h"
+#include "WorldListChange.h"
 #include "ui_WevelConfWindow.h"
 
+#include <QCloseEvent>
 #include <QFile>
+#include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUndoStack>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <unistd.h>
+#include <utility>
 
 using ByteText::fromDisplay;
 using ByteText::toDisplay;
@@ -77,6 +83,9 @@ WevelConfController::WevelConfController(QWidget* parent)
         field->setMaxLength(std::numeric_limits<int>::max());
     showStatus({});
     awakeFromNib();
+    setUpUndo();
+    // Return, Delete and Edit… act on the first world right away.
+    showRow(0);
     ui->tableWorlds->setFocus();
 }
 
@@ -111,6 +120,18 @@ int WevelConfController::selectedRow() const
 {
     const QModelIndexList rows = ui->tableWorlds->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void WevelConfController::showRow(int row)
+{
+    QItemSelectionModel* selection = ui->tableWorlds->selectionModel();
+    if (row < 0 || row >= numberOfRowsInTableView()) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex index = model_->index(row, 0);
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui->tableWorlds->scrollTo(index);
 }
 
 wevel::ScriptSettings WevelConfController::currentSettings() const
@@ -166,6 +187,7 @@ void WevelConfController::awakeFromNib()
     if (const wevel::FileResult error = wevel::readWholeFile(scriptPath(), contents, &missing))
         showStatus(tr("%1. The window shows the starting values.").arg(toDisplay(error->message)));
     readStamp_.hash = wevel::hashBytes(contents);
+    removeLeftovers();
     wevel::reserveWorlds(arrayWorlds, contents);
     // The lines the tool does not manage are gathered in the room the script
     // was read into, which then holds them until Save.
@@ -259,9 +281,6 @@ void WevelConfController::saveConfig()
         return;
     }
 
-    if (!mayOverwriteScript())
-        return;
-
     QFile templateFile(QStringLiteral(":/template.wevelrc"));
     if (!templateFile.open(QIODevice::ReadOnly)) {
         showStatus(tr("Not saved: cannot read the built-in template: %1.").arg(templateFile.errorString()));
@@ -271,10 +290,15 @@ void WevelConfController::saveConfig()
     const std::string templateText(templateBytes.constData(), static_cast<std::size_t>(templateBytes.size()));
 
     // The script is filled as it is written, never held whole.
+    removeLeftovers();
+    const std::optional<wevel::SaveOptions> how = askBeforeWriting();
+    if (!how)
+        return;
+
     const wevel::ByteSource script = [&](const wevel::ByteSink& sink) {
         return wevel::fillTemplateInto(templateText, settings, arrayWorlds, keptLines_, sink);
     };
-    if (const wevel::FileResult error = wevel::saveWithBackup(scriptPath(), script)) {
+    if (const wevel::FileResult error = wevel::saveWithBackup(scriptPath(), script, *how)) {
         if (error->replaced)
             showStatus(tr("%2 was written, but %1, so it may not survive a crash. Save again, "
                           "or Cancel to keep it as it is.")
@@ -294,6 +318,29 @@ void WevelConfController::saveConfig()
     terminate(0);
 }
 
+std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting()
+{
+    if (!mayOverwriteScript())
+        return std::nullopt;
+    wevel::SaveFindings found;
+    if (const wevel::FileResult error = wevel::checkBeforeSave(scriptPath(), found)) {
+        showStatus(tr("Not saved: %1. %2 has not been changed.")
+                       .arg(toDisplay(error->message), QString::fromLocal8Bit(scriptPath())));
+        return std::nullopt;
+    }
+    wevel::SaveOptions options;
+    if (found.readOnly && !askReplaceReadOnly(found))
+        return std::nullopt;
+    if (found.otherNames > 0 && !askBreakLinks(found))
+        return std::nullopt;
+    if (found.exists && !found.backupBlockedBy.empty()) {
+        if (!askSaveWithoutBackup(found))
+            return std::nullopt;
+        options.keepBackup = false;
+    }
+    return options;
+}
+
 bool WevelConfController::mayOverwriteScript()
 {
     // Someone else may have written the script since it was read (another
@@ -303,32 +350,18 @@ bool WevelConfController::mayOverwriteScript()
     if (wevel::stillHolds(path, readStamp_))
         return true;
     const wevel::FileStamp now = wevel::stampOf(path);
-    const QString shown = QString::fromLocal8Bit(path);
-    QMessageBox box(QMessageBox::Warning, tr("Startup Script Changed"), QString(), QMessageBox::NoButton, this);
-    if (!now.exists) {
-        box.setText(tr("%1 has been removed since wevelconf read it.").arg(shown));
-        box.setInformativeText(tr("Overwrite writes it anew from this window. Go Back returns to the "
-                                  "window without writing anything."));
-    } else {
-        box.setText(tr("%1 has been changed by another program since wevelconf read it.").arg(shown));
-        box.setInformativeText(tr("Overwrite replaces it with what this window shows, and keeps the "
-                                  "other version as %1.bak. Go Back returns to the window without "
-                                  "writing anything.")
-                                   .arg(shown));
-    }
-    QPushButton* overwrite = box.addButton(tr("&Overwrite"), QMessageBox::AcceptRole);
-    overwrite->setObjectName(QStringLiteral("buttonOverwrite"));
-    QPushButton* back = box.addButton(tr("&Go Back"), QMessageBox::RejectRole);
-    back->setObjectName(QStringLiteral("buttonGoBack"));
-    box.setDefaultButton(back);
-    box.setEscapeButton(back);
-    box.exec();
-    if (box.clickedButton() != overwrite) {
-        showStatus(tr("Not saved: %1 was changed by another program. Save again to overwrite it, "
-                      "or Cancel to leave it as it is.")
-                       .arg(shown));
+    // A script removed meanwhile holds no one's work: it is written anew.
+    if (!now.exists)
+        return true;
+    const QString shown = toDisplay(path);
+    const bool overwrite = ask(tr("Overwrite a script changed by another program?"),
+                               tr("%1 has been changed by another program since wevelconf read it.\n\n"
+                                  "Overwrite replaces it with what this window shows, and keeps the "
+                                  "other version as %1.bak.")
+                                   .arg(shown),
+                               tr("&Overwrite"));
+    if (!overwrite)
         return false;
-    }
     // The user has seen this version: should the write fail, saving again
     // does not ask about it a second time.
     readStamp_ = now;
@@ -336,6 +369,64 @@ bool WevelConfController::mayOverwriteScript()
     if (!wevel::readWholeFile(path, contents))
         readStamp_.hash = wevel::hashBytes(contents);
     return true;
+}
+
+bool WevelConfController::askReplaceReadOnly(const wevel::SaveFindings& found)
+{
+    // The user made it read-only on purpose, perhaps to keep this very tool
+    // off it; the new file keeps that mode.
+    return ask(tr("Replace a read-only script?"),
+               tr("%1 is read-only: its owner has no permission to write it.\n\n"
+                  "Save replaces it all the same, and the new script stays read-only.")
+                   .arg(toDisplay(found.script)),
+               tr("&Replace"));
+}
+
+bool WevelConfController::askBreakLinks(const wevel::SaveFindings& found)
+{
+    // Hard links are not updated: the script is replaced by a new file so
+    // that a crash or a kill leaves it whole, old or new, and a file written
+    // in place could be left half written. The other names keep the former
+    // content, and the user learns so before anything changes.
+    const QString names = found.otherNames == 1
+                              ? tr("1 other name (a hard link)")
+                              : tr("%1 other names (hard links)").arg(found.otherNames);
+    return ask(tr("Save a script that has other names?"),
+               tr("%1 has %2. Save writes the script as a new file, so that a crash can never "
+                  "leave it half written; the other names will keep the former content.")
+                   .arg(toDisplay(found.script), names),
+               tr("&Save"));
+}
+
+bool WevelConfController::askSaveWithoutBackup(const wevel::SaveFindings& found)
+{
+    return ask(tr("Save without a backup?"),
+               tr("The former script cannot be kept as %1: %2 stands there, and Save does not "
+                  "replace it.\n\nSave without a backup, or go back to the window and move it "
+                  "out of the way first.")
+                   .arg(toDisplay(found.backup), QString::fromLatin1(found.backupBlockedBy.c_str())),
+               tr("Save &Without Backup"));
+}
+
+// Asks through a standard message box; going back is the default, so that
+// Return or Escape never writes.
+bool WevelConfController::ask(const QString& title, const QString& text, const QString& proceed)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Cancel, this);
+    QPushButton* proceedButton = box.addButton(proceed, QMessageBox::AcceptRole);
+    box.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    // A signal that ends the tool closes the question first.
+    return !terminating_ && box.clickedButton() == proceedButton;
+}
+
+// What killed Saves left goes at the start and before each Save adds its own.
+void WevelConfController::removeLeftovers()
+{
+    if (const wevel::FileResult error = wevel::removeLeftoverTemporaries(scriptPath()))
+        std::fprintf(stderr, "wevelconf: %s\n", error->message.c_str());
 }
 
 void WevelConfController::showStatus(const QString& message)
@@ -346,6 +437,7 @@ void WevelConfController::showStatus(const QString& message)
 
 void WevelConfController::terminate(int exitCode)
 {
+    terminating_ = true;
     // Nothing more may happen in the window once the tool is ending.
     setEnabled(false);
     emit terminateRequested(exitCode);
@@ -358,7 +450,9 @@ void WevelConfController::deleteWorld()
     const int row = selectedRow();
     if (row < 0)
         return;
-    model_->deleteRow(row, [&] { arrayWorlds.erase(arrayWorlds.begin() + row); });
+    const WorldRecord world = arrayWorlds[static_cast<std::size_t>(row)];
+    pushWorldChange(tr("delete the world %1").arg(worldLabel(world)),
+                    [this, row, world] { insertWorldAt(row, world); }, [this, row] { removeWorldAt(row); });
 }
 
 void WevelConfController::browseForFolder()
@@ -405,7 +499,237 @@ void WevelConfController::openPanelDidEnd(QFileDialog* sheet, int returnCode)
 
 void WevelConfController::cancelConfig()
 {
-    terminate(0);
+    if (mayQuitWithoutSaving())
+        terminate(0);
+}
+
+void WevelConfController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        cancelConfig();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void WevelConfController::closeEvent(QCloseEvent* event)
+{
+    if (!terminating_ && mayQuitWithoutSaving())
+        terminate(0);
+    if (terminating_)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool WevelConfController::mayQuitWithoutSaving()
+{
+    if (undoStack_->isClean())
+        return true;
+    if (asking_)
+        return false;
+    asking_ = true;
+    QMessageBox question(QMessageBox::Warning, tr("Unsaved changes"),
+                         tr("Save your changes to ~/.wevelrc before quitting?"),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    question.setInformativeText(tr("Discard quits and leaves ~/.wevelrc as it is. Cancel goes back "
+                                   "to the window."));
+    question.setDefaultButton(QMessageBox::Cancel);
+    question.setEscapeButton(QMessageBox::Cancel);
+    question.setWindowModality(Qt::WindowModal);
+    const int answer = question.exec();
+    asking_ = false;
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer == QMessageBox::Save)
+        saveConfig();
+    return false;
+}
+
+// ---------------------------------------------------------------- Undo
+
+namespace {
+
+// Ctrl+Z and Ctrl+Shift+Z, as on every Linux desktop, and the platform's
+// own keys for the same, once each: a key given twice would be ambiguous.
+QList<QKeySequence> keysFor(QKeySequence first, QKeySequence::StandardKey standard)
+{
+    QList<QKeySequence> keys{first};
+    for (const QKeySequence& key : QKeySequence::keyBindings(standard))
+        if (!keys.contains(key))
+            keys << key;
+    return keys;
+}
+
+} // namespace
+
+void WevelConfController::setUpUndo()
+{
+    undoStack_ = new QUndoStack(this);
+    actionUndo_ = undoStack_->createUndoAction(this, tr("Undo"));
+    actionUndo_->setObjectName(QStringLiteral("actionUndo"));
+    actionUndo_->setShortcuts(keysFor(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo));
+    actionUndo_->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
+    actionUndo_->setIconText(tr("&Undo"));
+    actionRedo_ = undoStack_->createRedoAction(this, tr("Redo"));
+    actionRedo_->setObjectName(QStringLiteral("actionRedo"));
+    actionRedo_->setShortcuts(keysFor(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo));
+    actionRedo_->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
+    actionRedo_->setIconText(tr("Red&o"));
+    addActions({actionUndo_, actionRedo_});
+    ui->buttonUndo->setDefaultAction(actionUndo_);
+    ui->buttonRedo->setDefaultAction(actionRedo_);
+
+    // The tool tips say what the keys would undo or redo.
+    const auto tip = [](QAction* action, const QString& what, const QString& nothing) {
+        const QString key = action->shortcut().toString(QKeySequence::NativeText);
+        action->setToolTip(what.isEmpty() ? nothing : QStringLiteral("%1 (%2)").arg(what, key));
+    };
+    connect(undoStack_, &QUndoStack::undoTextChanged, this, [this, tip](const QString& text) {
+        tip(actionUndo_, text.isEmpty() ? QString() : tr("Undo: %1").arg(text), tr("Nothing to undo"));
+    });
+    connect(undoStack_, &QUndoStack::redoTextChanged, this, [this, tip](const QString& text) {
+        tip(actionRedo_, text.isEmpty() ? QString() : tr("Redo: %1").arg(text), tr("Nothing to redo"));
+    });
+    tip(actionUndo_, {}, tr("Nothing to undo"));
+    tip(actionRedo_, {}, tr("Nothing to redo"));
+    connect(undoStack_, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
+
+    // The folder field would undo its own typing on Ctrl+Z; the window's
+    // undo takes the key there too, so one key undoes every kind of change.
+    ui->textScriptFolder->installEventFilter(this);
+
+    // From here on, every change of a setting is recorded.
+    for (std::size_t i = 0; i < kSettingCount; ++i)
+        recorded_[i] = settingValue(static_cast<Setting>(i + 1));
+    const auto record = [this](Setting which) { return [this, which] { recordSetting(which); }; };
+    connect(ui->checkUseVisual, &QCheckBox::stateChanged, this, record(Setting::Visual));
+    connect(ui->checkUseMore, &QCheckBox::stateChanged, this, record(Setting::More));
+    connect(ui->checkAllowRedef, &QCheckBox::stateChanged, this, record(Setting::Redef));
+    connect(ui->popupISize, &QComboBox::currentIndexChanged, this, record(Setting::ISize));
+    connect(ui->popupDefMatch, &QComboBox::currentIndexChanged, this, record(Setting::Matching));
+    connect(ui->textScriptFolder, &QLineEdit::textChanged, this, record(Setting::Folder));
+}
+
+bool WevelConfController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->textScriptFolder && event->type() == QEvent::ShortcutOverride && undoStack_) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : {actionUndo_, actionRedo_})
+            if (action->shortcuts().contains(pressed)) {
+                event->ignore();
+                return true;
+            }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+SettingChange::Value WevelConfController::settingValue(Setting which) const
+{
+    switch (which) {
+    case Setting::Visual: return ui->checkUseVisual->checkState();
+    case Setting::More: return ui->checkUseMore->checkState();
+    case Setting::Redef: return ui->checkAllowRedef->checkState();
+    case Setting::ISize: return ui->popupISize->currentIndex();
+    case Setting::Matching: return ui->popupDefMatch->currentIndex();
+    case Setting::Folder: return bytesOf(ui->textScriptFolder);
+    }
+    return {};
+}
+
+void WevelConfController::showSetting(Setting which, const SettingChange::Value& value)
+{
+    // Recorded first, so the control's change signal finds nothing new.
+    recorded_[static_cast<std::size_t>(which) - 1] = value;
+    switch (which) {
+    case Setting::Visual: ui->checkUseVisual->setCheckState(Qt::CheckState(std::get<int>(value))); break;
+    case Setting::More: ui->checkUseMore->setCheckState(Qt::CheckState(std::get<int>(value))); break;
+    case Setting::Redef: ui->checkAllowRedef->setCheckState(Qt::CheckState(std::get<int>(value))); break;
+    case Setting::ISize: ui->popupISize->setCurrentIndex(std::get<int>(value)); break;
+    case Setting::Matching: ui->popupDefMatch->setCurrentIndex(std::get<int>(value)); break;
+    case Setting::Folder: showBytes(ui->textScriptFolder, std::get<std::string>(value)); break;
+    }
+}
+
+void WevelConfController::recordSetting(Setting which)
+{
+    SettingChange::Value& recorded = recorded_[static_cast<std::size_t>(which) - 1];
+    SettingChange::Value now = settingValue(which);
+    if (now == recorded)
+        return;
+    SettingChange::Value before = std::exchange(recorded, now);
+    const QString text = settingChangeText(which, now);
+    auto show = [this, which](const SettingChange::Value& value) { showSetting(which, value); };
+    undoStack_->push(
+        new SettingChange(static_cast<int>(which), text, std::move(before), std::move(now), std::move(show)));
+}
+
+QString WevelConfController::settingChangeText(Setting which, const SettingChange::Value& value) const
+{
+    const bool on = std::holds_alternative<int>(value) && std::get<int>(value) == Qt::Checked;
+    switch (which) {
+    case Setting::Visual: return on ? tr("turn on visual screen mode") : tr("turn off visual screen mode");
+    case Setting::More:
+        return on ? tr("turn on pausing at each screenful") : tr("turn off pausing at each screenful");
+    case Setting::Redef: return on ? tr("allow redefining macros") : tr("forbid redefining macros");
+    case Setting::ISize:
+        return tr("set the input window size to %1").arg(ui->popupISize->itemText(std::get<int>(value)));
+    case Setting::Matching:
+        return tr("set the matching style to %1").arg(ui->popupDefMatch->itemText(std::get<int>(value)));
+    case Setting::Folder: return tr("change the script folder");
+    }
+    return {};
+}
+
+void WevelConfController::pushWorldChange(const QString& text, std::function<void()> undo,
+                                          std::function<void()> redo)
+{
+    undoStack_->push(new WorldListChange(text, std::move(undo), std::move(redo)));
+}
+
+void WevelConfController::insertWorldAt(int row, const WorldRecord& world)
+{
+    model_->insertRow(row, [&] { arrayWorlds.insert(arrayWorlds.begin() + row, world); });
+    showRow(row);
+}
+
+void WevelConfController::removeWorldAt(int row)
+{
+    model_->deleteRow(row, [&] { arrayWorlds.erase(arrayWorlds.begin() + row); });
+    // The row that took its place, or the new last one.
+    showRow(std::min(row, numberOfRowsInTableView() - 1));
+}
+
+void WevelConfController::replaceWorldAt(int row, const WorldRecord& world)
+{
+    arrayWorlds[static_cast<std::size_t>(row)] = world;
+    model_->rowChanged(row);
+    showRow(row);
+}
+
+QString WevelConfController::worldLabel(const WorldRecord& world)
+{
+    const std::string_view name = world.value(WorldKey::World);
+    if (name.empty())
+        return tr("without a name");
+    constexpr std::size_t kShown = 40;
+    QString shown = toDisplay(name.substr(0, kShown));
+    if (name.size() > kShown)
+        shown += QChar(0x2026);
+    return QStringLiteral("\u201c%1\u201d").arg(shown);
+}
+
+void WevelConfController::endBySignal(int signalNumber)
+{
+    if (terminating_)
+        return;
+    // Whatever asks the user (a Save's question, the world editor, the folder
+    // chooser) is closed unanswered, so that it writes nothing.
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        dialog->reject();
+    // Ended as Cancel ends it, with the status a shell gives a process that
+    // a signal ended.
+    terminate(128 + signalNumber);
 }
 
 // ---------------------------------------------------------------- World editor
@@ -426,6 +750,8 @@ void WevelConfController::editWorld()
     if (row < 0)
         return;
     editedRow_ = row;
+    // The user sees which world the editor is for.
+    ui->tableWorlds->scrollTo(model_->index(row, 0));
     const WorldRecord& world = arrayWorlds[static_cast<std::size_t>(row)];
     showBytes(ui->comboType->lineEdit(), world.value(WorldKey::Type));
     showBytes(ui->textWorldName, world.value(WorldKey::World));
@@ -480,35 +806,42 @@ void WevelConfController::onWorldOK()
         ui->textConfPass->setFocus();
         return;
     }
+    const WorldRecord entered = worldFromPanel();
     const bool editing = !bAddWorld && editedRow_ >= 0 && editedRow_ < numberOfRowsInTableView();
-    WorldRecord world = worldFromPanel();
+    const int row = editing ? editedRow_ : numberOfRowsInTableView();
+    WorldRecord after = entered;
     if (editing) {
         // Edit in place: the flags and file the world had stay.
-        const WorldRecord entered = world;
-        world = arrayWorlds[static_cast<std::size_t>(editedRow_)];
+        after = arrayWorlds[static_cast<std::size_t>(row)];
+        // A key keeps its value, and whether the line had it, unless the user changed it.
         for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host,
                              WorldKey::Port})
-            world.set(key, entered.value(key));
+            if (entered.value(key) != after.value(key))
+                after.set(key, entered.value(key));
         // An empty type read as "-T''" stays so; one the user emptied goes.
-        if (entered.value(WorldKey::Type) != world.value(WorldKey::Type)) {
+        if (entered.value(WorldKey::Type) != after.value(WorldKey::Type)) {
             if (entered.has(WorldKey::Type))
-                world.set(WorldKey::Type, entered.value(WorldKey::Type));
+                after.set(WorldKey::Type, entered.value(WorldKey::Type));
             else
-                world.remove(WorldKey::Type);
+                after.remove(WorldKey::Type);
         }
     }
     // Checked as it will be saved, flags and file included.
-    if (const auto problem = wevel::worldEntryProblem(world)) {
+    if (const auto problem = wevel::worldEntryProblem(after)) {
         refuse(QString::fromStdString(*problem));
         return;
     }
 
     if (bAddWorld) {
-        model_->insertLastRow([&] { arrayWorlds.push_back(std::move(world)); });
-        ui->tableWorlds->scrollTo(model_->index(model_->rowCount() - 1, 0));
+        pushWorldChange(tr("add the world %1").arg(worldLabel(after)), [this, row] { removeWorldAt(row); },
+                        [this, row, after] { insertWorldAt(row, after); });
     } else if (editing) {
-        arrayWorlds[static_cast<std::size_t>(editedRow_)] = std::move(world);
-        model_->rowChanged(editedRow_);
+        const WorldRecord before = arrayWorlds[static_cast<std::size_t>(row)];
+        // OK without a change is no change.
+        if (!(after == before))
+            pushWorldChange(tr("edit the world %1").arg(worldLabel(after)),
+                            [this, row, before] { replaceWorldAt(row, before); },
+                            [this, row, after] { replaceWorldAt(row, after); });
     }
     closeWorldPanel(true);
 }

@@ -2,9 +2,7 @@
 
 #include "ScriptReader.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -174,7 +172,10 @@ TEST_F(SaveWindowTest, CancelWritesAndPrintsNothing)
     writeScript(kScript);
     open();
     widget<QCheckBox>("checkUseMore")->setCheckState(Qt::Checked);
-    const std::string out = printedBy([&] { QTest::keyClick(window.get(), Qt::Key_Escape); });
+    std::string out;
+    EXPECT_TRUE(answeringUnsaved(QMessageBox::Discard, [&] {
+        out = printedBy([&] { QTest::keyClick(window.get(), Qt::Key_Escape); });
+    }));
     EXPECT_EQ(out, "");
     ASSERT_EQ(terminated->count(), 1);
     EXPECT_EQ(terminated->at(0).at(0).toInt(), 0);
@@ -189,24 +190,12 @@ namespace {
 // A script someone else changed after the window read it.
 class ChangedOnDiskTest : public WindowTest {
 protected:
-    // Presses Save and answers the question it asks, if any, with `button`.
-    // Gives the question's text, or nothing when none was asked.
-    QString saveAnswering(const char* button)
+    // Presses Save and answers what it asks with `answer`. Gives the
+    // questions asked.
+    QStringList saveAnswering(const Answer& answer)
     {
-        QString asked;
-        QTimer timer; // dies with this call, so it never fires into a later test
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            asked = box->text() + "\n" + box->informativeText();
-            auto* answer = box->findChild<QPushButton*>(QString::fromLatin1(button));
-            ASSERT_NE(answer, nullptr) << button;
-            answer->click();
-        });
-        timer.start(0);
-        printed = printedBy([&] { click("buttonSave"); });
+        QStringList asked;
+        printed = printedBy([&] { asked = answering({answer}, [&] { click("buttonSave"); }); });
         return asked;
     }
 
@@ -230,19 +219,19 @@ TEST_F(ChangedOnDiskTest, GoBackWritesAndPrintsNothing)
     writeScript(kMine);
     open();
     changeScript(kTheirs);
-    const QString asked = saveAnswering("buttonGoBack");
-    EXPECT_TRUE(asked.contains(QString::fromStdString(scriptPath()))) << asked.toStdString();
-    EXPECT_TRUE(asked.contains("changed")) << asked.toStdString();
+    const QStringList asked = saveAnswering(goBack);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QString::fromStdString(scriptPath()))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains("changed by another program")) << asked[0].toStdString();
     EXPECT_EQ(printed, "");
     EXPECT_EQ(terminated->count(), 0);
     EXPECT_TRUE(window->isVisible() && window->isEnabled());
     EXPECT_EQ(readFile(scriptPath()), kTheirs);
     EXPECT_EQ(homeEntries(), std::set<std::string>{".wevelrc"}) << "no backup, no temporary file";
     EXPECT_EQ(cell(0, 0), "Mine") << "the window keeps what it showed";
-    EXPECT_TRUE(status().contains("Not saved")) << status().toStdString();
 
     // Asked again on the next Save; overwriting keeps the other version.
-    EXPECT_FALSE(saveAnswering("buttonOverwrite").isEmpty());
+    EXPECT_EQ(saveAnswering(proceed).size(), 1);
     EXPECT_NE(printed.find("/echo"), std::string::npos);
     EXPECT_EQ(terminated->count(), 1);
 }
@@ -252,8 +241,9 @@ TEST_F(ChangedOnDiskTest, OverwriteKeepsTheOtherVersionAsBackup)
     writeScript(kMine);
     open();
     changeScript(kTheirs);
-    const QString asked = saveAnswering("buttonOverwrite");
-    EXPECT_TRUE(asked.contains(".wevelrc.bak")) << asked.toStdString();
+    const QStringList asked = saveAnswering(proceed);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(".wevelrc.bak")) << asked[0].toStdString();
     EXPECT_EQ(printed, "/visual on\n/set isize=1\n/more off\n/redef off\n/set matching=glob\n/lcd \n" + kEcho);
     EXPECT_EQ(terminated->count(), 1);
     EXPECT_EQ(readFile(scriptPath() + ".bak"), kTheirs);
@@ -262,20 +252,27 @@ TEST_F(ChangedOnDiskTest, OverwriteKeepsTheOtherVersionAsBackup)
     EXPECT_EQ(saved.find("Them"), std::string::npos);
 }
 
-TEST_F(ChangedOnDiskTest, RemovedOrCreatedScriptIsAskedAbout)
+// A script that appeared where there was none is someone's work; one that
+// was removed holds nothing to lose, and is written anew without a question.
+TEST_F(ChangedOnDiskTest, CreatedScriptIsAskedAboutRemovedOneIsNot)
 {
+    open(); // on no script
+    writeScript(kTheirs);
+    EXPECT_TRUE(saveAnswering(goBack).value(0).contains("changed by another program"));
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(readFile(scriptPath()), kTheirs);
+    EXPECT_EQ(saveAnswering(proceed).size(), 1);
+    EXPECT_EQ(readFile(scriptPath() + ".bak"), kTheirs);
+    EXPECT_EQ(terminated->count(), 1);
+
     writeScript(kMine);
     open();
     ASSERT_EQ(::unlink(scriptPath().c_str()), 0);
-    EXPECT_TRUE(saveAnswering("buttonGoBack").contains("removed"));
-    EXPECT_EQ(printed, "");
-    EXPECT_TRUE(homeEntries().empty());
-
-    open(); // anew, on no script
-    writeScript(kTheirs);
-    EXPECT_TRUE(saveAnswering("buttonOverwrite").contains("changed"));
-    EXPECT_EQ(readFile(scriptPath() + ".bak"), kTheirs);
-    EXPECT_EQ(terminated->count(), 1);
+    ASSERT_EQ(::unlink((scriptPath() + ".bak").c_str()), 0);
+    EXPECT_TRUE(saveAnswering(goBack).isEmpty()) << "nothing asked";
+    EXPECT_NE(printed.find("/echo"), std::string::npos);
+    EXPECT_NE(readFile(scriptPath()).find("/addworld Mine   h 1\n"), std::string::npos);
+    EXPECT_EQ(homeEntries(), std::set<std::string>{".wevelrc"});
 }
 
 TEST_F(ChangedOnDiskTest, SameBytesWithNewTimesAreNoChange)
@@ -283,7 +280,7 @@ TEST_F(ChangedOnDiskTest, SameBytesWithNewTimesAreNoChange)
     writeScript(kMine);
     open();
     changeScript(kMine);
-    EXPECT_EQ(saveAnswering("buttonGoBack"), "") << "nothing asked";
+    EXPECT_TRUE(saveAnswering(goBack).isEmpty()) << "nothing asked";
     EXPECT_EQ(terminated->count(), 1);
     EXPECT_EQ(readFile(scriptPath() + ".bak"), kMine);
 }
