@@ -42,10 +42,16 @@ std::optional<WorldRecord> readBack(const WorldRecord& world)
     return back.worlds.front();
 }
 
+// A refusal and the field it is about.
+struct Refusal {
+    std::string why;
+    WorldKey field;
+};
+
 // The words a world line can hold after the name depend on the name: the
 // default world takes character, password and file; any other world host
 // and port, with character and password before them and a file after.
-std::optional<std::string> shapeProblem(const WorldRecord& world)
+std::optional<Refusal> shapeProblem(const WorldRecord& world)
 {
     const bool chr = !world.value(WorldKey::Character).empty();
     const bool pass = !world.value(WorldKey::Pass).empty();
@@ -53,31 +59,40 @@ std::optional<std::string> shapeProblem(const WorldRecord& world)
     const bool port = !world.value(WorldKey::Port).empty();
     if (world.value(WorldKey::World) == "default") {
         if (host || port)
-            return std::string("The world named \"default\" has no host or port: the client takes "
-                               "from it only the character, password, type and file it lends to "
-                               "worlds that leave them out. Leave Host and Port empty.");
+            return Refusal{"The world named \"default\" has no host or port: the client takes from "
+                           "it only the character, password, type and file it lends to worlds that "
+                           "leave them out. Leave Host and Port empty.",
+                           host ? WorldKey::Host : WorldKey::Port};
         if (pass && !chr)
-            return std::string("A password needs a character: the client would read this "
-                               "password as the default world's character.");
+            return Refusal{"A password needs a character: the client would read this password as "
+                           "the default world's character.",
+                           WorldKey::Character};
         return std::nullopt;
     }
     if (chr != pass)
-        return std::string("Character and password go together: the client reads a world line by "
-                           "its number of words, and would take the one without the other for a "
-                           "host or a port. Fill in both, or neither.");
+        return Refusal{"Character and password go together: the client reads a world line by its "
+                       "number of words, and would take the one without the other for a host or a "
+                       "port. Fill in both, or neither.",
+                       chr ? WorldKey::Pass : WorldKey::Character};
     if (chr && !(host && port))
-        return std::string("A world with a character and password needs both host and port: the "
-                           "client would read the character and password as host and port.");
+        return Refusal{"A world with a character and password needs both host and port: the client "
+                       "would read the character and password as host and port.",
+                       host ? WorldKey::Port : WorldKey::Host};
     if (port && !host)
-        return std::string("A port needs a host: the client would read this port as the host.");
+        return Refusal{"A port needs a host: the client would read this port as the host.", WorldKey::Host};
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<std::string> worldEntryProblem(const WorldRecord& world)
+std::optional<std::string> worldEntryProblem(const WorldRecord& world, WorldKey* field)
 {
+    const auto at = [field](WorldKey key) {
+        if (field)
+            *field = key;
+    };
     for (WorldKey key : kEditorKeys) {
+        at(key);
         const std::string_view v = world.value(key);
         if (holdsLineBreak(v))
             return fieldName(key) + " holds a line break, which would end the world's line "
@@ -87,6 +102,7 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world)
             return fieldName(key) + " holds a blank. Fields are separated by blanks in "
                                     "~/.wevelrc, so it would be read back as two fields.";
     }
+    at(WorldKey::World);
     const std::string_view name = world.value(WorldKey::World);
     if (name.empty())
         return std::string("World is empty: the client needs a name for every world.");
@@ -102,23 +118,29 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world)
     typeOnly.set(WorldKey::Type, type);
     typeOnly.set(WorldKey::World, "w");
     const auto typeBack = readBack(typeOnly);
+    at(WorldKey::Type);
     if (!typeBack || typeBack->value(WorldKey::Type) != type)
         return std::string("Type cannot be written so that ~/.wevelrc reads it back as entered: "
                            "it holds both kinds of quote and a blank, or begins with a quote.");
 
-    if (auto problem = shapeProblem(world))
-        return problem;
+    if (auto refusal = shapeProblem(world)) {
+        at(refusal->field);
+        return std::move(refusal->why);
+    }
 
     // Whatever else might go wrong (a file the world's line carries after
     // fields left empty, say): write the line and read it back.
     const auto back = readBack(world);
+    at(WorldKey::World);
     if (!back)
         return std::string("This world's line would not be read back from ~/.wevelrc.");
+    at(WorldKey::Type);
     if (back->has(WorldKey::Type) != world.has(WorldKey::Type))
         return std::string("Type would not be read back from ~/.wevelrc as entered.");
     for (std::size_t k = 0; k < kWorldKeyCount; ++k) {
         const auto key = static_cast<WorldKey>(k);
         if (back->value(key) != world.value(key)) {
+            at(key);
             std::string why = fieldName(key) + " would not be read back from ~/.wevelrc as entered";
             if (const std::string_view file = world.value(WorldKey::UseFile); !file.empty())
                 why.append(": the world's line also names the file \"")
@@ -130,18 +152,20 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world)
     return std::nullopt;
 }
 
-std::vector<std::string> clientWarnings(const WorldRecord& world)
+std::vector<ClientWarning> clientWarnings(const WorldRecord& world)
 {
-    std::vector<std::string> warnings;
+    std::vector<ClientWarning> warnings;
     if (world.value(WorldKey::World) == "default")
         return warnings;
     const bool host = !world.value(WorldKey::Host).empty();
     const bool port = !world.value(WorldKey::Port).empty();
     if (host && !port)
-        warnings.emplace_back("The port is missing: the client refuses a world with a host but no "
-                              "port, and will not connect to it.");
+        warnings.push_back({"The port is missing: the client refuses a world with a host but no port, "
+                            "and will not connect to it.",
+                            {WorldKey::Port}});
     else if (!host && !port)
-        warnings.emplace_back("Without host and port the client cannot connect to this world.");
+        warnings.push_back({"Without host and port the client cannot connect to this world.",
+                            {WorldKey::Host, WorldKey::Port}});
     return warnings;
 }
 

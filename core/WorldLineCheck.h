@@ -13,10 +13,18 @@ namespace wevel {
 // script as it is, or nothing when it would. The client reads a world line by
 // its number of words, so an empty field can turn the fields after it into
 // others: the combinations it cannot tell apart are refused here.
-std::optional<std::string> worldEntryProblem(const WorldRecord& world);
+// `field`, when given, is set to the field at fault, so the editor can take
+// the user there.
+std::optional<std::string> worldEntryProblem(const WorldRecord& world, WorldKey* field = nullptr);
+
+// A warning and the fields it is about.
+struct ClientWarning {
+    std::string text;
+    std::vector<WorldKey> fields;
+};
 
 // What the client will make of a world it reads back whole but cannot use as
 // it stands (no host, or no port).
-std::vector<std::string> clientWarnings(const WorldRecord& world);
+std::vector<ClientWarning> clientWarnings(const WorldRecord& world);
 
 } // namespace wevel

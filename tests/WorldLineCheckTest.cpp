@@ -110,8 +110,30 @@ TEST(ClientWarnings, SayWhatTheClientCannotUse)
         << "the default world has no host or port";
     const auto noPort = clientWarnings(entry("t", "W", "", "", "h", ""));
     ASSERT_EQ(noPort.size(), 1u);
-    EXPECT_NE(noPort[0].find("port is missing"), std::string::npos) << noPort[0];
-    EXPECT_EQ(clientWarnings(entry("", "W", "", "", "", "")).size(), 1u);
+    EXPECT_NE(noPort[0].text.find("port is missing"), std::string::npos) << noPort[0].text;
+    EXPECT_EQ(noPort[0].fields, std::vector<WorldKey>{WorldKey::Port});
+    const auto neither = clientWarnings(entry("", "W", "", "", "", ""));
+    ASSERT_EQ(neither.size(), 1u);
+    EXPECT_EQ(neither[0].fields, (std::vector<WorldKey>{WorldKey::Host, WorldKey::Port}));
+}
+
+// A refusal names the field the user has to change.
+TEST(WorldEntryProblem, NamesTheFieldAtFault)
+{
+    const std::pair<WorldRecord, WorldKey> cases[] = {
+        {entry("t", "", "c", "p", "h", "1"), WorldKey::World},
+        {entry("t", "W", "c", "", "h", "1"), WorldKey::Pass},
+        {entry("t", "W", "", "p", "h", "1"), WorldKey::Character},
+        {entry("t", "W", "c", "p", "h", ""), WorldKey::Port},
+        {entry("t", "W", "", "", "", "23"), WorldKey::Host},
+        {entry("t", "default", "c", "p", "h", ""), WorldKey::Host},
+        {entry("a'b \"c", "W", "c", "p", "h", "1"), WorldKey::Type},
+        {withFlagsAndFile(entry("", "W", "", "", "h", ""), "", "w.tf"), WorldKey::Port}};
+    for (const auto& [world, expected] : cases) {
+        WorldKey field = WorldKey::UseProxy;
+        ASSERT_TRUE(worldEntryProblem(world, &field));
+        EXPECT_EQ(field, expected) << worldKeyName(expected);
+    }
 }
 
 } // namespace
