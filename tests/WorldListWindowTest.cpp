@@ -565,37 +565,47 @@ struct WarningCase {
     const char* world;
     const char* host;
     const char* port;
-    const char* warning; // "" for none
+    const char* said;  // what the warning (or, when refused, the error) says; "" for nothing
+    bool accepted;     // as the client accepts the line
 };
 
 class WarningTest : public WorldListTest, public ::testing::WithParamInterface<WarningCase> {};
 
-TEST_P(WarningTest, WarnsAsTheClientWouldAndStillAccepts)
+TEST_P(WarningTest, WarnsAsTheClientWouldAndRefusesOnlyWhatItRefuses)
 {
+    const WarningCase& c = GetParam();
     writeScript(kFour);
     open();
     QString warning;
+    QString error;
     const auto visit = inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
-        fillEditor("tiny", GetParam().world, "", "", "", GetParam().host, GetParam().port);
+        fillEditor("tiny", c.world, "", "", "", c.host, c.port);
         QLabel* label = widget<QLabel>("labelWorldWarning");
         warning = label->isVisibleTo(label->window()) ? label->text() : QString();
         click("buttonWorldOK");
+        error = widget<QLabel>("labelWorldError")->isVisibleTo(label->window()) ? widget<QLabel>("labelWorldError")->text()
+                                                                                : QString();
     });
-    if (*GetParam().warning)
-        EXPECT_TRUE(warning.contains(GetParam().warning)) << warning.toStdString();
+    const QString& said = c.accepted ? warning : error;
+    if (*c.said)
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
     else
         EXPECT_EQ(warning, "");
-    EXPECT_FALSE(visit.leftOpen) << widget<QLabel>("labelWorldError")->text().toStdString();
-    EXPECT_EQ(rows(), 5);
+    EXPECT_EQ(visit.leftOpen, !c.accepted) << error.toStdString();
+    EXPECT_EQ(rows(), c.accepted ? 5 : 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Worlds, WarningTest,
-    ::testing::Values(WarningCase{"plain", "Omega", "omega.example", "23", ""},
-                      WarningCase{"nameTaken", "Gamma", "omega.example", "23", "keeps only the last world"},
-                      WarningCase{"otherCase", "gamma", "omega.example", "23", ""},
-                      WarningCase{"defaultWorld", "default", "", "", "lends its character, password, type and file"},
-                      WarningCase{"noPort", "Omega", "omega.example", "", "port"}),
+    ::testing::Values(
+        WarningCase{"plain", "Omega", "omega.example", "23", "", true},
+        WarningCase{"nameTaken", "Gamma", "omega.example", "23", "keeps only the last world", true},
+        WarningCase{"otherCase", "gamma", "omega.example", "23", "", true},
+        WarningCase{"defaultWorld", "default", "", "", "lends its character, password, type and file", true},
+        WarningCase{"defaultWithHost", "default", "omega.example", "23", "has no host or port", false},
+        WarningCase{"hostWithoutPort", "Omega", "omega.example", "", "port is missing", true},
+        WarningCase{"portWithoutHost", "Omega", "", "23", "A port needs a host", false},
+        WarningCase{"nameBeginsWithParenthesis", "(Omega)", "omega.example", "23", "begins with \"(\"", false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WorldListTest, EditingAWorldDoesNotWarnAboutItsOwnName)
