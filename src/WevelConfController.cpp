@@ -4,16 +4,22 @@
 #include "ByteText.h"
 #include "ScriptWriter.h"
 #include "WorldLineCheck.h"
+#include "WorldListChange.h"
 #include "ui_WevelConfWindow.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QUndoStack>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <unistd.h>
+#include <utility>
 
 using ByteText::fromDisplay;
 using ByteText::toDisplay;
@@ -74,6 +80,9 @@ WevelConfController::WevelConfController(QWidget* parent)
         field->setMaxLength(std::numeric_limits<int>::max());
     showStatus({});
     awakeFromNib();
+    setUpUndo();
+    // Return, Delete and Edit… act on the first world right away.
+    showRow(0);
     ui->tableWorlds->setFocus();
 }
 
@@ -108,6 +117,18 @@ int WevelConfController::selectedRow() const
 {
     const QModelIndexList rows = ui->tableWorlds->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void WevelConfController::showRow(int row)
+{
+    QItemSelectionModel* selection = ui->tableWorlds->selectionModel();
+    if (row < 0 || row >= numberOfRowsInTableView()) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex index = model_->index(row, 0);
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui->tableWorlds->scrollTo(index);
 }
 
 wevel::ScriptSettings WevelConfController::currentSettings() const
@@ -298,7 +319,9 @@ void WevelConfController::deleteWorld()
     const int row = selectedRow();
     if (row < 0)
         return;
-    model_->deleteRow(row, [&] { arrayWorlds.erase(arrayWorlds.begin() + row); });
+    const WorldRecord world = arrayWorlds[static_cast<std::size_t>(row)];
+    pushWorldChange(tr("delete the world %1").arg(worldLabel(world)),
+                    [this, row, world] { insertWorldAt(row, world); }, [this, row] { removeWorldAt(row); });
 }
 
 void WevelConfController::browseForFolder()
@@ -345,7 +368,224 @@ void WevelConfController::openPanelDidEnd(QFileDialog* sheet, int returnCode)
 
 void WevelConfController::cancelConfig()
 {
-    terminate(0);
+    if (mayQuitWithoutSaving())
+        terminate(0);
+}
+
+void WevelConfController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        cancelConfig();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void WevelConfController::closeEvent(QCloseEvent* event)
+{
+    if (!terminating_ && mayQuitWithoutSaving())
+        terminate(0);
+    if (terminating_)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool WevelConfController::mayQuitWithoutSaving()
+{
+    if (undoStack_->isClean())
+        return true;
+    if (asking_)
+        return false;
+    asking_ = true;
+    QMessageBox question(QMessageBox::Warning, tr("Unsaved changes"),
+                         tr("Save your changes to ~/.wevelrc before quitting?"),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    question.setInformativeText(tr("Discard quits and leaves ~/.wevelrc as it is. Cancel goes back "
+                                   "to the window."));
+    question.setDefaultButton(QMessageBox::Cancel);
+    question.setEscapeButton(QMessageBox::Cancel);
+    question.setWindowModality(Qt::WindowModal);
+    const int answer = question.exec();
+    asking_ = false;
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer == QMessageBox::Save)
+        saveConfig();
+    return false;
+}
+
+// ---------------------------------------------------------------- Undo
+
+namespace {
+
+// Ctrl+Z and Ctrl+Shift+Z, as on every Linux desktop, and the platform's
+// own keys for the same, once each: a key given twice would be ambiguous.
+QList<QKeySequence> keysFor(QKeySequence first, QKeySequence::StandardKey standard)
+{
+    QList<QKeySequence> keys{first};
+    for (const QKeySequence& key : QKeySequence::keyBindings(standard))
+        if (!keys.contains(key))
+            keys << key;
+    return keys;
+}
+
+} // namespace
+
+void WevelConfController::setUpUndo()
+{
+    undoStack_ = new QUndoStack(this);
+    actionUndo_ = undoStack_->createUndoAction(this, tr("Undo"));
+    actionUndo_->setObjectName(QStringLiteral("actionUndo"));
+    actionUndo_->setShortcuts(keysFor(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo));
+    actionUndo_->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
+    actionUndo_->setIconText(tr("&Undo"));
+    actionRedo_ = undoStack_->createRedoAction(this, tr("Redo"));
+    actionRedo_->setObjectName(QStringLiteral("actionRedo"));
+    actionRedo_->setShortcuts(keysFor(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo));
+    actionRedo_->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
+    actionRedo_->setIconText(tr("Red&o"));
+    addActions({actionUndo_, actionRedo_});
+    ui->buttonUndo->setDefaultAction(actionUndo_);
+    ui->buttonRedo->setDefaultAction(actionRedo_);
+
+    // The tool tips say what the keys would undo or redo.
+    const auto tip = [](QAction* action, const QString& what, const QString& nothing) {
+        const QString key = action->shortcut().toString(QKeySequence::NativeText);
+        action->setToolTip(what.isEmpty() ? nothing : QStringLiteral("%1 (%2)").arg(what, key));
+    };
+    connect(undoStack_, &QUndoStack::undoTextChanged, this, [this, tip](const QString& text) {
+        tip(actionUndo_, text.isEmpty() ? QString() : tr("Undo: %1").arg(text), tr("Nothing to undo"));
+    });
+    connect(undoStack_, &QUndoStack::redoTextChanged, this, [this, tip](const QString& text) {
+        tip(actionRedo_, text.isEmpty() ? QString() : tr("Redo: %1").arg(text), tr("Nothing to redo"));
+    });
+    tip(actionUndo_, {}, tr("Nothing to undo"));
+    tip(actionRedo_, {}, tr("Nothing to redo"));
+    connect(undoStack_, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
+
+    // The folder field would undo its own typing on Ctrl+Z; the window's
+    // undo takes the key there too, so one key undoes every kind of change.
+    ui->textScriptFolder->installEventFilter(this);
+
+    // From here on, every change of a setting is recorded.
+    for (std::size_t i = 0; i < kSettingCount; ++i)
+        recorded_[i] = settingValue(static_cast<Setting>(i + 1));
+    const auto record = [this](Setting which) { return [this, which] { recordSetting(which); }; };
+    connect(ui->checkUseVisual, &QCheckBox::stateChanged, this, record(Setting::Visual));
+    connect(ui->checkUseMore, &QCheckBox::stateChanged, this, record(Setting::More));
+    connect(ui->checkAllowRedef, &QCheckBox::stateChanged, this, record(Setting::Redef));
+    connect(ui->popupISize, &QComboBox::currentIndexChanged, this, record(Setting::ISize));
+    connect(ui->popupDefMatch, &QComboBox::currentIndexChanged, this, record(Setting::Matching));
+    connect(ui->textScriptFolder, &QLineEdit::textChanged, this, record(Setting::Folder));
+}
+
+bool WevelConfController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->textScriptFolder && event->type() == QEvent::ShortcutOverride && undoStack_) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : {actionUndo_, actionRedo_})
+            if (action->shortcuts().contains(pressed)) {
+                event->ignore();
+                return true;
+            }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+SettingChange::Value WevelConfController::settingValue(Setting which) const
+{
+    switch (which) {
+    case Setting::Visual: return ui->checkUseVisual->checkState();
+    case Setting::More: return ui->checkUseMore->checkState();
+    case Setting::Redef: return ui->checkAllowRedef->checkState();
+    case Setting::ISize: return ui->popupISize->currentIndex();
+    case Setting::Matching: return ui->popupDefMatch->currentIndex();
+    case Setting::Folder: return bytesOf(ui->textScriptFolder);
+    }
+    return {};
+}
+
+void WevelConfController::showSetting(Setting which, const SettingChange::Value& value)
+{
+    // Recorded first, so the control's change signal finds nothing new.
+    recorded_[static_cast<std::size_t>(which) - 1] = value;
+    switch (which) {
+    case Setting::Visual: ui->checkUseVisual->setCheckState(Qt::CheckState(std::get<int>(value))); break;
+    case Setting::More: ui->checkUseMore->setCheckState(Qt::CheckState(std::get<int>(value))); break;
+    case Setting::Redef: ui->checkAllowRedef->setCheckState(Qt::CheckState(std::get<int>(value))); break;
+    case Setting::ISize: ui->popupISize->setCurrentIndex(std::get<int>(value)); break;
+    case Setting::Matching: ui->popupDefMatch->setCurrentIndex(std::get<int>(value)); break;
+    case Setting::Folder: showBytes(ui->textScriptFolder, std::get<std::string>(value)); break;
+    }
+}
+
+void WevelConfController::recordSetting(Setting which)
+{
+    SettingChange::Value& recorded = recorded_[static_cast<std::size_t>(which) - 1];
+    SettingChange::Value now = settingValue(which);
+    if (now == recorded)
+        return;
+    SettingChange::Value before = std::exchange(recorded, now);
+    const QString text = settingChangeText(which, now);
+    auto show = [this, which](const SettingChange::Value& value) { showSetting(which, value); };
+    undoStack_->push(
+        new SettingChange(static_cast<int>(which), text, std::move(before), std::move(now), std::move(show)));
+}
+
+QString WevelConfController::settingChangeText(Setting which, const SettingChange::Value& value) const
+{
+    const bool on = std::holds_alternative<int>(value) && std::get<int>(value) == Qt::Checked;
+    switch (which) {
+    case Setting::Visual: return on ? tr("turn on visual screen mode") : tr("turn off visual screen mode");
+    case Setting::More:
+        return on ? tr("turn on pausing at each screenful") : tr("turn off pausing at each screenful");
+    case Setting::Redef: return on ? tr("allow redefining macros") : tr("forbid redefining macros");
+    case Setting::ISize:
+        return tr("set the input window size to %1").arg(ui->popupISize->itemText(std::get<int>(value)));
+    case Setting::Matching:
+        return tr("set the matching style to %1").arg(ui->popupDefMatch->itemText(std::get<int>(value)));
+    case Setting::Folder: return tr("change the script folder");
+    }
+    return {};
+}
+
+void WevelConfController::pushWorldChange(const QString& text, std::function<void()> undo,
+                                          std::function<void()> redo)
+{
+    undoStack_->push(new WorldListChange(text, std::move(undo), std::move(redo)));
+}
+
+void WevelConfController::insertWorldAt(int row, const WorldRecord& world)
+{
+    model_->insertRow(row, [&] { arrayWorlds.insert(arrayWorlds.begin() + row, world); });
+    showRow(row);
+}
+
+void WevelConfController::removeWorldAt(int row)
+{
+    model_->deleteRow(row, [&] { arrayWorlds.erase(arrayWorlds.begin() + row); });
+    // The row that took its place, or the new last one.
+    showRow(std::min(row, numberOfRowsInTableView() - 1));
+}
+
+void WevelConfController::replaceWorldAt(int row, const WorldRecord& world)
+{
+    arrayWorlds[static_cast<std::size_t>(row)] = world;
+    model_->rowChanged(row);
+    showRow(row);
+}
+
+QString WevelConfController::worldLabel(const WorldRecord& world)
+{
+    const std::string_view name = world.value(WorldKey::World);
+    if (name.empty())
+        return tr("without a name");
+    constexpr std::size_t kShown = 40;
+    QString shown = toDisplay(name.substr(0, kShown));
+    if (name.size() > kShown)
+        shown += QChar(0x2026);
+    return QStringLiteral("\u201c%1\u201d").arg(shown);
 }
 
 // ---------------------------------------------------------------- World editor
@@ -366,6 +606,8 @@ void WevelConfController::editWorld()
     if (row < 0)
         return;
     editedRow_ = row;
+    // The user sees which world the editor is for.
+    ui->tableWorlds->scrollTo(model_->index(row, 0));
     const WorldRecord& world = arrayWorlds[static_cast<std::size_t>(row)];
     showBytes(ui->comboType->lineEdit(), world.value(WorldKey::Type));
     showBytes(ui->textWorldName, world.value(WorldKey::World));
@@ -427,22 +669,31 @@ void WevelConfController::onWorldOK()
     }
 
     if (bAddWorld) {
-        model_->insertLastRow([&] { arrayWorlds.push_back(entered); });
-        ui->tableWorlds->scrollTo(model_->index(model_->rowCount() - 1, 0));
+        const int row = numberOfRowsInTableView();
+        pushWorldChange(tr("add the world %1").arg(worldLabel(entered)), [this, row] { removeWorldAt(row); },
+                        [this, row, entered] { insertWorldAt(row, entered); });
     } else if (editedRow_ >= 0 && editedRow_ < numberOfRowsInTableView()) {
         // Edit in place: the flags and file the world had stay.
-        WorldRecord& world = arrayWorlds[static_cast<std::size_t>(editedRow_)];
+        const int row = editedRow_;
+        const WorldRecord before = arrayWorlds[static_cast<std::size_t>(row)];
+        WorldRecord after = before;
+        // A key keeps its value, and whether the line had it, unless the user changed it.
         for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host,
                              WorldKey::Port})
-            world.set(key, entered.value(key));
+            if (entered.value(key) != after.value(key))
+                after.set(key, entered.value(key));
         // An empty type read as "-T''" stays so; one the user emptied goes.
-        if (entered.value(WorldKey::Type) != world.value(WorldKey::Type)) {
+        if (entered.value(WorldKey::Type) != after.value(WorldKey::Type)) {
             if (entered.has(WorldKey::Type))
-                world.set(WorldKey::Type, entered.value(WorldKey::Type));
+                after.set(WorldKey::Type, entered.value(WorldKey::Type));
             else
-                world.remove(WorldKey::Type);
+                after.remove(WorldKey::Type);
         }
-        model_->rowChanged(editedRow_);
+        // OK without a change is no change.
+        if (!(after == before))
+            pushWorldChange(tr("edit the world %1").arg(worldLabel(after)),
+                            [this, row, before] { replaceWorldAt(row, before); },
+                            [this, row, after] { replaceWorldAt(row, after); });
     }
     closeWorldPanel(true);
 }

@@ -2,11 +2,14 @@
 
 #include "ScriptReader.h"
 #include "ScriptSettings.h"
+#include "SettingChange.h"
 #include "WorldRecord.h"
 #include "WorldTableModel.h"
 
 #include <QHash>
 #include <QMainWindow>
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +17,7 @@
 
 class QFileDialog;
 class QLineEdit;
+class QUndoStack;
 namespace Ui {
 class WevelConfWindow;
 }
@@ -55,10 +59,20 @@ signals:
     // Save or Cancel ends the tool with this exit status; main ends the event loop.
     void terminateRequested(int exitCode);
 
+protected:
+    // Escape is Cancel, as in a dialog: a key the focused control does not
+    // take, so Escape on an open pop-up list only closes the list.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Closing the window is Cancel.
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // State and table
     void init();
     int selectedRow() const;
+    // Selects the row and scrolls it into view; a row out of range clears the selection.
+    void showRow(int row);
     wevel::ScriptSettings currentSettings() const;
     // A field's text as bytes, and bytes into a field, losing none.
     void showBytes(QLineEdit* field, std::string_view bytes);
@@ -82,6 +96,25 @@ private:
     void showStatus(const QString& message);
     void terminate(int exitCode);
 
+    // Main window: undo, and what is not saved yet. Every change the user
+    // makes goes on the undo stack; it is clean exactly when the window
+    // shows what it loaded.
+    enum class Setting { Visual = 1, More, Redef, ISize, Matching, Folder };
+    static constexpr std::size_t kSettingCount = 6;
+    void setUpUndo();
+    SettingChange::Value settingValue(Setting which) const;
+    void showSetting(Setting which, const SettingChange::Value& value);
+    void recordSetting(Setting which);
+    QString settingChangeText(Setting which, const SettingChange::Value& value) const;
+    void pushWorldChange(const QString& text, std::function<void()> undo, std::function<void()> redo);
+    void insertWorldAt(int row, const wevel::WorldRecord& world);
+    void removeWorldAt(int row);
+    void replaceWorldAt(int row, const wevel::WorldRecord& world);
+    static QString worldLabel(const wevel::WorldRecord& world);
+    // True when the window may quit without saving; asks first when
+    // something is unsaved. Save, chosen there, saves and quits by itself.
+    bool mayQuitWithoutSaving();
+
     // World editor
     void openWorldPanel();
     void closeWorldPanel(bool accepted);
@@ -90,6 +123,13 @@ private:
 
     std::unique_ptr<Ui::WevelConfWindow> ui;
     WorldTableModel* model_ = nullptr;
+    QUndoStack* undoStack_ = nullptr;
+    QAction* actionUndo_ = nullptr;
+    QAction* actionRedo_ = nullptr;
+    // What each setting showed when its last change was recorded.
+    std::array<SettingChange::Value, kSettingCount> recorded_;
+    bool asking_ = false;      // the unsaved-changes question is open
+    bool terminating_ = false; // Save or Cancel has ended the tool
     std::vector<wevel::WorldRecord> arrayWorlds;
     bool bAddWorld = false;
     // The lines of the script the tool does not manage, each ended by a line

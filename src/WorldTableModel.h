@@ -41,9 +41,8 @@ public:
     // Finer updates, which keep the table's selection on the rows it was on:
     // each runs `change` on the data source between the model's notices.
     template <class F>
-    void insertLastRow(F&& change)
+    void insertRow(int row, F&& change)
     {
-        const int row = rowCount();
         beginInsertRows({}, row, row);
         change();
         endInsertRows();

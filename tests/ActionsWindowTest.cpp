@@ -19,6 +19,7 @@ TEST_F(ActionsTest, DeleteWithoutSelectionChangesNothing)
 {
     writeScript(kThree);
     open();
+    table()->clearSelection();
     click("buttonDeleteWorld");
     EXPECT_EQ(column(0), (QStringList{"A", "B", "C"}));
 }
@@ -84,7 +85,8 @@ TEST_F(ActionsTest, DeleteThenCancelLeavesFileAndOutputUntouched)
     open();
     selectRow(0);
     click("buttonDeleteWorld");
-    const std::string out = printedBy([&] { click("buttonCancel"); });
+    std::string out;
+    EXPECT_TRUE(answeringUnsaved(QMessageBox::Discard, [&] { out = printedBy([&] { click("buttonCancel"); }); }));
     EXPECT_EQ(out, "");
     EXPECT_EQ(terminated->count(), 1);
     EXPECT_EQ(readFile(scriptPath()), kThree);
@@ -182,7 +184,7 @@ TEST_F(ActionsTest, AddThenOkAppendsTheLastRowWithSixKeys)
     EXPECT_EQ(added.value(WorldKey::Pass), "pw");
     EXPECT_EQ(added.value(WorldKey::Type), "tiny.mush");
     EXPECT_EQ(window->objectValueForTableColumn("UseProxy", 3), "");
-    EXPECT_EQ(table()->selectionModel()->selectedRows().value(0).row(), 1) << "the selection stays";
+    EXPECT_EQ(table()->selectionModel()->selectedRows().value(0).row(), 3) << "the new row is selected";
 }
 
 TEST_F(ActionsTest, AddedRowIsScrolledIntoView)
@@ -245,6 +247,7 @@ TEST_F(ActionsTest, EditWithoutSelectionDoesNotOpen)
 {
     writeScript(kThree);
     open();
+    table()->clearSelection();
     const auto visit = inEditor([&] { click("buttonEditWorld"); }, [](QDialog*) {});
     EXPECT_FALSE(visit.opened);
 }

@@ -172,7 +172,10 @@ TEST_F(SaveWindowTest, CancelWritesAndPrintsNothing)
     writeScript(kScript);
     open();
     widget<QCheckBox>("checkUseMore")->setCheckState(Qt::Checked);
-    const std::string out = printedBy([&] { QTest::keyClick(window.get(), Qt::Key_Escape); });
+    std::string out;
+    EXPECT_TRUE(answeringUnsaved(QMessageBox::Discard, [&] {
+        out = printedBy([&] { QTest::keyClick(window.get(), Qt::Key_Escape); });
+    }));
     EXPECT_EQ(out, "");
     ASSERT_EQ(terminated->count(), 1);
     EXPECT_EQ(terminated->at(0).at(0).toInt(), 0);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -192,6 +193,37 @@ protected:
         // of the main window).
         QCoreApplication::processEvents();
         return visit;
+    }
+
+    // Runs `trigger`, which may open a modal dialog of type T and wait in
+    // its loop, and `act` on that dialog from inside the loop. A dialog
+    // `act` leaves open is rejected. Returns whether such a dialog opened.
+    template <class T>
+    bool inModal(const std::function<void()>& trigger, const std::function<void(T*)>& act)
+    {
+        bool opened = false;
+        QTimer timer; // dies with this call, so it never fires into a later test
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            opened = true;
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        timer.start(0);
+        trigger();
+        QCoreApplication::processEvents();
+        return opened;
+    }
+
+    // Runs `trigger` and answers the unsaved-changes question it asks with
+    // `answer`. Returns whether the question was asked.
+    bool answeringUnsaved(QMessageBox::StandardButton answer, const std::function<void()>& trigger)
+    {
+        return inModal<QMessageBox>(trigger, [&](QMessageBox* box) { box->button(answer)->click(); });
     }
 
     void fillEditor(const QString& type, const QString& name, const QString& chr, const QString& pass,
