@@ -2,13 +2,16 @@
 
 #include "HugePages.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <pwd.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -62,18 +65,6 @@ bool writeAll(int fd, std::string_view data)
     }
     return true;
 }
-
-namespace {
-
-int closeKeepingErrno(int fd)
-{
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return -1;
-}
-
-} // namespace
 
 std::string expandTilde(std::string_view path)
 {
@@ -174,6 +165,225 @@ FileResult readWholeFile(const std::string& path, std::string& contents, bool* m
     return std::nullopt;
 }
 
+namespace {
+
+// Whether openat(O_TMPFILE) is tried at all; the fault tests turn it off to
+// cover the named fallback.
+bool g_unnamedAllowed = true;
+
+// Taken as the program starts, so that leftovers of an earlier run are
+// older and the temporary files of a later one are not.
+const std::chrono::system_clock::time_point g_processStart = std::chrono::system_clock::now();
+
+// Temporary files of a Save are hidden beside the file they replace and
+// carry the program's name: ".wevelrc.wevelconf-Ab12Cd" for ".wevelrc".
+// The name is distinct enough that no file of the user's own is taken for
+// one when leftovers are removed.
+constexpr std::string_view kTemporaryTag = ".wevelconf-";
+constexpr std::size_t kTemporaryRandom = 6;
+
+std::string temporaryPrefix(const std::string& dest)
+{
+    const std::string base = baseName(dest);
+    return (!base.empty() && base.front() == '.' ? "" : ".") + base + std::string(kTemporaryTag);
+}
+
+bool isTemporaryName(std::string_view name, std::string_view prefix)
+{
+    if (name.size() != prefix.size() + kTemporaryRandom || name.substr(0, prefix.size()) != prefix)
+        return false;
+    for (const char c : name.substr(prefix.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// Six random letters and digits, as mkstemp would choose them.
+std::string randomSuffix()
+{
+    static constexpr std::string_view kLetters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[kTemporaryRandom];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        unsigned long mix = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count())
+                            ^ (static_cast<unsigned long>(::getpid()) << 16);
+        for (unsigned char& b : bytes) {
+            mix = mix * 6364136223846793005UL + 1442695040888963407UL;
+            b = static_cast<unsigned char>(mix >> 56);
+        }
+    }
+    std::string suffix;
+    for (const unsigned char b : bytes)
+        suffix.push_back(kLetters[b % kLetters.size()]);
+    return suffix;
+}
+
+// Who a replacing file should belong to, and its mode.
+struct Attributes {
+    std::optional<uid_t> owner;
+    std::optional<gid_t> group;
+    mode_t mode = 0600;
+};
+
+// Gives the file the owner and group it replaces. Only root may give a file
+// away; anyone else may still hand it to a group of their own, and
+// otherwise the file stays theirs.
+bool giveAway(int fd, const Attributes& attributes)
+{
+    const uid_t uid = attributes.owner.value_or(static_cast<uid_t>(-1));
+    const gid_t gid = attributes.group.value_or(static_cast<gid_t>(-1));
+    if ((uid == static_cast<uid_t>(-1) || uid == ::geteuid()) && (gid == static_cast<gid_t>(-1) || gid == ::getegid()))
+        return true;
+    if (::fchown(fd, uid, gid) == 0)
+        return true;
+    if (errno != EPERM)
+        return false;
+    if (gid != static_cast<gid_t>(-1) && ::fchown(fd, static_cast<uid_t>(-1), gid) == 0)
+        return true;
+    return errno == EPERM;
+}
+
+// Gives the unnamed file `fd` the name `name` in `dirFd`; fails with EEXIST
+// when the name is taken. Through /proc first: linking by an empty path
+// needs a privilege on older kernels.
+int linkUnnamed(int fd, int dirFd, const std::string& name)
+{
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, proc.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return -1;
+    return ::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH);
+}
+
+// Replaces the directory entry `dest` (never following a link there) with
+// a file holding what `source` gives, with `attributes`, as described for
+// writeFileAtomically. The new content never has a name while it is being
+// written where unnamed files exist: a Save killed then leaves nothing. It
+// gets a temporary name only once whole and synced, for the moment between
+// linking it and renaming it over `dest` (a link cannot replace a name);
+// a Save killed in that moment leaves a whole file that the next start
+// removes. With named temporaries (no O_TMPFILE) that moment lasts the
+// whole write.
+FileResult replaceEntry(const std::string& dest, const ByteSource& source, const Attributes& attributes)
+{
+    const std::string folder = folderOf(dest);
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return failure("cannot create the new", dest, errno);
+
+    const std::string prefix = temporaryPrefix(dest);
+    std::string tmpName; // empty while the file has no name
+    int fd = -1;
+    if (g_unnamedAllowed) {
+        fd = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        // Not every file system has unnamed files; kernels before 3.11 take
+        // the flag for O_DIRECTORY and say EISDIR.
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            const FileError e = failure("cannot create the new", dest, errno);
+            ::close(dirFd);
+            return e;
+        }
+    }
+    if (fd < 0) {
+        std::string pattern = folder + "/" + prefix + std::string(kTemporaryRandom, 'X');
+        // mkostemp creates the file with O_EXCL and mode 0600: no other user
+        // can open it at any moment, whatever it will hold.
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) {
+            const FileError e = failure("cannot create the new", dest, errno);
+            ::close(dirFd);
+            return e;
+        }
+        tmpName = baseName(pattern);
+    }
+
+    // Messages name the file being replaced: the temporary one is never
+    // seen by the user, and is gone once the message shows.
+    auto fail = [&](std::string_view what, int err) {
+        FileError e = failure(what, dest, err);
+        if (fd >= 0)
+            ::close(fd);
+        if (!tmpName.empty() && ::unlinkat(dirFd, tmpName.c_str(), 0) != 0 && errno != ENOENT)
+            e.message += " (and cannot remove " + folder + "/" + tmpName + ": " + std::strerror(errno) + ")";
+        ::close(dirFd);
+        return e;
+    };
+
+    // The owner first, so that a temporary file left by a killed Save of
+    // root's belongs to the user whose script it holds, who can remove it.
+    if (!giveAway(fd, attributes))
+        return fail("cannot set the owner of the new", errno);
+    if (!source([fd](std::string_view piece) { return writeAll(fd, piece); }))
+        return fail("cannot write the new", errno);
+    // The mode after the owner: a change of owner clears set-id bits.
+    if (::fchmod(fd, attributes.mode) != 0)
+        return fail("cannot set the permissions of the new", errno);
+    if (::fsync(fd) != 0)
+        return fail("cannot flush the new", errno);
+
+    // A name that is free takes the unnamed file at once, with nothing to
+    // rename: the first Save leaves not even a moment's leftover.
+    bool placed = false;
+    if (tmpName.empty()) {
+        placed = linkUnnamed(fd, dirFd, baseName(dest)) == 0;
+        if (!placed && errno != EEXIST)
+            return fail("cannot name the new", errno);
+        for (int attempt = 0; !placed; ++attempt) {
+            std::string name = prefix + randomSuffix();
+            if (linkUnnamed(fd, dirFd, name) == 0) {
+                tmpName = std::move(name);
+                break;
+            }
+            if (errno != EEXIST || attempt == 100)
+                return fail("cannot name the new", errno);
+        }
+    }
+    // Renamed straight after the link, with nothing between them: the
+    // shortest moment in which the new content has a name of its own.
+    if (!placed && ::renameat(dirFd, tmpName.c_str(), dirFd, baseName(dest).c_str()) != 0)
+        return fail("cannot put in place the new", errno);
+
+    // From here on the file is in place; what fails only fails to make it
+    // last through a crash. The data were synced above, so closing can no
+    // longer report a lost write, and the rename is durable only once the
+    // folder itself is synced.
+    FileResult result;
+    if (::close(fd) != 0)
+        result = failure("cannot close the new", dest, errno);
+    else if (::fsync(dirFd) != 0 && errno != EINVAL)
+        result = failure("cannot flush the folder", folder, errno);
+    if (result)
+        result->replaced = true;
+    ::close(dirFd);
+    return result;
+}
+
+const char* kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a regular file";
+}
+
+} // namespace
+
+void allowUnnamedTemporaries(bool allowed)
+{
+    g_unnamedAllowed = allowed;
+}
+
+std::chrono::system_clock::time_point processStartTime()
+{
+    return g_processStart;
+}
+
 FileResult writeFileAtomically(const std::string& path, std::string_view data,
                                std::optional<mode_t> mode)
 {
@@ -188,69 +398,49 @@ FileResult writeFileAtomically(const std::string& path, const ByteSource& source
     if (error)
         return error;
 
+    Attributes attributes;
     struct stat former;
-    bool exists = true;
-    if (::stat(dest.c_str(), &former) != 0) {
+    if (::stat(dest.c_str(), &former) == 0) {
+        attributes.owner = former.st_uid;
+        attributes.group = former.st_gid;
+        attributes.mode = former.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return failure("cannot look up", dest, errno);
+    }
+    if (mode)
+        attributes.mode = *mode;
+    return replaceEntry(dest, source, attributes);
+}
+
+FileResult checkBeforeSave(const std::string& path, SaveFindings& found)
+{
+    found = SaveFindings{};
+    FileResult error;
+    found.script = resolveLinks(path, error);
+    found.backup = path + ".bak";
+    if (error)
+        return error;
+    struct stat st;
+    if (::stat(found.script.c_str(), &st) != 0)
+        return errno == ENOENT ? FileResult() : failure("cannot look up", found.script, errno);
+    found.exists = true;
+    found.readOnly = (st.st_mode & S_IWUSR) == 0;
+    found.otherNames = st.st_nlink > 1 ? static_cast<unsigned long>(st.st_nlink - 1) : 0;
+    if (::lstat(found.backup.c_str(), &st) != 0) {
         if (errno != ENOENT)
-            return failure("cannot look up", dest, errno);
-        exists = false;
+            return failure("cannot look up", found.backup, errno);
+    } else if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        found.backupBlockedBy = kindOf(st.st_mode);
     }
-
-    const std::string folder = folderOf(dest);
-    // Hidden beside the file it replaces: ".wevelrc.Ab12Cd".
-    const std::string base = baseName(dest);
-    std::string tmp = folder + "/" + (!base.empty() && base.front() == '.' ? "" : ".") + base + ".XXXXXX";
-    // mkostemp creates the file with O_EXCL and mode 0600: no other user can
-    // open it at any moment, whatever it will hold.
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return failure("cannot create a temporary file in", folder, errno);
-
-    auto fail = [&](std::string_view what) {
-        const FileError e = failure(what, tmp, errno);
-        ::unlink(tmp.c_str());
-        return e;
-    };
-
-    if (!source([fd](std::string_view piece) { return writeAll(fd, piece); }))
-        return closeKeepingErrno(fd), fail("cannot write");
-    if (exists && (former.st_uid != ::geteuid() || former.st_gid != ::getegid())) {
-        // Only root may give a file away; for anyone else the new file stays theirs.
-        if (::fchown(fd, former.st_uid, former.st_gid) != 0 && errno != EPERM)
-            return closeKeepingErrno(fd), fail("cannot set the owner of");
-    }
-    const mode_t newMode = mode ? *mode : exists ? (former.st_mode & 07777) : mode_t(0600);
-    if (::fchmod(fd, newMode) != 0)
-        return closeKeepingErrno(fd), fail("cannot set the permissions of");
-    if (::fsync(fd) != 0)
-        return closeKeepingErrno(fd), fail("cannot flush");
-    if (::close(fd) != 0)
-        return fail("cannot close");
-    if (::rename(tmp.c_str(), dest.c_str()) != 0)
-        return fail("cannot replace " + dest + " with");
-
-    // The rename is durable only once the folder itself is synced.
-    auto notSynced = [&](std::string_view what) {
-        FileError e = failure(what, folder, errno);
-        e.replaced = true;
-        return e;
-    };
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return notSynced("cannot open the folder");
-    if (::fsync(dirFd) != 0 && errno != EINVAL)
-        return closeKeepingErrno(dirFd), notSynced("cannot flush the folder");
-    if (::close(dirFd) != 0)
-        return notSynced("cannot close the folder");
     return std::nullopt;
 }
 
-FileResult saveWithBackup(const std::string& path, std::string_view data)
+FileResult saveWithBackup(const std::string& path, std::string_view data, SaveOptions options)
 {
-    return saveWithBackup(path, [data](const ByteSink& sink) { return sink(data); });
+    return saveWithBackup(path, [data](const ByteSink& sink) { return sink(data); }, options);
 }
 
-FileResult saveWithBackup(const std::string& path, const ByteSource& source)
+FileResult saveWithBackup(const std::string& path, const ByteSource& source, SaveOptions options)
 {
     FileResult error;
     const std::string target = resolveLinks(path, error);
@@ -261,14 +451,65 @@ FileResult saveWithBackup(const std::string& path, const ByteSource& source)
     bool missing = false;
     if (FileResult e = readWholeFile(target, former, &missing))
         return e;
-    if (!missing) {
-        struct stat st;
-        if (::stat(target.c_str(), &st) != 0)
+    if (!missing && options.keepBackup) {
+        struct stat script;
+        if (::stat(target.c_str(), &script) != 0)
             return failure("cannot look up", target, errno);
-        if (FileResult e = writeFileAtomically(path + ".bak", former, st.st_mode & 07777))
+        const std::string backup = path + ".bak";
+        struct stat there;
+        if (::lstat(backup.c_str(), &there) == 0 && !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode))
+            return FileError{"cannot keep the former script as " + backup + ": it is " + kindOf(there.st_mode)};
+        const Attributes attributes{script.st_uid, script.st_gid, static_cast<mode_t>(script.st_mode & 07777)};
+        if (FileResult e = replaceEntry(backup, [&former](const ByteSink& sink) { return sink(former); }, attributes))
             return e;
     }
+    former = std::string();
     return writeFileAtomically(path, source);
+}
+
+FileResult removeLeftoverTemporaries(const std::string& path, std::chrono::system_clock::time_point changedBefore)
+{
+    FileResult error;
+    const std::string script = resolveLinks(path, error);
+    if (error)
+        return error;
+    struct stat st;
+    // Without a script, only the user's own files are theirs to remove.
+    const uid_t scriptOwner = ::stat(script.c_str(), &st) == 0 ? st.st_uid : ::geteuid();
+
+    const auto cutoff = std::chrono::duration_cast<std::chrono::nanoseconds>(changedBefore.time_since_epoch());
+    const auto older = [&](const struct stat& file) {
+        return std::chrono::seconds(file.st_ctim.tv_sec) + std::chrono::nanoseconds(file.st_ctim.tv_nsec) < cutoff;
+    };
+    for (const std::string& dest : {script, path + ".bak"}) {
+        const std::string folder = folderOf(dest);
+        const std::string prefix = temporaryPrefix(dest);
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) {
+            if (errno != ENOENT && !error)
+                error = failure("cannot look for leftover temporary files in", folder, errno);
+            continue;
+        }
+        const int dirFd = ::dirfd(dir);
+        errno = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            if (!isTemporaryName(name, prefix))
+                continue;
+            struct stat file;
+            if (::fstatat(dirFd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode))
+                continue;
+            if (file.st_uid != ::geteuid() && file.st_uid != scriptOwner)
+                continue;
+            // The change time, which moves with every write and cannot be set back.
+            if (!older(file))
+                continue;
+            if (::unlinkat(dirFd, entry->d_name, 0) != 0 && errno != ENOENT && !error)
+                error = failure("cannot remove the leftover temporary file", folder + "/" + std::string(name), errno);
+        }
+        ::closedir(dir);
+    }
+    return error;
 }
 
 } // namespace wevel

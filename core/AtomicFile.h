@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <chrono>
 #include <sys/types.h>
 
 namespace wevel {
@@ -38,21 +39,65 @@ FileResult readWholeFile(const std::string& path, std::string& contents, bool* m
 
 // Replaces the file at `path` (or the file its links name) with what
 // `source` gives, so that it holds either its former content or all of the
-// new one, never a part:
-// a private temporary file beside it, written whole and synced, renamed over
-// it, then the folder synced. The file gets `mode` when given, else its
-// former mode, owner and group, or 0600 when new. On failure nothing is left
-// behind and the former file is untouched, except when only the final
-// sync of the folder fails: the error then says the file was replaced.
+// new one, never a part. The new content goes to a file without a name (an
+// O_TMPFILE) beside it, is written whole and synced, gets a name of the
+// leftover pattern only at the end and is renamed over the file at once,
+// then the folder is synced. Where the file system has no unnamed files,
+// a named temporary file of the same pattern takes its place. The file gets
+// `mode` when given, else its former mode, owner and group, or 0600 when new.
+// On failure the temporary file is removed and the former file is untouched,
+// except when only the final sync of the folder fails: the error then says
+// the file was replaced.
 FileResult writeFileAtomically(const std::string& path, const ByteSource& source,
                                std::optional<mode_t> mode = std::nullopt);
 FileResult writeFileAtomically(const std::string& path, std::string_view data,
                                std::optional<mode_t> mode = std::nullopt);
 
+// What stands in the way of saving the script at `path`, found before
+// anything is written, so that the user can be asked first.
+struct SaveFindings {
+    std::string script;   // the file a Save replaces: `path` with its links followed
+    std::string backup;   // `path` + ".bak", never followed
+    bool exists = false;  // the script is there (and so a backup will be made)
+    bool readOnly = false; // its owner has no permission to write it
+    // Other names (hard links) of the script's file. A Save puts a new file
+    // in the script's place; those names keep the former content.
+    unsigned long otherNames = 0;
+    // Empty when the backup can be kept: nothing there, a regular file, or a
+    // symbolic link (the link itself is replaced). Else what is there, such
+    // as "a folder"; a Save then keeps no backup or does not go ahead.
+    std::string backupBlockedBy;
+};
+FileResult checkBeforeSave(const std::string& path, SaveFindings& found);
+
+struct SaveOptions {
+    bool keepBackup = true;
+};
+
 // Saves a startup script: keeps the former content, if any, as `path` +
-// ".bak" with the former mode, then replaces the script. Both steps are
-// atomic; when the backup fails the script is not touched.
-FileResult saveWithBackup(const std::string& path, const ByteSource& source);
-FileResult saveWithBackup(const std::string& path, std::string_view data);
+// ".bak", then replaces the script; both steps as writeFileAtomically does.
+// The backup gets the script's mode, owner and group (as far as the user
+// may give them), and is written in place of whatever regular file or
+// symbolic link has its name, never through a link. Anything else there
+// fails the Save before the script is touched, unless `keepBackup` is off.
+// When the backup fails the script is not touched.
+FileResult saveWithBackup(const std::string& path, const ByteSource& source, SaveOptions options = {});
+FileResult saveWithBackup(const std::string& path, std::string_view data, SaveOptions options = {});
+
+// The moment this process started, as the file system counts time.
+std::chrono::system_clock::time_point processStartTime();
+
+// Removes the temporary files that interrupted Saves (killed, or the
+// machine stopped) left beside the script at `path` and beside its backup:
+// regular files named as the Save names them, owned by the user running the
+// tool or by the script's owner, and last changed before `changedBefore`,
+// so that the file of a Save running at this moment in another window is
+// left alone. A folder that is not there holds nothing to remove.
+FileResult removeLeftoverTemporaries(const std::string& path,
+                                     std::chrono::system_clock::time_point changedBefore = processStartTime());
+
+// Off: writes use named temporary files, as on file systems without unnamed
+// ones. For the fault tests, which cover both ways.
+void allowUnnamedTemporaries(bool allowed);
 
 } // namespace wevel

@@ -9,11 +9,13 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUndoStack>
 #include <cstdio>
 #include <cstring>
@@ -180,6 +182,7 @@ void WevelConfController::awakeFromNib()
     bool missing = false;
     if (const wevel::FileResult error = wevel::readWholeFile(scriptPath(), contents, &missing))
         showStatus(tr("%1. The window shows the starting values.").arg(toDisplay(error->message)));
+    removeLeftovers();
     wevel::reserveWorlds(arrayWorlds, contents);
     wevel::forEachScriptLine(contents, [this](const wevel::ScriptLine& line) { parseCommand(line); });
     // The comments a former Save wrote from the template come back with the
@@ -276,10 +279,15 @@ void WevelConfController::saveConfig()
     const std::string templateText(templateBytes.constData(), static_cast<std::size_t>(templateBytes.size()));
 
     // The script is filled as it is written, never held whole.
+    removeLeftovers();
+    const std::optional<wevel::SaveOptions> how = askBeforeWriting();
+    if (!how)
+        return;
+
     const wevel::ByteSource script = [&](const wevel::ByteSink& sink) {
         return wevel::fillTemplateInto(templateText, settings, arrayWorlds, keptLines_, sink);
     };
-    if (const wevel::FileResult error = wevel::saveWithBackup(scriptPath(), script)) {
+    if (const wevel::FileResult error = wevel::saveWithBackup(scriptPath(), script, *how)) {
         if (error->replaced)
             showStatus(tr("%2 was written, but %1, so it may not survive a crash. Save again, "
                           "or Cancel to keep it as it is.")
@@ -299,6 +307,85 @@ void WevelConfController::saveConfig()
     terminate(0);
 }
 
+std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting()
+{
+    wevel::SaveFindings found;
+    if (const wevel::FileResult error = wevel::checkBeforeSave(scriptPath(), found)) {
+        showStatus(tr("Not saved: %1. %2 has not been changed.")
+                       .arg(toDisplay(error->message), QString::fromLocal8Bit(scriptPath())));
+        return std::nullopt;
+    }
+    wevel::SaveOptions options;
+    if (found.readOnly && !askReplaceReadOnly(found))
+        return std::nullopt;
+    if (found.otherNames > 0 && !askBreakLinks(found))
+        return std::nullopt;
+    if (found.exists && !found.backupBlockedBy.empty()) {
+        if (!askSaveWithoutBackup(found))
+            return std::nullopt;
+        options.keepBackup = false;
+    }
+    return options;
+}
+
+bool WevelConfController::askReplaceReadOnly(const wevel::SaveFindings& found)
+{
+    // The user made it read-only on purpose, perhaps to keep this very tool
+    // off it; the new file keeps that mode.
+    return ask(tr("Replace a read-only script?"),
+               tr("%1 is read-only: its owner has no permission to write it.\n\n"
+                  "Save replaces it all the same, and the new script stays read-only.")
+                   .arg(toDisplay(found.script)),
+               tr("&Replace"));
+}
+
+bool WevelConfController::askBreakLinks(const wevel::SaveFindings& found)
+{
+    // Hard links are not updated: the script is replaced by a new file so
+    // that a crash or a kill leaves it whole, old or new, and a file written
+    // in place could be left half written. The other names keep the former
+    // content, and the user learns so before anything changes.
+    const QString names = found.otherNames == 1
+                              ? tr("1 other name (a hard link)")
+                              : tr("%1 other names (hard links)").arg(found.otherNames);
+    return ask(tr("Save a script that has other names?"),
+               tr("%1 has %2. Save writes the script as a new file, so that a crash can never "
+                  "leave it half written; the other names will keep the former content.")
+                   .arg(toDisplay(found.script), names),
+               tr("&Save"));
+}
+
+bool WevelConfController::askSaveWithoutBackup(const wevel::SaveFindings& found)
+{
+    return ask(tr("Save without a backup?"),
+               tr("The former script cannot be kept as %1: %2 stands there, and Save does not "
+                  "replace it.\n\nSave without a backup, or go back to the window and move it "
+                  "out of the way first.")
+                   .arg(toDisplay(found.backup), QString::fromLatin1(found.backupBlockedBy.c_str())),
+               tr("Save &Without Backup"));
+}
+
+// Asks through a standard message box; going back is the default, so that
+// Return or Escape never writes.
+bool WevelConfController::ask(const QString& title, const QString& text, const QString& proceed)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Cancel, this);
+    QPushButton* proceedButton = box.addButton(proceed, QMessageBox::AcceptRole);
+    box.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    // A signal that ends the tool closes the question first.
+    return !terminating_ && box.clickedButton() == proceedButton;
+}
+
+// What killed Saves left goes at the start and before each Save adds its own.
+void WevelConfController::removeLeftovers()
+{
+    if (const wevel::FileResult error = wevel::removeLeftoverTemporaries(scriptPath()))
+        std::fprintf(stderr, "wevelconf: %s\n", error->message.c_str());
+}
+
 void WevelConfController::showStatus(const QString& message)
 {
     ui->textStatus->setText(message);
@@ -307,6 +394,7 @@ void WevelConfController::showStatus(const QString& message)
 
 void WevelConfController::terminate(int exitCode)
 {
+    terminating_ = true;
     // Nothing more may happen in the window once the tool is ending.
     setEnabled(false);
     emit terminateRequested(exitCode);
@@ -586,6 +674,19 @@ QString WevelConfController::worldLabel(const WorldRecord& world)
     if (name.size() > kShown)
         shown += QChar(0x2026);
     return QStringLiteral("\u201c%1\u201d").arg(shown);
+}
+
+void WevelConfController::endBySignal(int signalNumber)
+{
+    if (terminating_)
+        return;
+    // Whatever asks the user (a Save's question, the world editor, the folder
+    // chooser) is closed unanswered, so that it writes nothing.
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        dialog->reject();
+    // Ended as Cancel ends it, with the status a shell gives a process that
+    // a signal ended.
+    terminate(128 + signalNumber);
 }
 
 // ---------------------------------------------------------------- World editor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "ScriptReader.h"
 #include "ScriptSettings.h"
 #include "SettingChange.h"
@@ -47,6 +48,9 @@ public slots:
     void browseForFolder();
     void openPanelDidEnd(QFileDialog* sheet, int returnCode);
     void cancelConfig();
+    // SIGTERM, SIGINT or SIGHUP, read by the event loop: ends the tool like
+    // Cancel. A Save under way has ended or failed by then.
+    void endBySignal(int signalNumber);
     // Writing
     void saveConfig();
     // World editor
@@ -93,6 +97,13 @@ private:
     static std::string resourceText(const QString& name);
 
     // Writing
+    // What a Save must ask before it writes; nothing when the user goes back.
+    std::optional<wevel::SaveOptions> askBeforeWriting();
+    bool askReplaceReadOnly(const wevel::SaveFindings& found);
+    bool askBreakLinks(const wevel::SaveFindings& found);
+    bool askSaveWithoutBackup(const wevel::SaveFindings& found);
+    bool ask(const QString& title, const QString& text, const QString& proceed);
+    void removeLeftovers();
     void showStatus(const QString& message);
     void terminate(int exitCode);
 

@@ -1,3 +1,4 @@
+#include "TerminationSignals.h"
 #include "WevelConfController.h"
 
 #include <QApplication>
@@ -129,9 +130,16 @@ int main(int argc, char** argv)
     // Desktop shells find the entry, and so the icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(WEVELCONF_APP_ID));
 
+    // Watched before the script is read: a signal while a large one loads
+    // waits in the event loop, which ends the tool as soon as it runs.
+    TerminationSignals endSignals;
     WevelConfController controller;
     QObject::connect(&controller, &WevelConfController::terminateRequested, &app,
                      [](int exitCode) { QCoreApplication::exit(exitCode); });
+    QObject::connect(&endSignals, &TerminationSignals::received, &controller,
+                     &WevelConfController::endBySignal);
     controller.show();
-    return app.exec();
+    const int status = app.exec();
+    TerminationSignals::ignoreFromNowOn();
+    return status;
 }

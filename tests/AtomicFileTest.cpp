@@ -194,6 +194,250 @@ TEST_F(AtomicFileTest, PipesAndDevicesAreRefusedWithoutWaiting)
     EXPECT_TRUE(S_ISFIFO(modeOf("pipe")));
 }
 
+// While the new content is being written, the folder shows no name for it
+// where the file system has unnamed files; with named temporaries it shows
+// one, of the pattern the leftover cleaning knows. Either way nothing stays.
+class WriteWayTest : public AtomicFileTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        AtomicFileTest::SetUp();
+        allowUnnamedTemporaries(!GetParam());
+    }
+    void TearDown() override
+    {
+        allowUnnamedTemporaries(true);
+        AtomicFileTest::TearDown();
+    }
+};
+
+TEST_P(WriteWayTest, NewContentHasANameOnlyWhenNamedTemporariesAreUsed)
+{
+    const bool named = GetParam();
+    put(".wevelrc", "former", 0600);
+    std::set<std::string> whileWriting;
+    const ByteSource source = [&](const ByteSink& sink) {
+        whileWriting = entries();
+        return sink("new");
+    };
+    ASSERT_FALSE(saveWithBackup(path(".wevelrc"), source));
+    EXPECT_EQ(read(".wevelrc"), "new");
+    EXPECT_EQ(read(".wevelrc.bak"), "former");
+    EXPECT_EQ(entries(), (std::set<std::string>{".wevelrc", ".wevelrc.bak"}));
+
+    whileWriting.erase(".wevelrc");
+    whileWriting.erase(".wevelrc.bak");
+    if (!named) {
+        EXPECT_TRUE(whileWriting.empty()) << *whileWriting.begin();
+        return;
+    }
+    ASSERT_EQ(whileWriting.size(), 1u);
+    const std::string name = *whileWriting.begin();
+    EXPECT_EQ(name.rfind(".wevelrc.wevelconf-", 0), 0u) << name;
+}
+
+TEST_P(WriteWayTest, FailedWriteLeavesNothing)
+{
+    put(".wevelrc", "former", 0600);
+    const ByteSource failing = [](const ByteSink& sink) {
+        sink("half of it");
+        errno = ENOSPC;
+        return false;
+    };
+    const FileResult error = saveWithBackup(path(".wevelrc"), failing);
+    ASSERT_TRUE(error);
+    // Named after the file it was to replace, not after a temporary one.
+    EXPECT_NE(error->message.find("cannot write the new " + path(".wevelrc") + ": No space left"), std::string::npos)
+        << error->message;
+    EXPECT_EQ(read(".wevelrc"), "former");
+    EXPECT_EQ(entries(), (std::set<std::string>{".wevelrc", ".wevelrc.bak"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WriteWayTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
+
+// A symbolic link at the backup's name is replaced by the backup itself:
+// what it points to is never written.
+TEST_F(AtomicFileTest, BackupLinkIsReplacedNotFollowed)
+{
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "dangling link" : "link to a file");
+        ASSERT_EQ(::mkdir(path("keep").c_str(), 0700), 0);
+        if (!dangling)
+            put("keep/precious", "precious\n", 0600);
+        ASSERT_EQ(::symlink("keep/precious", path(".wevelrc.bak").c_str()), 0);
+        put(".wevelrc", "former\n", 0600);
+
+        SaveFindings found;
+        ASSERT_FALSE(checkBeforeSave(path(".wevelrc"), found));
+        EXPECT_EQ(found.backupBlockedBy, "");
+        ASSERT_FALSE(saveWithBackup(path(".wevelrc"), "generated\n"));
+
+        EXPECT_TRUE(S_ISREG(modeOf(".wevelrc.bak"))) << "the link itself is replaced";
+        EXPECT_EQ(read(".wevelrc.bak"), "former\n");
+        EXPECT_EQ(read(".wevelrc"), "generated\n");
+        if (dangling) {
+            EXPECT_EQ(entries().count("keep"), 1u);
+            struct stat st;
+            EXPECT_NE(::lstat(path("keep/precious").c_str(), &st), 0) << "the link's target was created";
+        } else {
+            EXPECT_EQ(read("keep/precious"), "precious\n");
+        }
+        std::system(("rm -rf '" + dir + "'/keep '" + dir + "'/.wevelrc*").c_str());
+    }
+}
+
+// What stands at the backup's name and is not a file stays as it is: the
+// Save either stops before touching the script or, told to, keeps no backup.
+TEST_F(AtomicFileTest, BackupNameHeldByAFolderOrPipeIsLeftAlone)
+{
+    struct Case {
+        const char* kind;
+        void (*make)(const std::string& at);
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& at) { ASSERT_EQ(::mkdir(at.c_str(), 0700), 0); }},
+        {"a named pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        put(".wevelrc", "former\n", 0600);
+        c.make(path(".wevelrc.bak"));
+        const mode_t kind = modeOf(".wevelrc.bak") & S_IFMT;
+
+        SaveFindings found;
+        ASSERT_FALSE(checkBeforeSave(path(".wevelrc"), found));
+        EXPECT_EQ(found.backupBlockedBy, c.kind);
+        EXPECT_EQ(found.backup, path(".wevelrc.bak"));
+
+        const FileResult error = saveWithBackup(path(".wevelrc"), "generated\n");
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->message.find(path(".wevelrc.bak") + ": it is " + c.kind), std::string::npos)
+            << error->message;
+        EXPECT_EQ(read(".wevelrc"), "former\n");
+
+        ASSERT_FALSE(saveWithBackup(path(".wevelrc"), "generated\n", SaveOptions{false}));
+        EXPECT_EQ(read(".wevelrc"), "generated\n");
+        EXPECT_EQ(modeOf(".wevelrc.bak") & S_IFMT, kind);
+        EXPECT_EQ(entries(), (std::set<std::string>{".wevelrc", ".wevelrc.bak"}));
+        std::system(("rm -rf '" + dir + "'/.wevelrc*").c_str());
+    }
+}
+
+TEST_F(AtomicFileTest, CheckFindsReadOnlyScriptsAndOtherNames)
+{
+    SaveFindings found;
+    ASSERT_FALSE(checkBeforeSave(path(".wevelrc"), found));
+    EXPECT_FALSE(found.exists) << "no script, nothing in the way";
+
+    put(".wevelrc", "former\n", 0444);
+    ASSERT_EQ(::link(path(".wevelrc").c_str(), path("other-name").c_str()), 0);
+    ASSERT_EQ(::link(path(".wevelrc").c_str(), path("third-name").c_str()), 0);
+    ASSERT_FALSE(checkBeforeSave(path(".wevelrc"), found));
+    EXPECT_TRUE(found.exists);
+    EXPECT_TRUE(found.readOnly);
+    EXPECT_EQ(found.otherNames, 2u);
+    EXPECT_EQ(found.script, path(".wevelrc"));
+
+    // Saved all the same (when asked to): the mode stays, the other names
+    // keep the former content.
+    ASSERT_FALSE(saveWithBackup(path(".wevelrc"), "generated\n"));
+    EXPECT_EQ(read(".wevelrc"), "generated\n");
+    EXPECT_EQ(modeOf(".wevelrc") & 07777, 0444u);
+    EXPECT_EQ(modeOf(".wevelrc.bak") & 07777, 0444u);
+    EXPECT_EQ(read("other-name"), "former\n");
+
+    // Write permission for the owner is what counts, not for others.
+    ::chmod(path(".wevelrc").c_str(), 0200);
+    ASSERT_FALSE(checkBeforeSave(path(".wevelrc"), found));
+    EXPECT_FALSE(found.readOnly);
+    EXPECT_EQ(found.otherNames, 0u);
+}
+
+// Whoever runs the tool, the backup belongs to whom the script belongs, with
+// its group and mode: root saving a user's script must not leave the user a
+// backup they cannot read or remove. Giving files away needs root.
+TEST_F(AtomicFileTest, BackupGetsTheScriptsOwnerGroupAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    put(".wevelrc", "former\n", 0640);
+    ASSERT_EQ(::chown(path(".wevelrc").c_str(), 12345, 23456), 0);
+    put(".wevelrc.bak", "an earlier backup\n", 0600); // root's own
+
+    ASSERT_FALSE(saveWithBackup(path(".wevelrc"), "generated\n"));
+    for (const char* name : {".wevelrc", ".wevelrc.bak"}) {
+        SCOPED_TRACE(name);
+        struct stat st;
+        ASSERT_EQ(::lstat(path(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 12345u);
+        EXPECT_EQ(st.st_gid, 23456u);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+    EXPECT_EQ(read(".wevelrc.bak"), "former\n");
+}
+
+// Leftovers are removed only when every sign says they are a Save's own:
+// the pattern, a regular file, the owner, and a change before the cutoff.
+TEST_F(AtomicFileTest, LeftoverTemporariesAreRemovedOnlyWhenTheirOwn)
+{
+    ASSERT_EQ(::mkdir(path("dotfiles").c_str(), 0700), 0);
+    put("dotfiles/wevelrc", "script\n", 0600);
+    ASSERT_EQ(::symlink("dotfiles/wevelrc", path(".wevelrc").c_str()), 0);
+    const std::set<std::string> leftovers = {
+        "dotfiles/.wevelrc.wevelconf-Ab12Cd", // beside the file the link names
+        ".wevelrc.bak.wevelconf-x9Y8z7",      // beside the backup
+    };
+    const std::set<std::string> kept = {
+        ".wevelrc.wevelconf-Ab12Cd",   // the script is not in this folder
+        ".wevelrc.backup",             // the user's own
+        ".wevelrc.Ab12Cd",             // the user's, or of another program
+        "dotfiles/.wevelrc.wevelconf-Ab12",
+        "dotfiles/.wevelrc.wevelconf-Ab12Cd7",
+        "dotfiles/.wevelrc.wevelconf-Ab.2Cd",
+        "dotfiles/wevelrc.wevelconf-Ab12Cd",
+    };
+    for (const std::string& name : leftovers)
+        put(name, "left\n", 0600);
+    for (const std::string& name : kept)
+        put(name, "kept\n", 0600);
+    ASSERT_EQ(::mkdir(path("dotfiles/.wevelrc.wevelconf-Folder").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("wevelrc", path("dotfiles/.wevelrc.wevelconf-Linked").c_str()), 0);
+    if (::geteuid() == 0) {
+        // Neither the user's nor the script owner's.
+        put("dotfiles/.wevelrc.wevelconf-Others", "someone else's\n", 0600);
+        ASSERT_EQ(::chown(path("dotfiles/.wevelrc.wevelconf-Others").c_str(), 12345, 12345), 0);
+    }
+    const std::set<std::string> before = entries();
+
+    // Changed after the cutoff: a Save of another window, under way.
+    const auto past = std::chrono::system_clock::now() - std::chrono::minutes(1);
+    ASSERT_FALSE(removeLeftoverTemporaries(path(".wevelrc"), past));
+    EXPECT_EQ(entries(), before);
+
+    // The process start is the cutoff the tool uses; these were made after it.
+    ASSERT_FALSE(removeLeftoverTemporaries(path(".wevelrc")));
+    EXPECT_EQ(entries(), before);
+
+    const auto now = std::chrono::system_clock::now() + std::chrono::seconds(1);
+    ASSERT_FALSE(removeLeftoverTemporaries(path(".wevelrc"), now));
+    for (const std::string& name : leftovers) {
+        struct stat st;
+        EXPECT_NE(::lstat(path(name).c_str(), &st), 0) << name << " is still there";
+    }
+    for (const std::string& name : kept)
+        EXPECT_EQ(read(name), "kept\n") << name;
+    EXPECT_TRUE(S_ISDIR(modeOf("dotfiles/.wevelrc.wevelconf-Folder")));
+    EXPECT_TRUE(S_ISLNK(modeOf("dotfiles/.wevelrc.wevelconf-Linked")));
+    EXPECT_EQ(read("dotfiles/wevelrc"), "script\n");
+    if (::geteuid() == 0) {
+        EXPECT_EQ(read("dotfiles/.wevelrc.wevelconf-Others"), "someone else's\n");
+    }
+
+    // A home folder that is not there holds nothing to remove.
+    EXPECT_FALSE(removeLeftoverTemporaries(path("gone/.wevelrc"), now));
+}
+
 TEST(ExpandTilde, ReplacesOnlyTheLeadingTilde)
 {
     const char* saved = std::getenv("HOME");

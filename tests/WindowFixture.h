@@ -2,12 +2,14 @@
 
 #include "WevelConfController.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -22,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,6 +197,44 @@ protected:
         QCoreApplication::processEvents();
         return visit;
     }
+
+    // Runs `action` and answers each question it asks (a modal message box)
+    // in turn: the i-th goes to answers[i], which clicks a button or leaves
+    // the box open for something else to close. A question beyond the
+    // answers is sent back to the window. Returns the questions' texts.
+    using Answer = std::function<void(QMessageBox*)>;
+    QStringList answering(const std::vector<Answer>& answers, const std::function<void()>& action)
+    {
+        QStringList asked;
+        QPointer<QMessageBox> current;
+        QTimer timer; // dies with this call, so it never fires into a later test
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == current)
+                return;
+            current = box;
+            const auto i = static_cast<std::size_t>(asked.size());
+            asked << box->text();
+            if (i < answers.size())
+                answers[i](box);
+            else
+                goBack(box);
+        });
+        timer.start();
+        action();
+        return asked;
+    }
+    static void proceed(QMessageBox* box)
+    {
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::AcceptRole) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button goes ahead in: " << box->text().toStdString();
+    }
+    static void goBack(QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton); }
 
     // Runs `trigger`, which may open a modal dialog of type T and wait in
     // its loop, and `act` on that dialog from inside the loop. A dialog

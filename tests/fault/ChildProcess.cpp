@@ -197,6 +197,15 @@ bool ChildProcess::waitReadable(int fd)
     }
 }
 
+bool ChildProcess::readToEnd()
+{
+    while (outFd_ >= 0 || errFd_ >= 0) {
+        if (pump(-1) < 0)
+            return outFd_ < 0 && errFd_ < 0;
+    }
+    return true;
+}
+
 void ChildProcess::kill(int signal)
 {
     if (pid_ > 0 && !reaped_)

@@ -48,6 +48,11 @@ public:
 
     void kill(int signal);
 
+    // Reads stdout and stderr until both end, as they do when the child
+    // exits, with its stdin still open: a child that ends by itself is not
+    // told first that its input is over. False after a long silence.
+    bool readToEnd();
+
     // Reads stdout and stderr to their end, then reaps the child. Returns
     // the wait status; -1 when it had to be killed after a long silence.
     int wait();

@@ -1,13 +1,21 @@
 // A Save killed with SIGKILL at any moment leaves ~/.wevelrc whole: either
 // all of the former script or all of the new one, and ~/.wevelrc.bak either
-// the backup that was there or all of the former script.
+// the backup that was there or all of the former script. Nothing else of the
+// Save's stays: with unnamed temporary files, the new content has a name of
+// its own only between its link and its rename, so a kill leaves at most a
+// whole file, and only when it falls into that moment; with named ones, a
+// kill may leave a part. Either way the next start removes it, so that the
+// home folder holds the script and its backup and nothing else.
 //
 // The former script is large (some 5 MB), so that each step of the Save
 // (building the text, writing and syncing the backup, renaming it, the same
 // for the script, telling the client) takes long enough to be hit. Half the
 // runs kill at a spread of delays after the go byte; the other half wait for
-// the k-th file event of the Save in the home folder (a temporary created,
+// the k-th file event of the Save in the home folder (a temporary named,
 // closed, renamed into place) and kill at once or a little later.
+//
+// SIGTERM, SIGINT and SIGHUP during a Save let it finish and then end the
+// tool; while the window waits for the user they end it like Cancel.
 
 #include "ChildProcess.h"
 #include "HarnessRun.h"
@@ -133,11 +141,36 @@ struct KillPlan {
 
 } // namespace
 
-TEST(KillMidSave, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
+// The two ways a Save writes: an unnamed file that gets its name last, and
+// the named temporary file of file systems without unnamed ones.
+struct WriteWay {
+    const char* name;
+    bool named;
+};
+
+void PrintTo(const WriteWay& w, std::ostream* os)
 {
+    *os << w.name;
+}
+
+SpawnOptions harnessFor(const std::string& home, const WriteWay& way)
+{
+    SpawnOptions options = waitingHarness(home);
+    if (way.named)
+        options.args.push_back("--named-temporaries");
+    return options;
+}
+
+const std::string kOlderBackup = "; the backup of an earlier Save\n/visual off\n";
+
+class KillMidSave : public ::testing::TestWithParam<WriteWay> {};
+
+TEST_P(KillMidSave, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
+{
+    const WriteWay& way = GetParam();
     const auto testStart = steady_clock::now();
     const std::string former = largeFormerScript();
-    const std::string olderBackup = "; the backup of an earlier Save\n/visual off\n";
+    const std::string& olderBackup = kOlderBackup;
 
     // What an undisturbed Save makes of the same script, and how long it takes.
     const CompletedSave full = saveToCompletion(former);
@@ -154,11 +187,13 @@ TEST(KillMidSave, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
     const std::string script = home / ".wevelrc";
     const std::string backup = home / ".wevelrc.bak";
 
-    // The Save's file events, counted once on an undisturbed run here.
+    // The Save's file events, counted once on an undisturbed run here, with
+    // the backup already there as in the runs below.
     int saveEventCount = 0;
     {
         writeFile(script, former);
-        ChildProcess child(harnessPath(), waitingHarness(home.path()));
+        writeFile(backup, olderBackup);
+        ChildProcess child(harnessPath(), harnessFor(home.path(), way));
         ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
         SaveEvents events(home.path());
         ASSERT_GE(events.fd(), 0) << "inotify unavailable";
@@ -166,12 +201,16 @@ TEST(KillMidSave, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
         const int status = child.wait();
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ChildProcess::describe(status);
         saveEventCount = events.drain();
-        // Backup: created, closed, renamed in; then the same for the script.
-        ASSERT_EQ(saveEventCount, 6);
+        // For the backup, then the script: a temporary named, closed and
+        // renamed in. An unnamed file is closed after its rename, under the
+        // name it had when opened: none.
+        ASSERT_EQ(saveEventCount, way.named ? 6 : 4);
         ASSERT_EQ(readFile(script), fresh);
+        ASSERT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
     }
 
     int sawFormer = 0, sawFormerWithNewBackup = 0, sawNew = 0, leftTemporaries = 0, exitedByItself = 0;
+    int leftPartial = 0;
     for (int run = 0; run < kRuns; ++run) {
         KillPlan plan;
         const int half = run / 2;
@@ -188,11 +227,12 @@ TEST(KillMidSave, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
         writeFile(script, former);
         ::chmod(script.c_str(), 0600);
         writeFile(backup, olderBackup);
-        for (const std::string& name : saveTemporaries(home.path()))
-            std::filesystem::remove(home / name);
 
-        ChildProcess child(harnessPath(), waitingHarness(home.path()));
+        ChildProcess child(harnessPath(), harnessFor(home.path(), way));
         ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
+        // What the run before left is gone once the window stands.
+        ASSERT_EQ(saveTemporaries(home.path()), std::vector<std::string>{})
+            << "the start did not remove what the killed Save before left";
         SaveEvents events(home.path());
         ASSERT_GE(events.fd(), 0);
 
@@ -239,7 +279,8 @@ TEST(KillMidSave, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
         }
 
         // At most the one temporary the killed Save was writing, and private:
-        // it may hold passwords.
+        // it may hold passwords. An unnamed file gets its name only once it
+        // is whole, so only a named one can be left with a part.
         const std::vector<std::string> temporaries = saveTemporaries(home.path());
         EXPECT_LE(temporaries.size(), 1u);
         if (finished) {
@@ -249,6 +290,12 @@ TEST(KillMidSave, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
             struct stat st;
             ASSERT_EQ(::stat((home / name).c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 077, 0u) << name << " is open to others";
+            const std::string left = readFile(home / name);
+            const bool whole = left == fresh || left == former;
+            if (!way.named) {
+                EXPECT_TRUE(whole) << name << " holds a part: " << howItDiffers(left, former, fresh);
+            }
+            leftPartial += !whole;
         }
         leftTemporaries += static_cast<int>(temporaries.size());
 
@@ -262,12 +309,21 @@ TEST(KillMidSave, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
             break;
     }
 
+    // The last run's leftover goes with the next start too.
+    if (!HasFailure()) {
+        ChildProcess child(harnessPath(), harnessFor(home.path(), way));
+        ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
+        EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
+    }
+
     const double seconds = duration<double>(steady_clock::now() - testStart).count();
-    std::printf("%d runs on a %zu-byte script (full Save %.3f s): former script %d, former script "
-                "with the backup already replaced %d, new script %d (%d of them finished before the "
-                "kill); temporaries left %d; %.1f s in all\n",
-                kRuns, former.size(), full.seconds, sawFormer, sawFormerWithNewBackup, sawNew,
-                exitedByItself, leftTemporaries, seconds);
+    std::printf("%s temporaries, %d runs on a %zu-byte script (full Save %.3f s): former script %d, "
+                "former script with the backup already replaced %d, new script %d (%d of them "
+                "finished before the kill); temporaries left by the kill %d (%d of them partial), "
+                "left after the next start 0; %.1f s in all\n",
+                way.name, kRuns, former.size(), full.seconds, sawFormer, sawFormerWithNewBackup,
+                sawNew, exitedByItself, leftTemporaries, leftPartial, seconds);
+    RecordProperty("leftByKill", leftTemporaries);
     RecordProperty("former", sawFormer);
     RecordProperty("formerWithNewBackup", sawFormerWithNewBackup);
     RecordProperty("new", sawNew);
@@ -277,3 +333,96 @@ TEST(KillMidSave, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
     EXPECT_GT(sawFormer, 0);
     EXPECT_GT(sawNew, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, KillMidSave,
+                         ::testing::Values(WriteWay{"Unnamed", false}, WriteWay{"Named", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ end signals
+
+namespace {
+
+struct EndSignal {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const EndSignal& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+const auto kEndSignals = ::testing::Values(EndSignal{"TERM", SIGTERM}, EndSignal{"INT", SIGINT},
+                                           EndSignal{"HUP", SIGHUP});
+
+class SignalMidSave : public ::testing::TestWithParam<EndSignal> {};
+
+} // namespace
+
+// The signal comes after the k-th file event of the Save, for every k: the
+// Save runs to its end all the same, tells the client and ends the tool as
+// an undisturbed one does, and leaves nothing but the script and its backup.
+TEST_P(SignalMidSave, SaveFinishesThenTheToolEnds)
+{
+    const EndSignal& sig = GetParam();
+    const std::string former = largeFormerScript();
+    const CompletedSave full = saveToCompletion(former);
+    ASSERT_TRUE(WIFEXITED(full.status) && WEXITSTATUS(full.status) == 0) << full.err;
+
+    ScratchDir home;
+    const WriteWay unnamed{"Unnamed", false};
+    constexpr int kEvents = 4; // as counted above: two names given, two renames
+    for (int k = 1; k <= kEvents; ++k) {
+        SCOPED_TRACE("signal after file event " + std::to_string(k));
+        writeFile(home / ".wevelrc", former);
+        writeFile(home / ".wevelrc.bak", kOlderBackup);
+        ChildProcess child(harnessPath(), harnessFor(home.path(), unnamed));
+        ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
+        SaveEvents events(home.path());
+        ASSERT_GE(events.fd(), 0);
+        ASSERT_TRUE(child.sendByte());
+        for (int seen = 0; seen < k;) {
+            ASSERT_TRUE(child.waitReadable(events.fd())) << "the Save ended after " << seen << " events";
+            seen += events.drain();
+        }
+        child.kill(sig.number);
+        const int status = child.wait();
+
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << ChildProcess::describe(status) << "\n" << child.err();
+        EXPECT_EQ(child.out(), full.out);
+        EXPECT_EQ(readFile(home / ".wevelrc"), full.script);
+        EXPECT_EQ(readFile(home / ".wevelrc.bak"), former);
+        EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
+        if (HasFailure())
+            break;
+    }
+}
+
+// Before any Save, with the window waiting for the user, the signal ends it
+// as Cancel does: nothing written, nothing told, and the status a shell
+// gives a process that the signal ended.
+TEST_P(SignalMidSave, IdleWindowEndsLikeCancel)
+{
+    const EndSignal& sig = GetParam();
+    ScratchDir home;
+    const std::string former = "/visual on\n/addworld -T'tiny' Alpha alice pw1 alpha.example.org 4000\n";
+    writeFile(home / ".wevelrc", former);
+    writeFile(home / ".wevelrc.bak", kOlderBackup);
+    ChildProcess child(harnessPath(), waitingHarness(home.path()));
+    ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
+    child.kill(sig.number);
+    // Its stdin stays open: closed, it would end the harness by itself.
+    ASSERT_TRUE(child.readToEnd()) << child.err();
+    const int status = child.wait();
+
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig.number)
+        << ChildProcess::describe(status) << "\n" << child.err();
+    EXPECT_EQ(child.out(), "");
+    EXPECT_EQ(readFile(home / ".wevelrc"), former);
+    EXPECT_EQ(readFile(home / ".wevelrc.bak"), kOlderBackup);
+    EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalMidSave, kEndSignals,
+                         [](const auto& info) { return std::string(info.param.name); });
