@@ -57,7 +57,8 @@ constexpr const char* kUsage =
     "any other option or argument is refused.\n"
     "\n"
     "Exit status: 0 after Save or Cancel; 1 when the window cannot open or the\n"
-    "client cannot be told; 2 for an option or argument that is not understood.\n"
+    "client cannot be told; 2 for an option or argument that is not understood;\n"
+    "128+N when signal N ended it while it waited for you.\n"
     "\n"
     "See wevelconf(1) for the keys, the files and what Save keeps.\n";
 
