@@ -320,7 +320,7 @@ FileResult replaceEntry(const std::string& dest, const ByteSource& source, const
     if (::fchmod(fd, attributes.mode) != 0)
         return fail("cannot set the permissions of the new", errno);
     if (::fsync(fd) != 0)
-        return fail("cannot flush the new", errno);
+        return fail("cannot finish writing to the disk the new", errno);
 
     // A name that is free takes the unnamed file at once, with nothing to
     // rename: the first Save leaves not even a moment's leftover.
@@ -352,7 +352,7 @@ FileResult replaceEntry(const std::string& dest, const ByteSource& source, const
     if (::close(fd) != 0)
         result = failure("cannot close the new", dest, errno);
     else if (::fsync(dirFd) != 0 && errno != EINVAL)
-        result = failure("cannot flush the folder", folder, errno);
+        result = failure("cannot make sure the disk keeps the new file in", folder, errno);
     if (result)
         result->replaced = true;
     ::close(dirFd);

@@ -11,7 +11,7 @@
 namespace wevel {
 
 // The outcome of a file operation: empty on success, else what failed and
-// the system's reason, e.g. "cannot write /home/a/.wevelrc.Xy12ab: File too large".
+// the system's reason, e.g. "cannot write the new copy of /home/a/.wevelrc: File too large".
 struct FileError {
     std::string message;
     // The file was replaced after all; only making that last through a

@@ -46,9 +46,14 @@ std::optional<WorldRecord> readBack(const WorldRecord& world)
 
 } // namespace
 
-std::optional<std::string> worldEntryProblem(const WorldRecord& world)
+std::optional<std::string> worldEntryProblem(const WorldRecord& world, WorldKey* field)
 {
+    const auto at = [field](WorldKey key) {
+        if (field)
+            *field = key;
+    };
     for (WorldKey key : kEditorKeys) {
+        at(key);
         const std::string_view v = world.value(key);
         if (holdsLineBreak(v))
             return fieldName(key) + " holds a line break, which would end the world's line "
@@ -58,6 +63,7 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world)
             return fieldName(key) + " holds a blank. Fields are separated by blanks in "
                                     "~/.wevelrc, so it would be read back as two fields.";
     }
+    at(WorldKey::World);
     if (world.value(WorldKey::World).substr(0, 1) == "-")
         return std::string("World begins with \"-\", which ~/.wevelrc reads as an option of the "
                            "world line, not as a name.");
@@ -70,6 +76,7 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world)
     typeOnly.set(WorldKey::Type, type);
     typeOnly.set(WorldKey::World, "w");
     const auto typeBack = readBack(typeOnly);
+    at(WorldKey::Type);
     if (!typeBack || typeBack->value(WorldKey::Type) != type)
         return std::string("Type cannot be written so that ~/.wevelrc reads it back as entered: "
                            "it holds both kinds of quote and a blank, or begins with a quote.");
@@ -78,21 +85,23 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world)
             return std::nullopt;
     const auto back = readBack(world);
     for (WorldKey key : kEditorKeys)
-        if (!back || back->value(key) != world.value(key))
+        if (at(key), !back || back->value(key) != world.value(key))
             return fieldName(key) + " would not be read back from ~/.wevelrc as entered.";
     return std::nullopt;
 }
 
-std::vector<std::string> clientWarnings(const WorldRecord& world)
+std::vector<ClientWarning> clientWarnings(const WorldRecord& world)
 {
-    std::vector<std::string> warnings;
+    std::vector<ClientWarning> warnings;
     if (world.value(WorldKey::World).empty())
-        warnings.emplace_back("Without a name the client cannot address this world.");
+        warnings.push_back({"Without a name the client cannot address this world.", {WorldKey::World}});
     if (world.value(WorldKey::Character).empty() != world.value(WorldKey::Pass).empty())
-        warnings.emplace_back("The client reads character and password as a pair: with only "
-                              "one of them it shifts the fields after it and will not log in.");
+        warnings.push_back({"The client reads character and password as a pair: with only "
+                            "one of them it shifts the fields after it and will not log in.",
+                            {WorldKey::Character, WorldKey::Pass}});
     if (world.value(WorldKey::Host).empty() || world.value(WorldKey::Port).empty())
-        warnings.emplace_back("Without both host and port the client cannot connect to this world.");
+        warnings.push_back({"Without both host and port the client cannot connect to this world.",
+                            {WorldKey::Host, WorldKey::Port}});
     return warnings;
 }
 

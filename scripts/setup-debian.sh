@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev   # Qt 6 Widgets, moc, uic, rcc
+  qt6-base-private-dev                        # accessibility events to the platform bridge
   libgtest-dev libgmock-dev                   # tests
   clang libclang-rt-14-dev                    # fuzzers (libFuzzer, sanitizers)
   desktop-file-utils appstream man-db         # checks of the installed desktop entry, metainfo, man page

@@ -100,4 +100,12 @@ std::string fromDisplay(const QString& text)
     return out;
 }
 
+QString markLineBreaks(QString text)
+{
+    for (QChar& c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QChar(kLineBreakMark);
+    return text;
+}
+
 } // namespace ByteText

@@ -13,4 +13,9 @@ namespace ByteText {
 QString toDisplay(std::string_view bytes);
 std::string fromDisplay(const QString& text);
 
+// A line break would show as a blank, or not at all, in a field, a cell or a
+// message, and the user could not see what to remove: it shows as this mark.
+inline constexpr char16_t kLineBreakMark = 0x23CE; // ⏎
+QString markLineBreaks(QString text);
+
 } // namespace ByteText

@@ -2,21 +2,29 @@
 
 #include "AtomicFile.h"
 #include "ByteText.h"
+#include "PasswordEventFilter.h"
+#include "PopupAccessible.h"
 #include "ScriptWriter.h"
 #include "WorldLineCheck.h"
 #include "WorldListChange.h"
 #include "ui_WevelConfWindow.h"
 
-#include <QCloseEvent>
-#include <QFile>
+#include <QAccessible>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QUndoStack>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -24,6 +32,7 @@
 #include <utility>
 
 using ByteText::fromDisplay;
+using ByteText::markLineBreaks;
 using ByteText::toDisplay;
 using wevel::WorldKey;
 using wevel::WorldRecord;
@@ -41,6 +50,41 @@ void selectItemWithTitle(QComboBox* popup, std::string_view title)
     const int index = popup->findText(toDisplay(title), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         popup->setCurrentIndex(index);
+}
+
+// Relative luminance and contrast ratio as the WCAG define them.
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+// A colour of `hue` that reads on the palette's window background at 4.5:1
+// or better: darker on a light theme, lighter on a dark one.
+QColor readableColour(const QPalette& palette, int hue)
+{
+    const QColor back = palette.color(QPalette::Window);
+    const bool dark = luminance(back) < 0.18;
+    for (int l = dark ? 60 : 40; l >= 0 && l <= 100; l += dark ? 5 : -5) {
+        const QColor c = QColor::fromHsl(hue, 255, l * 255 / 100);
+        if (contrast(c, back) >= 4.5)
+            return c;
+    }
+    return palette.color(QPalette::WindowText);
+}
+
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
 }
 
 template <std::size_t N>
@@ -61,6 +105,10 @@ WevelConfController::WevelConfController(QWidget* parent)
     // The template is compiled into a static library, whose resources must
     // be registered by hand.
     Q_INIT_RESOURCE(wevelconf);
+    // Before any widget is asked about: Qt keeps the first interface made.
+    static const bool popupsNamed = (QAccessible::installFactory(&PopupAccessible::create), true);
+    Q_UNUSED(popupsNamed);
+    PasswordEventFilter::install();
     init();
     ui->setupUi(this);
     model_ = new WorldTableModel(*this, this);
@@ -75,17 +123,29 @@ WevelConfController::WevelConfController(QWidget* parent)
     // The type is stored as typed: without a completer the type box neither
     // completes inline nor, on Return, swaps "TINY" for its listed "tiny".
     ui->comboType->setCompleter(nullptr);
+    // The type box's line edit takes the focus; it is made here, so it is
+    // named here.
+    ui->comboType->lineEdit()->setAccessibleName(tr("Type"));
+    ui->comboType->lineEdit()->setToolTip(ui->comboType->toolTip());
+    ui->tableWorlds->setPlaceholderText(tr("No worlds yet. Press Add… or Ctrl+N to add one."));
+    fitTableColumns();
+    colourMessages();
     // A line edit keeps 32767 characters unless told otherwise, and would cut
     // a longer value from the script without a word; Save would write it cut.
     for (QLineEdit* field : {ui->textScriptFolder, ui->textWorldName, ui->textCharacter, ui->textPassword,
                              ui->textConfPass, ui->textHost, ui->textPort, ui->comboType->lineEdit()})
         field->setMaxLength(std::numeric_limits<int>::max());
-    showStatus({});
+    for (QLineEdit* field : {ui->textScriptFolder, ui->textWorldName, ui->textCharacter, ui->textPassword,
+                             ui->textConfPass, ui->textHost, ui->textPort, ui->comboType->lineEdit()})
+        connect(field, &QLineEdit::textChanged, this, [this, field] { markLineBreaksIn(field); });
+    ui->textStatus->hide();
+    // The keys start on the worlds, unless reading the script has something
+    // to say first.
+    ui->tableWorlds->setFocus();
     awakeFromNib();
     setUpUndo();
     // Return, Delete and Edit… act on the first world right away.
     showRow(0);
-    ui->tableWorlds->setFocus();
 }
 
 WevelConfController::~WevelConfController() = default;
@@ -151,14 +211,31 @@ void WevelConfController::showBytes(QLineEdit* field, std::string_view bytes)
     // A line edit lays out its whole text on every paint: a value of
     // megabytes would stall the window. Such a value is shown cut, and kept
     // whole for as long as the field shows it unchanged.
+    lineBreakFields_.remove(field);
     if (bytes.size() <= kEditableBytes) {
         keptValues_.remove(field);
         field->setText(toDisplay(bytes));
+        field->setCursorPosition(0); // the start of a long value, not its end
         return;
     }
     const QString shown = toDisplay(bytes.substr(0, WorldTableModel::kCellBytes)) + QChar(0x2026);
     keptValues_.insert(field, {shown, std::string(bytes)});
     field->setText(shown);
+    field->setCursorPosition(0);
+}
+
+void WevelConfController::markLineBreaksIn(QLineEdit* field)
+{
+    // A pasted line break would show as a blank, and the user could not see
+    // what to remove: it shows as a mark, which still stands for a line
+    // break, so Save and OK refuse it and say so.
+    const QString text = field->text();
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return;
+    const int cursor = field->cursorPosition();
+    lineBreakFields_.insert(field);
+    field->setText(markLineBreaks(text));
+    field->setCursorPosition(cursor);
 }
 
 std::string WevelConfController::bytesOf(const QLineEdit* field) const
@@ -166,7 +243,10 @@ std::string WevelConfController::bytesOf(const QLineEdit* field) const
     const auto kept = keptValues_.constFind(field);
     if (kept != keptValues_.constEnd() && field->text() == kept->shown)
         return kept->bytes;
-    return fromDisplay(field->text());
+    QString text = field->text();
+    if (lineBreakFields_.contains(field))
+        text.replace(QChar(ByteText::kLineBreakMark), QLatin1Char('\n'));
+    return fromDisplay(text);
 }
 
 // ---------------------------------------------------------------- Reading
@@ -181,7 +261,9 @@ void WevelConfController::awakeFromNib()
     std::string contents;
     bool missing = false;
     if (const wevel::FileResult error = wevel::readWholeFile(scriptPath(), contents, &missing))
-        showStatus(tr("%1. The window shows the starting values.").arg(toDisplay(error->message)));
+        showStatus(tr("Could not read the startup script: %1. The window shows the starting values; "
+                      "Save would replace the script with them, so Cancel unless that is what you want.")
+                       .arg(toDisplay(error->message)));
     removeLeftovers();
     wevel::reserveWorlds(arrayWorlds, contents);
     wevel::forEachScriptLine(contents, [this](const wevel::ScriptLine& line) { parseCommand(line); });
@@ -257,22 +339,40 @@ void WevelConfController::saveConfig()
     // A line break in a value would end its line early and slip commands of
     // its own into the script and the client.
     if (const auto where = wevel::findLineBreak(settings, arrayWorlds)) {
-        showStatus(tr("Not saved: %1 holds a line break, which would add a command of its own "
-                      "to %2. Remove it and save again.")
-                       .arg(toDisplay(*where), path));
+        // Take the user to the value: the folder field, or the world's row.
+        QWidget* actOn = nullptr;
+        if (wevel::holdsLineBreak(settings.scriptFolder)) {
+            actOn = ui->textScriptFolder;
+        } else {
+            for (std::size_t i = 0; i < arrayWorlds.size() && !actOn; ++i)
+                for (WorldKey key : {WorldKey::Type, WorldKey::World, WorldKey::Character, WorldKey::Pass,
+                                     WorldKey::Host, WorldKey::Port, WorldKey::UseProxy, WorldKey::UseFile})
+                    if (wevel::holdsLineBreak(arrayWorlds[i].value(key))) {
+                        ui->tableWorlds->selectRow(static_cast<int>(i));
+                        actOn = ui->tableWorlds;
+                        break;
+                    }
+        }
+        showStatus(tr("Not saved: %1 holds a line break (shown as %2), which would add a command of its "
+                      "own to %3. Remove it and save again.")
+                       .arg(toDisplay(*where), QChar(ByteText::kLineBreakMark), path),
+                   actOn);
         return;
     }
 
     if (wevel::joinsNextLine(settings.scriptFolder)) {
         showStatus(tr("Not saved: the script folder ends in a backslash, which would join the "
-                      "\"/lcd\" line of %1 to the line after it. Remove it and save again.")
-                       .arg(path));
+                      "\"/lcd\" line of %1 to the line after it. Remove the backslash and save again.")
+                       .arg(path),
+                   ui->textScriptFolder);
         return;
     }
 
     QFile templateFile(QStringLiteral(":/template.wevelrc"));
     if (!templateFile.open(QIODevice::ReadOnly)) {
-        showStatus(tr("Not saved: cannot read the built-in template: %1.").arg(templateFile.errorString()));
+        showStatus(tr("Not saved: the template built into wevelconf cannot be read (%1), so %2 has not "
+                      "been changed. Reinstall wevelconf.")
+                       .arg(templateFile.errorString(), path));
         return;
     }
     const QByteArray templateBytes = templateFile.readAll();
@@ -289,11 +389,13 @@ void WevelConfController::saveConfig()
     };
     if (const wevel::FileResult error = wevel::saveWithBackup(scriptPath(), script, *how)) {
         if (error->replaced)
-            showStatus(tr("%2 was written, but %1, so it may not survive a crash. Save again, "
-                          "or Cancel to keep it as it is.")
+            showStatus(tr("Saved, but not for certain: %2 was written, but wevelconf %1, so the change "
+                          "may be lost if the computer stops now. Save again, or Cancel to keep it as it is.")
                            .arg(toDisplay(error->message), path));
         else
-            showStatus(tr("Not saved: %1. %2 has not been changed.").arg(toDisplay(error->message), path));
+            showStatus(tr("Not saved: wevelconf %1, so %2 has not been changed. Make room or fix the "
+                          "permissions, then save again; or Cancel to quit without saving.")
+                           .arg(toDisplay(error->message), path));
         return;
     }
 
@@ -311,7 +413,8 @@ std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting()
 {
     wevel::SaveFindings found;
     if (const wevel::FileResult error = wevel::checkBeforeSave(scriptPath(), found)) {
-        showStatus(tr("Not saved: %1. %2 has not been changed.")
+        showStatus(tr("Not saved: wevelconf %1, so %2 has not been changed. Fix the cause, then save "
+                      "again; or Cancel to quit without saving.")
                        .arg(toDisplay(error->message), QString::fromLocal8Bit(scriptPath())));
         return std::nullopt;
     }
@@ -386,12 +489,6 @@ void WevelConfController::removeLeftovers()
         std::fprintf(stderr, "wevelconf: %s\n", error->message.c_str());
 }
 
-void WevelConfController::showStatus(const QString& message)
-{
-    ui->textStatus->setText(message);
-    ui->textStatus->setVisible(!message.isEmpty());
-}
-
 void WevelConfController::terminate(int exitCode)
 {
     terminating_ = true;
@@ -401,6 +498,106 @@ void WevelConfController::terminate(int exitCode)
 }
 
 // ---------------------------------------------------------------- Main window
+
+void WevelConfController::showStatus(const QString& message, QWidget* actOn)
+{
+    ui->textStatus->setText(message);
+    ui->textStatus->setAccessibleDescription(message);
+    ui->textStatus->setVisible(!message.isEmpty());
+    markProblem(actOn, message);
+    if (message.isEmpty())
+        return;
+    announce(ui->textStatus);
+    (actOn ? actOn : ui->textStatus)->setFocus(Qt::OtherFocusReason);
+}
+
+void WevelConfController::announce(QLabel* label)
+{
+    // Qt 6.4 offers no announcement of its own: an alert event on the
+    // message is its standard means, passed on by bridges that know alerts.
+    // The AT-SPI bridge does not, so the focus also goes where the message
+    // is read out (see markProblem).
+    QAccessibleEvent event(label, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
+}
+
+void WevelConfController::markProblem(QWidget* widget, const QString& message)
+{
+    if (problemAt_ && problemAt_ != widget) {
+        if (problemAt_ == ui->tableWorlds)
+            ui->tableWorlds->setProblem({});
+        else
+            problemAt_->setAccessibleDescription({}); // the tool tip describes it again
+    }
+    problemAt_ = message.isEmpty() ? nullptr : widget;
+    if (!problemAt_)
+        return;
+    if (widget == ui->tableWorlds)
+        ui->tableWorlds->setProblem(message);
+    else
+        widget->setAccessibleDescription(message);
+}
+
+void WevelConfController::colourMessages()
+{
+    const QColor error = readableColour(palette(), 0);
+    setTextColour(ui->textStatus, error);
+    setTextColour(ui->labelWorldError, error);
+    setTextColour(ui->labelWorldWarning, readableColour(ui->panelWorld->palette(), 30));
+}
+
+void WevelConfController::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        colourMessages();
+}
+
+void WevelConfController::fitTableColumns()
+{
+    // The host and the name take the room, the host most; the others are as
+    // wide as a usual value.
+    QList<WorldTableView::ColumnFit> fits;
+    for (std::string_view id : WorldTableModel::kColumnIdentifiers) {
+        if (id == "Host")
+            fits.append({QStringLiteral("elsewhere.example.org"), 2});
+        else if (id == "World")
+            fits.append({QStringLiteral("Elsewhere"), 1});
+        else if (id == "Type")
+            fits.append({QStringLiteral("tiny.mush"), 0});
+        else if (id == "Port")
+            fits.append({QStringLiteral("65535"), 0});
+        else if (id == "Character")
+            fits.append({QStringLiteral("character"), 0});
+        else
+            fits.append({QStringLiteral("-p -x"), 0});
+    }
+    ui->tableWorlds->setColumnFits(fits);
+}
+
+void WevelConfController::fitToScreen()
+{
+    // The settings and the worlds scroll when there is too little room (a
+    // small screen, large text), so the window can always fit; the message
+    // and the end buttons stay in view below them.
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // Before the window is shown its frame is not known: leave room for a
+    // title bar and borders.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isEmpty())
+        frame = QSize(2, 2) * style()->pixelMetric(QStyle::PM_DefaultFrameWidth)
+                + QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    resize(size().boundedTo(room.size() - frame));
+}
+
+void WevelConfController::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    fitToScreen();
+}
 
 void WevelConfController::deleteWorld()
 {
@@ -416,6 +613,14 @@ void WevelConfController::browseForFolder()
 {
     auto* panel = new QFileDialog(this, tr("Choose the script folder"));
     panel->setAttribute(Qt::WA_DeleteOnClose);
+    // Open at the folder the field names, when there is one; a relative
+    // name is taken from the home folder, where the client starts.
+    const QString named = QString::fromLocal8Bit(wevel::expandTilde(bytesOf(ui->textScriptFolder)));
+    if (!named.isEmpty()) {
+        const QFileInfo folder(QDir::home(), named);
+        if (folder.isDir())
+            panel->setDirectory(folder.absoluteFilePath());
+    }
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
     panel->setWindowModality(Qt::WindowModal);
@@ -427,6 +632,10 @@ void WevelConfController::browseForFolder()
 
 void WevelConfController::openPanelDidEnd(QFileDialog* sheet, int returnCode)
 {
+    // The keys come back to the window: to the field that shows the chosen
+    // folder, or to the button that opened the chooser.
+    activateWindow();
+    ui->buttonBrowseFolder->setFocus(Qt::OtherFocusReason);
     if (returnCode != 1)
         return;
     const QStringList chosen = sheet->selectedFiles();
@@ -434,13 +643,13 @@ void WevelConfController::openPanelDidEnd(QFileDialog* sheet, int returnCode)
         return;
     const QString folder = chosen.first();
     const auto refuse = [&](const QString& why) {
-        QString shown = folder;
-        shown.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
-        showStatus(tr("The folder \"%1\" was not taken: %2").arg(shown, why));
+        showStatus(tr("The folder \"%1\" was not taken: %2").arg(markLineBreaks(folder), why),
+                   ui->buttonBrowseFolder);
     };
     if (folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r'))) {
-        refuse(tr("its name holds a line break, which would add a command of its own to the "
-                  "startup script."));
+        refuse(tr("its name holds a line break (shown as %1), which would add a command of its own "
+                  "to the startup script. Rename the folder, or choose another.")
+                   .arg(QChar(ByteText::kLineBreakMark)));
         return;
     }
     // Qt hands file names over as UTF-8 text; a name in another encoding
@@ -452,6 +661,7 @@ void WevelConfController::openPanelDidEnd(QFileDialog* sheet, int returnCode)
     }
     showStatus({});
     ui->textScriptFolder->setText(folder);
+    ui->textScriptFolder->setFocus(Qt::OtherFocusReason);
 }
 
 void WevelConfController::cancelConfig()
@@ -724,8 +934,11 @@ void WevelConfController::openWorldPanel()
 {
     ui->labelWorldError->clear();
     ui->labelWorldError->hide();
+    worldErrorField_ = nullptr;
+    worldWarning_.clear();
     updateWorldWarning();
     ui->panelWorld->setWindowTitle(bAddWorld ? tr("Add World") : tr("Edit World"));
+    fitWorldPanel();
     ui->comboType->setFocus();
     // Window-modal: only the editor takes input until OK or Cancel, and this
     // call returns only then.
@@ -743,29 +956,100 @@ WorldRecord WevelConfController::worldFromPanel() const
         bytesOf(ui->textPassword), bytesOf(ui->textHost), bytesOf(ui->textPort));
 }
 
+QLineEdit* WevelConfController::fieldFor(WorldKey key) const
+{
+    switch (key) {
+    case WorldKey::Type: return ui->comboType->lineEdit();
+    case WorldKey::World: return ui->textWorldName;
+    case WorldKey::Character: return ui->textCharacter;
+    case WorldKey::Pass: return ui->textPassword;
+    case WorldKey::Host: return ui->textHost;
+    case WorldKey::Port: return ui->textPort;
+    default: return nullptr;
+    }
+}
+
 void WevelConfController::updateWorldWarning()
 {
+    const WorldRecord world = worldFromPanel();
+    // An empty form is not yet wrong: it warns once something is typed.
+    bool untouched = true;
+    for (WorldKey key : {WorldKey::Type, WorldKey::World, WorldKey::Character, WorldKey::Pass,
+                         WorldKey::Host, WorldKey::Port})
+        untouched = untouched && world.value(key).empty();
+    untouched = untouched && ui->textConfPass->text().isEmpty();
+
+    // Each field is described by the error and the warnings about it, so a
+    // screen reader says what is wrong when the focus reaches it.
+    QHash<QWidget*, QStringList> about;
+    if (worldErrorField_)
+        about[worldErrorField_] << ui->labelWorldError->text();
     QStringList lines;
-    for (const std::string& warning : wevel::clientWarnings(worldFromPanel()))
-        lines << QString::fromStdString(warning);
-    ui->labelWorldWarning->setText(lines.join(QLatin1Char(' ')));
-    ui->labelWorldWarning->setVisible(!lines.isEmpty());
+    if (!untouched)
+        for (const wevel::ClientWarning& warning : wevel::clientWarnings(world)) {
+            lines << QString::fromStdString(warning.text);
+            for (WorldKey key : warning.fields)
+                about[fieldFor(key)] << lines.last();
+        }
+    for (QLineEdit* field : {ui->comboType->lineEdit(), ui->textWorldName, ui->textCharacter,
+                             ui->textPassword, ui->textConfPass, ui->textHost, ui->textPort})
+        field->setAccessibleDescription(about.value(field).join(QLatin1Char(' ')));
+
+    const QString text = lines.join(QLatin1Char(' '));
+    ui->labelWorldWarning->setText(text);
+    ui->labelWorldWarning->setAccessibleDescription(text);
+    ui->labelWorldWarning->setVisible(!text.isEmpty());
+    // A new warning is announced as it appears, not again at each key.
+    if (text != worldWarning_) {
+        worldWarning_ = text;
+        if (!text.isEmpty() && ui->panelWorld->isVisible()) {
+            announce(ui->labelWorldWarning);
+            fitWorldPanel();
+        }
+    }
+}
+
+void WevelConfController::showWorldError(const QString& message, QWidget* field)
+{
+    ui->labelWorldError->setText(message);
+    ui->labelWorldError->setAccessibleDescription(message);
+    ui->labelWorldError->show();
+    worldErrorField_ = field;
+    updateWorldWarning();
+    fitWorldPanel();
+    announce(ui->labelWorldError);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+void WevelConfController::fitWorldPanel()
+{
+    QDialog* panel = ui->panelWorld;
+    const QScreen* screen = panel->screen() ? panel->screen() : this->screen();
+    const QSize room = screen ? screen->availableGeometry().size() * 9 / 10 : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // As wide as the longest value needs, so it can be read whole.
+    int wanted = 0;
+    for (QLineEdit* field : {ui->comboType->lineEdit(), ui->textWorldName, ui->textCharacter,
+                             ui->textPassword, ui->textConfPass, ui->textHost, ui->textPort}) {
+        const int needs = field->fontMetrics().horizontalAdvance(field->displayText())
+                          + 4 * field->fontMetrics().averageCharWidth();
+        wanted = std::max(wanted, needs - field->sizeHint().width());
+    }
+    panel->layout()->activate();
+    const int width = std::min(std::max(panel->width(), panel->sizeHint().width() + wanted), room.width());
+    const int height = panel->hasHeightForWidth() ? panel->heightForWidth(width) : panel->sizeHint().height();
+    panel->resize(width, std::min(std::max(height, panel->minimumSizeHint().height()), room.height()));
 }
 
 void WevelConfController::onWorldOK()
 {
-    auto refuse = [this](const QString& why) {
-        ui->labelWorldError->setText(why);
-        ui->labelWorldError->show();
-    };
     if (ui->textPassword->text() != ui->textConfPass->text()) {
-        refuse(tr("The two passwords differ. Type the same password in both fields."));
-        ui->textConfPass->setFocus();
+        showWorldError(tr("The two passwords differ. Type the same password in both fields."), ui->textConfPass);
         return;
     }
     const WorldRecord entered = worldFromPanel();
-    if (const auto problem = wevel::worldEntryProblem(entered)) {
-        refuse(QString::fromStdString(*problem));
+    WorldKey at = WorldKey::World;
+    if (const auto problem = wevel::worldEntryProblem(entered, &at)) {
+        showWorldError(markLineBreaks(QString::fromStdString(*problem)), fieldFor(at));
         return;
     }
 

@@ -9,6 +9,8 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
+#include <QSet>
 #include <array>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include <vector>
 
 class QFileDialog;
+class QLabel;
 class QLineEdit;
 class QUndoStack;
 namespace Ui {
@@ -59,6 +62,10 @@ public slots:
     void onWorldOK();
     void onWorldCancel();
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 signals:
     // Save or Cancel ends the tool with this exit status; main ends the event loop.
     void terminateRequested(int exitCode);
@@ -81,6 +88,7 @@ private:
     // A field's text as bytes, and bytes into a field, losing none.
     void showBytes(QLineEdit* field, std::string_view bytes);
     std::string bytesOf(const QLineEdit* field) const;
+    void markLineBreaksIn(QLineEdit* field);
 
     // Reading
     void awakeFromNib();
@@ -104,9 +112,25 @@ private:
     bool askSaveWithoutBackup(const wevel::SaveFindings& found);
     bool ask(const QString& title, const QString& text, const QString& proceed);
     void removeLeftovers();
-    void showStatus(const QString& message);
     void terminate(int exitCode);
 
+    // Main window
+    // Shows a message under the worlds and announces it. Focus goes to
+    // `actOn`, where the user must act next, which then describes the
+    // message to assistive technology; without one, to the message itself.
+    void showStatus(const QString& message, QWidget* actOn = nullptr);
+    // Tells assistive technology that `label` now says something new.
+    static void announce(QLabel* label);
+    // Marks `widget` as the place of a problem: its accessible description
+    // says what is wrong until the problem is gone. One place at a time.
+    void markProblem(QWidget* widget, const QString& message);
+    // Colours of the messages, worked out from the palette so that they read
+    // on a light or a dark theme.
+    void colourMessages();
+    // Column widths from the font: the host and the name take the room.
+    void fitTableColumns();
+    // Never larger than the screen the window is on.
+    void fitToScreen();
     // Main window: undo, and what is not saved yet. Every change the user
     // makes goes on the undo stack; it is clean exactly when the window
     // shows what it loaded.
@@ -131,6 +155,11 @@ private:
     void closeWorldPanel(bool accepted);
     wevel::WorldRecord worldFromPanel() const;
     void updateWorldWarning();
+    void showWorldError(const QString& message, QWidget* field);
+    // Wide enough to show the longest value whole, high enough for every
+    // message, within the screen.
+    void fitWorldPanel();
+    QLineEdit* fieldFor(wevel::WorldKey key) const;
 
     std::unique_ptr<Ui::WevelConfWindow> ui;
     WorldTableModel* model_ = nullptr;
@@ -155,4 +184,10 @@ private:
         std::string bytes;
     };
     QHash<const QLineEdit*, KeptValue> keptValues_;
+    // Fields where a line break was typed or pasted: their marks stand for it.
+    QSet<const QLineEdit*> lineBreakFields_;
+
+    QPointer<QWidget> problemAt_; // the widget markProblem() described
+    QString worldWarning_;        // the last warning announced in the editor
+    QWidget* worldErrorField_ = nullptr; // the field the editor's error is about
 };

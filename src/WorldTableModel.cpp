@@ -28,8 +28,8 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
     // character on each paint, and the window freezes.
     const std::size_t shown = role == Qt::ToolTipRole ? kToolTipBytes : kCellBytes;
     if (value.size() <= shown)
-        return ByteText::toDisplay(value);
-    return ByteText::toDisplay(value.substr(0, shown)) + QChar(0x2026);
+        return ByteText::markLineBreaks(ByteText::toDisplay(value));
+    return ByteText::markLineBreaks(ByteText::toDisplay(value.substr(0, shown))) + QChar(0x2026);
 }
 
 QVariant WorldTableModel::headerData(int section, Qt::Orientation orientation, int role) const

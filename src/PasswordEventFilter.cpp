@@ -1,0 +1,85 @@
+#include "PasswordEventFilter.h"
+
+#include <QLineEdit>
+#include <QStyle>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+QAccessible::UpdateHandler PasswordEventFilter::previous_ = nullptr;
+
+namespace {
+
+const QLineEdit* maskedField(QObject* object)
+{
+    const auto* field = qobject_cast<const QLineEdit*>(object);
+    return field && field->echoMode() != QLineEdit::Normal ? field : nullptr;
+}
+
+// What the field shows for `text`: one mask character per character, or
+// nothing for a field that shows nothing.
+QString masked(const QLineEdit* field, const QString& text)
+{
+    if (field->echoMode() == QLineEdit::NoEcho)
+        return {};
+    const int mask = field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field);
+    return QString(text.size(), QChar(static_cast<char16_t>(mask)));
+}
+
+} // namespace
+
+void PasswordEventFilter::install()
+{
+    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(&PasswordEventFilter::handle);
+    if (current != &PasswordEventFilter::handle)
+        previous_ = current;
+}
+
+void PasswordEventFilter::handle(QAccessibleEvent* event)
+{
+    const QLineEdit* field = maskedField(event->object());
+    if (!field) {
+        forward(event);
+        return;
+    }
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        const auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+        QAccessibleTextInsertEvent safe(event->object(), e->changePosition(), masked(field, e->textInserted()));
+        safe.setCursorPosition(e->cursorPosition());
+        forward(&safe);
+        return;
+    }
+    case QAccessible::TextRemoved: {
+        const auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+        QAccessibleTextRemoveEvent safe(event->object(), e->changePosition(), masked(field, e->textRemoved()));
+        safe.setCursorPosition(e->cursorPosition());
+        forward(&safe);
+        return;
+    }
+    case QAccessible::TextUpdated: {
+        const auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+        QAccessibleTextUpdateEvent safe(event->object(), e->changePosition(), masked(field, e->textRemoved()),
+                                        masked(field, e->textInserted()));
+        safe.setCursorPosition(e->cursorPosition());
+        forward(&safe);
+        return;
+    }
+    default:
+        forward(event);
+        return;
+    }
+}
+
+void PasswordEventFilter::forward(QAccessibleEvent* event)
+{
+    if (previous_) {
+        previous_(event);
+        return;
+    }
+    // Where QAccessible::updateAccessibility sends an event when no handler
+    // is installed: the platform's bridge (AT-SPI on Linux).
+    if (QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration())
+        if (QPlatformAccessibility* bridge = platform->accessibility())
+            bridge->notifyAccessibilityUpdate(event);
+}
