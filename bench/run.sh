@@ -37,12 +37,47 @@ generate() {
                 1024 + (i * 31) % 9000
     }'
 }
-mkdir -p "$tmp/home-none" "$tmp/home-100k" "$tmp/home-1m" "$tmp/save"
+# A hand-written kind of script of N lines that is mostly macros: in every
+# 20 lines a comment, a key binding, a world line, a macro joined over three
+# lines, other variables and plain one-line macros. wevelconf keeps every
+# line but the world lines and the settings as it stands.
+generateMacros() {
+    awk -v n="$1" 'BEGIN {
+        print "; ~/.wevelrc, mostly macros, generated for the benchmarks"
+        print "/visual on"; print "/set isize=8"; print "/more off"
+        print "/redef on"; print "/set matching=regexp"; print "/lcd ~/scripts"
+        for (i = 1; i <= n - 7; i++) {
+            r = i % 20
+            if (r == 0)
+                printf "; group %d: hooks and triggers\n", i
+            else if (r == 1)
+                printf "/bind ^X%c = /send -w%d look\n", 65 + i % 26, i % 5000
+            else if (r == 2)
+                printf "/addworld -x -Ttiny world%d c%d p%d h%d.example.org %d\n",
+                    i, (i * 7) % 10007, (i * 13) % 9973, i % 5000, 1024 + (i * 31) % 9000
+            else if (r == 3)
+                printf "/def -i -p%d -mregexp -t\"^(\\w+) tells you, (.*)$\" tell%d = \\\n", i % 100, i
+            else if (r == 4)
+                printf "    /echo -aB %%{P1}: %%{P2} %%; \\\n"
+            else if (r == 5)
+                printf "    /set last_teller=%%{P1}\n"
+            else if (r == 6)
+                printf "/set counter%d=%d\n", i, i % 977
+            else
+                printf "/def -i -F -h\"SEND {*}\" send_hook%d = /if (counter%d > %d) /echo sent %%* %%; /endif\n",
+                    i, i % 977, i % 50
+        }
+    }'
+}
+mkdir -p "$tmp/home-none" "$tmp/home-100k" "$tmp/home-1m" "$tmp/home-macros" "$tmp/save"
 generate 1000000 >"$tmp/home-1m/.wevelrc"
 generate 100000 >"$tmp/home-100k/.wevelrc"
+generateMacros 1000000 >"$tmp/home-macros/.wevelrc"
 big="$tmp/home-1m/.wevelrc"
 bigBytes=$(stat -c %s "$big")
-cat "$big" "$tmp/home-100k/.wevelrc" >/dev/null # warm the page cache
+macros="$tmp/home-macros/.wevelrc"
+macrosBytes=$(stat -c %s "$macros")
+cat "$big" "$tmp/home-100k/.wevelrc" "$macros" >/dev/null # warm the page cache
 
 # Samples are kept one file per measured quantity, one value a line.
 sample() { echo "$2" >>"$tmp/s.$1"; }
@@ -58,9 +93,16 @@ for ((r = 1; r <= rounds; r++)); do
     out=$("$wt" --keep-output "$bin/read_bench" "$big" 2>/dev/null)
     read -r w c m < <(tail -n1 <<<"$out")
     sample load.wall "$w"; sample load.cpu "$c"; sample load.rss "$m"
-    sample load.inproc "$(head -n1 <<<"$out" | awk '{ for (i = 1; i < NF; i++) { if ($i == "read_ms") a = $(i + 1); if ($i == "parse_ms") b = $(i + 1) } print a + b }')"
+    sample load.inproc "$(head -n1 <<<"$out" | awk '{ for (i = 1; i < NF; i++) { if ($i == "read_ms") a = $(i + 1); if ($i == "hash_ms") h = $(i + 1); if ($i == "parse_ms") b = $(i + 1) } print a + h + b }')"
     read -r w c m < <("$wt" "$bin/read_bench" "$tmp/home-none/.wevelrc" 2>/dev/null)
     sample empty.rss "$m"
+
+    # 1b. Reading the script of macros, against wc -l of the same file.
+    read -r w c m < <("$wt" wc -l "$macros")
+    sample mwc.wall "$w"
+    out=$("$wt" --keep-output "$bin/read_bench" "$macros" 2>/dev/null)
+    read -r w c m < <(tail -n1 <<<"$out")
+    sample mload.wall "$w"; sample mload.rss "$m"
 
     # 2. Saving 1,000,000 worlds, against a copy of the same size with fsync.
     rm -f "$tmp/copy"
@@ -70,6 +112,13 @@ for ((r = 1; r <= rounds; r++)); do
     sample atomic.total "$(field total_ms <<<"$out")"; sample atomic.fill "$(field fill_ms <<<"$out")"
     out=$("$bin/save_bench" "$root/resources/template.wevelrc" "$big" "$tmp/save/.wevelrc" backup)
     sample backup.total "$(field total_ms <<<"$out")"
+
+    # 2b. Saving the script of macros, against a copy of it with fsync.
+    rm -f "$tmp/copy"
+    read -r w c m < <("$wt" dd if="$macros" of="$tmp/copy" bs=1M conv=fsync status=none)
+    sample mdd.wall "$w"
+    out=$("$bin/save_bench" "$root/resources/template.wevelrc" "$macros" "$tmp/save/.wevelrc" atomic)
+    sample matomic.total "$(field total_ms <<<"$out")"
 
     # 3. Start-up to the first painted window.
     read -r w c m < <("$wt" "$bin/startup_bench" bare 2>/dev/null)
@@ -98,6 +147,9 @@ ddWall=$(med dd.wall)
 atomicRatio=$(ratio "$(med atomic.total)" "$ddWall"); backupRatio=$(ratio "$(med backup.total)" "$ddWall")
 k100Ratio=$(ratio "$(med k100.wall)" "$(med none.wall)"); noneRatio=$(ratio "$(med none.wall)" "$(med bare.wall)")
 m1Ratio=$(ratio "$(med m1.wall)" "$(med none.wall)")
+mloadRatio=$(ratio "$(med mload.wall)" "$(med mwc.wall)")
+matomicRatio=$(ratio "$(med matomic.total)" "$(med mdd.wall)")
+mmemRatio=$(ratio "$(( ($(med mload.rss) - $(med empty.rss)) * 1024 ))" "$macrosBytes")
 memDelta=$(( $(med load.rss) - $(med empty.rss) ))
 memRatio=$(ratio "$((memDelta * 1024))" "$bigBytes")
 appMemDelta=$(( $(med m1.rss) - $(med none.rss) ))
@@ -106,15 +158,18 @@ s100=$(field scroll_select_ms <<<"$scroll100k"); s1m=$(field scroll_select_ms <<
 
 echo
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), kernel $(uname -r)"
-echo "Input: 1,000,000 worlds = $bigBytes bytes; 100,000 worlds = $(stat -c %s "$tmp/home-100k/.wevelrc") bytes; $rounds rounds, medians"
+echo "Input: 1,000,000 worlds = $bigBytes bytes; 100,000 worlds = $(stat -c %s "$tmp/home-100k/.wevelrc") bytes;"
+echo "       1,000,000 lines mostly macros = $macrosBytes bytes, $(grep -c '^/addworld' "$macros") worlds; $rounds rounds, medians"
 echo
 row "Measurement" "measured" "compared to" "ratio" "target" "result"
 row "1. load 1M (read_bench, process) vs wc -l, ms" "$loadWall" "$wcWall" "$loadRatio" "8" "$(verdict "$loadRatio" 8)"
 row "   load 1M in-process (readWholeFile+loadScript) vs wc -l" "$loadIn" "$wcWall" "$loadInRatio" "8" "$(verdict "$loadInRatio" 8)"
 row "   load 1M vs wc -l, CPU time (user+sys), ms" "$(med load.cpu)" "$(med wc.cpu)" "$loadCpuRatio" "-" "-"
+row "1b. load 1M lines of macros (read_bench) vs wc -l, ms" "$(med mload.wall)" "$(med mwc.wall)" "$mloadRatio" "8" "$(verdict "$mloadRatio" 8)"
 row "2. save 1M: fill + writeFileAtomically vs dd fsync, ms" "$(med atomic.total)" "$ddWall" "$atomicRatio" "2" "$(verdict "$atomicRatio" 2)"
 row "   save 1M: fill + saveWithBackup vs dd fsync, ms" "$(med backup.total)" "$ddWall" "$backupRatio" "-" "-"
 row "   the fill alone, into a sink that keeps nothing, vs dd, ms" "$(med atomic.fill)" "$(med dd.wall)" "-" "-" "-"
+row "2b. save 1M lines of macros: fill + atomic write vs dd, ms" "$(med matomic.total)" "$(med mdd.wall)" "$matomicRatio" "2" "$(verdict "$matomicRatio" 2)"
 row "3. start-up 100k worlds vs no script, ms" "$(med k100.wall)" "$(med none.wall)" "$k100Ratio" "1.5" "$(verdict "$k100Ratio" 1.5)"
 row "   start-up no script vs bare QMainWindow, ms" "$(med none.wall)" "$(med bare.wall)" "$noneRatio" "1.3" "$(verdict "$noneRatio" 1.3)"
 row "   start-up 1M worlds vs no script, ms" "$(med m1.wall)" "$(med none.wall)" "$m1Ratio" "-" "-"
@@ -123,5 +178,6 @@ row "   cells asked for by that scroll: 1M vs 100k" "$(field scroll_cells_max <<
 row "   cells asked for up to the first paint: 1M vs 100k" "$(field startup_cells <<<"$scroll1m")" "$(field startup_cells <<<"$scroll100k")" "-" "-" "-"
 row "4. load 1M peak RSS minus empty vs script size, KiB" "$memDelta" "$((bigBytes / 1024))" "$memRatio" "4" "$(verdict "$memRatio" 4)"
 row "   app start-up 1M peak RSS minus no script vs size, KiB" "$appMemDelta" "$((bigBytes / 1024))" "$appMemRatio" "4" "$(verdict "$appMemRatio" 4)"
+row "   load macros peak RSS minus empty vs script size, KiB" "$(( $(med mload.rss) - $(med empty.rss) ))" "$((macrosBytes / 1024))" "$mmemRatio" "4" "$(verdict "$mmemRatio" 4)"
 echo
 echo "Vertical header of the world table: $(field row_resize_mode <<<"$scroll1m" | sed 's/^0$/Interactive/;s/^2$/Fixed/') resize mode, $(field row_section_size <<<"$scroll1m") px rows; last row selected: $(field last_selected <<<"$scroll1m")"

@@ -13,34 +13,6 @@
 
 namespace wevel {
 
-std::size_t LineScanner::find(char c, std::size_t& cache)
-{
-    bool& known = (c == '\n') ? lfKnown_ : crKnown_;
-    if (!known || cache < pos_) {
-        const void* hit = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
-        cache = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data())
-                    : text_.size();
-        known = true;
-    }
-    return cache;
-}
-
-LineBounds LineScanner::next()
-{
-    const std::size_t start = pos_;
-    const std::size_t lf = find('\n', nextLf_);
-    const std::size_t cr = find('\r', nextCr_);
-    const std::size_t n = text_.size();
-    LineBounds b{start, n, n};
-    if (cr < lf) {
-        b = {start, cr, (cr + 1 == lf) ? lf + 1 : cr + 1};
-    } else if (lf < n) {
-        b = {start, lf, lf + 1};
-    }
-    pos_ = b.end;
-    return b;
-}
-
 std::size_t countLineFeeds(std::string_view text)
 {
     return countByte(text, '\n');
@@ -98,16 +70,71 @@ bool startsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// The next word of `rest` from `at`, cut at runs of blanks; `at` moves past it.
-std::string_view nextWord(std::string_view rest, std::size_t& at)
-{
-    while (at < rest.size() && isBlank(rest[at]))
-        ++at;
-    const std::size_t from = at;
-    while (at < rest.size() && !isBlank(rest[at]))
-        ++at;
-    return rest.substr(from, at - from);
-}
+// Cuts a line into words at runs of blanks, the way the client does. The
+// blanks of each 16-byte block of the line are found once, with one compare
+// of the whole block, and words are then read off that mask: a script of a
+// million world lines spends much of its reading here.
+class WordCutter {
+public:
+    explicit WordCutter(std::string_view line) : line_(line) {}
+
+    // Where the next word is looked for; may be moved on by the caller.
+    std::size_t at = 0;
+
+    // The next word from `at`, empty at the end of the line; `at` moves past it.
+    std::string_view next()
+    {
+        const std::size_t n = line_.size();
+        while (at < n) {
+            const unsigned shift = static_cast<unsigned>(at & 15);
+            if (const unsigned word = ~(blanksOfBlock(at) >> shift) & (0xffffu >> shift)) {
+                at += static_cast<std::size_t>(std::countr_zero(word));
+                break;
+            }
+            at = (at | 15) + 1;
+        }
+        if (at >= n) {
+            at = n;
+            return {};
+        }
+        const std::size_t from = at;
+        for (;;) {
+            const unsigned shift = static_cast<unsigned>(at & 15);
+            if (const unsigned blanks = blanksOfBlock(at) >> shift) {
+                at += static_cast<std::size_t>(std::countr_zero(blanks));
+                return line_.substr(from, at - from);
+            }
+            at = (at | 15) + 1;
+        }
+    }
+
+private:
+    // The blanks of the 16-byte block that holds `pos`; bytes past the end of
+    // the line count as blanks, so that a word always ends.
+    unsigned blanksOfBlock(std::size_t pos)
+    {
+        const std::size_t block = pos & ~std::size_t(15);
+        if (block != block_) {
+            block_ = block;
+            if (line_.size() - block >= 16) {
+                mask_ = blankMask16(line_, block);
+            } else if (line_.size() >= 16) {
+                // The last block: the 16 bytes that end the line, moved down.
+                const std::size_t from = line_.size() - 16;
+                mask_ = (blankMask16(line_, from) >> (block - from)) | (0xffffu << (line_.size() - block));
+            } else {
+                mask_ = 0xffffu << (line_.size() - block);
+                for (std::size_t i = block; i < line_.size(); ++i)
+                    mask_ |= static_cast<unsigned>(isBlank(line_[i])) << (i - block);
+            }
+        }
+        return mask_;
+    }
+
+    std::string_view line_;
+    std::size_t block_ = std::string_view::npos;
+    unsigned mask_ = 0;
+};
 
 // A flag word other than the type: "-" and the letters p, x and e in any
 // mix, perhaps ending in "s" and the local address ("-xs10.0.0.1").
@@ -125,38 +152,38 @@ bool isFlagWord(std::string_view word)
     return true;
 }
 
-// Reads a world line after its command word as the client does: flag words
-// first, then the number of words decides what each one is. False when the
-// client would refuse the line (an unknown flag, no name, an unclosed quote).
-bool readWorldLine(std::string_view rest, ScriptSink& sink)
+// Reads a world line after its command word (`words` stands past it) as the
+// client does: flag words first, then the number of words decides what each
+// one is. False when the client would refuse the line (an unknown flag, no
+// name, an unclosed quote).
+bool readWorldLine(std::string_view line, WordCutter& words, ScriptSink& sink)
 {
-    std::size_t at = 0;
     std::optional<std::string_view> type;
     std::string flags;
     std::string_view name;
     for (;;) {
-        while (at < rest.size() && isBlank(rest[at]))
-            ++at;
-        if (at == rest.size())
+        const std::string_view word = words.next();
+        if (word.empty())
             return false; // flags but no name
-        const std::string_view tail = rest.substr(at);
-        if (startsWith(tail, "-T")) {
+        if (startsWith(word, "-T")) {
             // A quoted type runs to its closing quote and may hold blanks.
-            const char quote = tail.size() > 2 ? tail[2] : '\0';
+            const char quote = word.size() > 2 ? word[2] : '\0';
             if (quote == '\'' || quote == '"') {
-                const std::size_t close = tail.find(quote, 3);
+                const std::size_t begin = static_cast<std::size_t>(word.data() - line.data()) + 3;
+                const std::size_t close = line.find(quote, begin);
                 if (close == std::string_view::npos)
                     return false;
-                type = tail.substr(3, close - 3);
-                at += close + 1;
+                type = line.substr(begin, close - begin);
+                words.at = close + 1;
             } else {
-                const std::string_view word = nextWord(rest, at);
                 type = word.substr(2);
             }
             continue;
         }
-        const std::string_view word = nextWord(rest, at);
         if (word.front() != '-') {
+            // The client takes no new world whose name begins with "(".
+            if (word.front() == '(')
+                return false;
             name = word;
             break;
         }
@@ -170,7 +197,7 @@ bool readWorldLine(std::string_view rest, ScriptSink& sink)
     // The words after the name; words after the sixth are ignored.
     std::string_view w[5];
     std::size_t n = 0;
-    for (std::string_view word = nextWord(rest, at); !word.empty() && n < 5; word = nextWord(rest, at))
+    for (std::string_view word = words.next(); !word.empty() && n < 5; word = words.next())
         w[n++] = word;
 
     std::string_view chr, pass, host, port, file;
@@ -257,15 +284,14 @@ std::optional<std::string> matchingValue(std::string_view value)
 
 bool parseCommand(std::string_view strCmd, ScriptSink& sink)
 {
-    const std::string_view line = skipBlanks(strCmd);
-    std::size_t at = 0;
-    const std::string_view strCmdObj = nextWord(line, at);
+    WordCutter words(strCmd);
+    const std::string_view strCmdObj = words.next();
     if (strCmdObj.empty() || strCmdObj.front() != '/')
         return false;
-    const std::string_view rest = line.substr(at);
+    const std::string_view rest = strCmd.substr(words.at);
 
     if (equalsIgnoreCase(strCmdObj, "/addworld"))
-        return readWorldLine(rest, sink);
+        return readWorldLine(strCmd, words, sink);
     if (equalsIgnoreCase(strCmdObj, "/lcd")) {
         // The folder is the whole rest of the line after one blank: a path
         // may hold blanks, and Save writes it back whole.
@@ -292,12 +318,40 @@ bool parseCommand(std::string_view strCmd, ScriptSink& sink)
     return false;
 }
 
+void readScriptLine(const ScriptLine& line, ScriptSink& sink)
+{
+    if (line.open || !parseCommand(line.text, sink))
+        sink.keepLine(line.raw);
+}
+
 void readScript(std::string_view text, ScriptSink& sink)
 {
+    forEachScriptLine(text, [&](const ScriptLine& line) { readScriptLine(line, sink); });
+}
+
+void readScriptKeepingInPlace(std::string& text, ScriptSink& sink)
+{
+    std::size_t kept = 0;
+    bool unended = false;
     forEachScriptLine(text, [&](const ScriptLine& line) {
-        if (!parseCommand(line.text, sink))
-            sink.keepLine(line.raw);
+        if (!line.open && parseCommand(line.text, sink))
+            return;
+        // Only bytes before the current line are written, and the line scan
+        // never looks back: what is still to be read stays as it is.
+        std::memmove(text.data() + kept, line.raw.data(), line.raw.size());
+        kept += line.raw.size();
+        unended = line.raw.back() != '\n' && line.raw.back() != '\r';
     });
+    text.resize(kept);
+    if (unended)
+        text.push_back('\n');
+}
+
+void appendKeptLine(std::string& keptLines, std::string_view raw)
+{
+    keptLines.append(raw);
+    if (raw.empty() || (raw.back() != '\n' && raw.back() != '\r'))
+        keptLines.push_back('\n');
 }
 
 WorldRecord makeReadWorld(std::string_view strWorld, std::optional<std::string_view> strType,
@@ -342,7 +396,7 @@ void ScriptContents::selectChoice(Choice which, std::string_view title)
 
 void ScriptContents::keepLine(std::string_view raw)
 {
-    keptLines.append(raw).push_back('\n');
+    appendKeptLine(keptLines, raw);
 }
 
 void reserveWorlds(std::vector<WorldRecord>& worlds, std::string_view text)
@@ -360,9 +414,15 @@ void reserveWorlds(std::vector<WorldRecord>& worlds, std::string_view text)
 
 ScriptContents loadScript(std::string_view text, std::string_view templateText)
 {
+    return loadScriptText(std::string(text), templateText);
+}
+
+ScriptContents loadScriptText(std::string text, std::string_view templateText)
+{
     ScriptContents contents;
     reserveWorlds(contents.worlds, text);
-    readScript(text, contents);
+    readScriptKeepingInPlace(text, contents);
+    contents.keptLines = std::move(text);
     if (!templateText.empty())
         dropTemplateLines(contents.keptLines, templateText);
     return contents;

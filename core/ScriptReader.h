@@ -4,6 +4,7 @@
 #include "WorldRecord.h"
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,10 +30,35 @@ class LineScanner {
 public:
     explicit LineScanner(std::string_view text) : text_(text) {}
     bool atEnd() const { return pos_ >= text_.size(); }
-    LineBounds next();
+
+    // Inline: it runs once a line, and a script may have millions.
+    LineBounds next()
+    {
+        const std::size_t start = pos_;
+        const std::size_t lf = find('\n', nextLf_);
+        const std::size_t cr = find('\r', nextCr_);
+        const std::size_t n = text_.size();
+        LineBounds b{start, n, n};
+        if (cr < lf) {
+            b = {start, cr, (cr + 1 == lf) ? lf + 1 : cr + 1};
+        } else if (lf < n) {
+            b = {start, lf, lf + 1};
+        }
+        pos_ = b.end;
+        return b;
+    }
 
 private:
-    std::size_t find(char c, std::size_t& cache);
+    std::size_t find(char c, std::size_t& cache)
+    {
+        bool& known = (c == '\n') ? lfKnown_ : crKnown_;
+        if (!known || cache < pos_) {
+            const void* hit = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
+            cache = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : text_.size();
+            known = true;
+        }
+        return cache;
+    }
 
     std::string_view text_;
     std::size_t pos_ = 0;
@@ -63,11 +89,16 @@ bool continuesOnNextLine(std::string_view content);
 
 // One command as the client reads it: physical lines joined where they end
 // in "\". `text` is what the client reads (each following line's leading
-// blanks stripped, the backslashes taken out); `raw` is the lines as they
-// stand in the file, joined by line feeds, to be written back unchanged.
+// blanks stripped, the backslashes taken out). `raw` is the command's bytes
+// as they stand in the file, line ends included, so that a line the tool
+// does not manage is written back exactly. `open` says the last line still
+// asks to be joined when the file ends: the client is left waiting for the
+// rest of the command, so the tool neither reads it as a setting or a world
+// nor writes anything of its own after it.
 struct ScriptLine {
     std::string_view text;
     std::string_view raw;
+    bool open = false;
 };
 
 // Calls f(ScriptLine) for every command of `text`, in file order.
@@ -76,30 +107,31 @@ void forEachScriptLine(std::string_view text, F&& f)
 {
     LineScanner lines(text);
     std::string joined;
-    std::string joinedRaw;
     while (!lines.atEnd()) {
         const LineBounds b = lines.next();
         const std::string_view content = text.substr(b.start, b.contentEnd - b.start);
-        if (!continuesOnNextLine(content) || lines.atEnd()) {
-            f(ScriptLine{content, content});
+        if (!continuesOnNextLine(content)) {
+            f(ScriptLine{content, text.substr(b.start, b.end - b.start)});
+            continue;
+        }
+        if (lines.atEnd()) {
+            f(ScriptLine{content, text.substr(b.start, b.end - b.start), true});
             continue;
         }
         // Rare: build the joined command aside.
         joined.assign(content.substr(0, content.size() - 1));
-        joinedRaw.assign(content);
         for (;;) {
             const LineBounds n = lines.next();
-            const std::string_view next = text.substr(n.start, n.contentEnd - n.start);
-            joinedRaw.append("\n").append(next);
-            const std::string_view stripped = skipBlanks(next);
-            if (continuesOnNextLine(stripped) && !lines.atEnd()) {
+            const std::string_view stripped = skipBlanks(text.substr(n.start, n.contentEnd - n.start));
+            const bool more = continuesOnNextLine(stripped);
+            if (more && !lines.atEnd()) {
                 joined.append(stripped.substr(0, stripped.size() - 1));
                 continue;
             }
             joined.append(stripped);
+            f(ScriptLine{joined, text.substr(b.start, n.end - b.start), more});
             break;
         }
-        f(ScriptLine{joined, joinedRaw});
     }
 }
 
@@ -123,8 +155,8 @@ public:
     // `title` is a value the client accepts, in the form Save writes it; it
     // may be one the pop-up does not list.
     virtual void selectChoice(Choice which, std::string_view title) = 0;
-    // A line the tool does not manage, as it stands in the file (joined
-    // lines with their line feeds), without its terminator.
+    // A line the tool does not manage, as it stands in the file: a joined
+    // command whole, with the line end of each of its lines.
     virtual void keepLine(std::string_view raw) = 0;
 };
 
@@ -133,8 +165,24 @@ public:
 // has then been handed to `sink`; false for every other line.
 bool parseCommand(std::string_view strCmd, ScriptSink& sink);
 
+// One command of a script: handed to `sink` as a setting or a world, or
+// kept as it stands.
+void readScriptLine(const ScriptLine& line, ScriptSink& sink);
+
+// Appends a kept line to `keptLines`, ended by a line feed when the file
+// gave it no line end (the last line of a file).
+void appendKeptLine(std::string& keptLines, std::string_view raw);
+
 // Reads a whole script: every line in file order, managed or kept.
 void readScript(std::string_view text, ScriptSink& sink);
+
+// Reads a whole script like readScript, but gathers the lines the tool does
+// not manage in `text` itself instead of handing them to the sink: when it
+// returns, `text` holds exactly what keepLine would have been given, each
+// with its line end. They are a part of the text in the same order, so they
+// are moved down over the lines read before them; a script of tens of
+// megabytes of macros is then not copied into fresh memory a second time.
+void readScriptKeepingInPlace(std::string& text, ScriptSink& sink);
 
 // The reading of a value the client accepts for a setting, or nothing when
 // the client refuses it: "on"/"off"/"1"/"0" for a switch, a whole number
@@ -144,7 +192,7 @@ std::optional<std::string> isizeValue(std::string_view value);
 std::optional<std::string> matchingValue(std::string_view value);
 
 // A sink that keeps everything: the settings, the world list and the lines
-// the tool does not manage, each ended by a line feed.
+// the tool does not manage, each with its line end.
 class ScriptContents : public ScriptSink {
 public:
     ScriptSettings settings;
@@ -178,5 +226,8 @@ void reserveWorlds(std::vector<WorldRecord>& worlds, std::string_view text);
 // When `templateText` is given, the lines a Save from that template wrote
 // of its own (its comments) are not taken for the user's.
 ScriptContents loadScript(std::string_view text, std::string_view templateText = {});
+
+// The same for a text the caller hands over; its room becomes the kept lines.
+ScriptContents loadScriptText(std::string text, std::string_view templateText = {});
 
 } // namespace wevel

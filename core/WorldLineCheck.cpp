@@ -19,13 +19,11 @@ std::string fieldName(WorldKey key)
     case WorldKey::Pass: return "Password";
     case WorldKey::Host: return "Host";
     case WorldKey::Port: return "Port";
-    default: return std::string(worldKeyName(key));
+    case WorldKey::UseProxy: return "Flags";
+    case WorldKey::UseFile: return "File";
     }
+    return {};
 }
-
-} // namespace
-
-namespace {
 
 bool holdsBlank(std::string_view text)
 {
@@ -42,6 +40,47 @@ std::optional<WorldRecord> readBack(const WorldRecord& world)
     if (!parseCommand(line, back) || back.worlds.size() != 1)
         return std::nullopt;
     return back.worlds.front();
+}
+
+// A refusal and the field it is about.
+struct Refusal {
+    std::string why;
+    WorldKey field;
+};
+
+// The words a world line can hold after the name depend on the name: the
+// default world takes character, password and file; any other world host
+// and port, with character and password before them and a file after.
+std::optional<Refusal> shapeProblem(const WorldRecord& world)
+{
+    const bool chr = !world.value(WorldKey::Character).empty();
+    const bool pass = !world.value(WorldKey::Pass).empty();
+    const bool host = !world.value(WorldKey::Host).empty();
+    const bool port = !world.value(WorldKey::Port).empty();
+    if (world.value(WorldKey::World) == "default") {
+        if (host || port)
+            return Refusal{"The world named \"default\" has no host or port: the client takes from "
+                           "it only the character, password, type and file it lends to worlds that "
+                           "leave them out. Leave Host and Port empty.",
+                           host ? WorldKey::Host : WorldKey::Port};
+        if (pass && !chr)
+            return Refusal{"A password needs a character: the client would read this password as "
+                           "the default world's character.",
+                           WorldKey::Character};
+        return std::nullopt;
+    }
+    if (chr != pass)
+        return Refusal{"Character and password go together: the client reads a world line by its "
+                       "number of words, and would take the one without the other for a host or a "
+                       "port. Fill in both, or neither.",
+                       chr ? WorldKey::Pass : WorldKey::Character};
+    if (chr && !(host && port))
+        return Refusal{"A world with a character and password needs both host and port: the client "
+                       "would read the character and password as host and port.",
+                       host ? WorldKey::Port : WorldKey::Host};
+    if (port && !host)
+        return Refusal{"A port needs a host: the client would read this port as the host.", WorldKey::Host};
+    return std::nullopt;
 }
 
 } // namespace
@@ -64,13 +103,16 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world, WorldKey*
                                     "~/.wevelrc, so it would be read back as two fields.";
     }
     at(WorldKey::World);
-    if (world.value(WorldKey::World).substr(0, 1) == "-")
+    const std::string_view name = world.value(WorldKey::World);
+    if (name.empty())
+        return std::string("World is empty: the client needs a name for every world.");
+    if (name.front() == '-')
         return std::string("World begins with \"-\", which ~/.wevelrc reads as an option of the "
                            "world line, not as a name.");
+    if (name.front() == '(')
+        return std::string("World begins with \"(\", which the client does not take for the name "
+                           "of a world.");
 
-    // Whatever else might go wrong: write the line and read it back. Empty
-    // fields are let through on purpose (the editor warns about them), and
-    // they can shift on reading, so only the type is checked with them.
     const std::string_view type = world.value(WorldKey::Type);
     WorldRecord typeOnly;
     typeOnly.set(WorldKey::Type, type);
@@ -80,27 +122,49 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world, WorldKey*
     if (!typeBack || typeBack->value(WorldKey::Type) != type)
         return std::string("Type cannot be written so that ~/.wevelrc reads it back as entered: "
                            "it holds both kinds of quote and a blank, or begins with a quote.");
-    for (WorldKey key : kEditorKeys)
-        if (world.value(key).empty())
-            return std::nullopt;
+
+    if (auto refusal = shapeProblem(world)) {
+        at(refusal->field);
+        return std::move(refusal->why);
+    }
+
+    // Whatever else might go wrong (a file the world's line carries after
+    // fields left empty, say): write the line and read it back.
     const auto back = readBack(world);
-    for (WorldKey key : kEditorKeys)
-        if (at(key), !back || back->value(key) != world.value(key))
-            return fieldName(key) + " would not be read back from ~/.wevelrc as entered.";
+    at(WorldKey::World);
+    if (!back)
+        return std::string("This world's line would not be read back from ~/.wevelrc.");
+    at(WorldKey::Type);
+    if (back->has(WorldKey::Type) != world.has(WorldKey::Type))
+        return std::string("Type would not be read back from ~/.wevelrc as entered.");
+    for (std::size_t k = 0; k < kWorldKeyCount; ++k) {
+        const auto key = static_cast<WorldKey>(k);
+        if (back->value(key) != world.value(key)) {
+            at(key);
+            std::string why = fieldName(key) + " would not be read back from ~/.wevelrc as entered";
+            if (const std::string_view file = world.value(WorldKey::UseFile); !file.empty())
+                why.append(": the world's line also names the file \"")
+                    .append(file)
+                    .append("\", which the client would take for an empty field");
+            return why + ".";
+        }
+    }
     return std::nullopt;
 }
 
 std::vector<ClientWarning> clientWarnings(const WorldRecord& world)
 {
     std::vector<ClientWarning> warnings;
-    if (world.value(WorldKey::World).empty())
-        warnings.push_back({"Without a name the client cannot address this world.", {WorldKey::World}});
-    if (world.value(WorldKey::Character).empty() != world.value(WorldKey::Pass).empty())
-        warnings.push_back({"The client reads character and password as a pair: with only "
-                            "one of them it shifts the fields after it and will not log in.",
-                            {WorldKey::Character, WorldKey::Pass}});
-    if (world.value(WorldKey::Host).empty() || world.value(WorldKey::Port).empty())
-        warnings.push_back({"Without both host and port the client cannot connect to this world.",
+    if (world.value(WorldKey::World) == "default")
+        return warnings;
+    const bool host = !world.value(WorldKey::Host).empty();
+    const bool port = !world.value(WorldKey::Port).empty();
+    if (host && !port)
+        warnings.push_back({"The port is missing: the client refuses a world with a host but no port, "
+                            "and will not connect to it.",
+                            {WorldKey::Port}});
+    else if (!host && !port)
+        warnings.push_back({"Without host and port the client cannot connect to this world.",
                             {WorldKey::Host, WorldKey::Port}});
     return warnings;
 }

@@ -8,9 +8,11 @@
 
 namespace wevel {
 
-// Why a world entered in the editor would not come back from the startup
-// script as entered (a blank or a line break in a field, a name that reads
-// as a type flag), or nothing when it would. Empty fields are accepted.
+// Why a world, as it would be saved (the editor's fields, with the flags and
+// file an edited world already had), would not come back from the startup
+// script as it is, or nothing when it would. The client reads a world line by
+// its number of words, so an empty field can turn the fields after it into
+// others: the combinations it cannot tell apart are refused here.
 // `field`, when given, is set to the field at fault, so the editor can take
 // the user there.
 std::optional<std::string> worldEntryProblem(const WorldRecord& world, WorldKey* field = nullptr);
@@ -21,8 +23,8 @@ struct ClientWarning {
     std::vector<WorldKey> fields;
 };
 
-// What the client will make of a world whose fields are incomplete: it
-// reads a world line by words, so an empty field shifts the fields after it.
+// What the client will make of a world it reads back whole but cannot use as
+// it stands (no host, or no port).
 std::vector<ClientWarning> clientWarnings(const WorldRecord& world);
 
 } // namespace wevel

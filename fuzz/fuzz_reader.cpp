@@ -1,7 +1,10 @@
 // Arbitrary bytes as a startup script. The reader must never crash, and what
-// it reports must match a plain re-reading done here byte by byte: one world
-// record per "/addworld" line, and the same switches, choices and folders in
-// the same order.
+// it reports must match a second reading written out here plainly, byte by
+// byte, from how the client reads a script: lines cut at LF, CR or CR LF;
+// a line ending in "\" (but not "%\") joined to the next with that line's
+// leading blanks taken off; leading blanks skipped; world lines read by flags
+// and then by their number of words; the six settings in every form the
+// client takes; every other command kept whole, with its line ends.
 
 #include "FuzzCheck.h"
 
@@ -9,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,111 +24,262 @@ namespace {
 class RecordingSink : public wevel::ScriptSink {
 public:
     std::vector<std::string> calls;
-    std::size_t worlds = 0;
 
-    void addWorldRecord(std::string_view, std::string_view, std::string_view, std::string_view,
-                        std::string_view, std::string_view, std::string_view strProxy,
-                        std::string_view) override
+    void addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
+                        std::string_view strChar, std::string_view strPass, std::string_view strHost,
+                        std::string_view strPort, std::string_view strProxy, std::string_view strFile) override
     {
-        // Only a proxy flag ever lands in the proxy slot.
-        FUZZ_CHECK(strProxy.empty() || fuzzref::sameIgnoringAsciiCase(strProxy, "-p"),
-                   "the proxy slot holds something other than -p");
-        ++worlds;
-        calls.emplace_back("world");
+        calls.push_back(worldCall(strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile));
     }
-    void setScriptFolder(std::string_view folder) override
+    void setScriptFolder(std::string_view folder) override { calls.push_back("folder:" + std::string(folder)); }
+    void setSwitch(wevel::Switch which, bool on) override
     {
-        calls.emplace_back("folder:" + std::string(folder));
-    }
-    void turnOn(wevel::Switch which) override
-    {
-        calls.emplace_back("on:" + std::to_string(static_cast<int>(which)));
+        calls.push_back("switch:" + std::to_string(static_cast<int>(which)) + (on ? ":on" : ":off"));
     }
     void selectChoice(wevel::Choice which, std::string_view title) override
     {
-        calls.emplace_back("choice:" + std::to_string(static_cast<int>(which)) + ":" +
-                           std::string(title));
+        calls.push_back("choice:" + std::to_string(static_cast<int>(which)) + ":" + std::string(title));
+    }
+    void keepLine(std::string_view raw) override { calls.push_back("kept:" + std::string(raw)); }
+
+    static std::string worldCall(std::string_view world, std::optional<std::string_view> type, std::string_view chr,
+                                 std::string_view pass, std::string_view host, std::string_view port,
+                                 std::string_view flags, std::string_view file)
+    {
+        std::string s = "world";
+        for (std::string_view v : {world, type ? *type : std::string_view("<none>"), chr, pass, host, port, flags, file})
+            s.append("\x1f").append(v);
+        return s;
     }
 };
 
-// The text up to the first `sep`, and whether there was one.
-std::string_view before(std::string_view s, char sep, bool* found = nullptr)
+bool blank(char c)
 {
-    const std::size_t at = s.find(sep);
-    if (found)
-        *found = at != std::string_view::npos;
-    return at == std::string_view::npos ? s : s.substr(0, at);
+    return c == ' ' || c == '\t';
 }
 
-// The calls one line should cause; "/addworld" lines are only counted.
-void expectedCallsOf(std::string_view line, std::vector<std::string>& calls, std::size_t& worlds)
+std::string_view skipBlanks(std::string_view s)
 {
-    bool spaced = false;
-    const std::string_view word = before(line, ' ', &spaced);
-    const std::string_view rest = spaced ? line.substr(word.size() + 1) : std::string_view();
-    const std::string_view second = before(rest, ' ');
-    auto is = [&](std::string_view command) {
-        return fuzzref::sameIgnoringAsciiCase(word, command);
-    };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    return s;
+}
 
-    if (is("/addworld")) {
-        ++worlds;
-        calls.emplace_back("world");
-    } else if (is("/lcd")) {
-        if (spaced)
-            calls.emplace_back("folder:" + std::string(rest));
-    } else if (is("/visual") || is("/more") || is("/redef")) {
-        if (spaced && fuzzref::sameIgnoringAsciiCase(second, "on")) {
-            const wevel::Switch which = is("/visual") ? wevel::Switch::Visual
-                                        : is("/more") ? wevel::Switch::More
-                                                      : wevel::Switch::Redef;
-            calls.emplace_back("on:" + std::to_string(static_cast<int>(which)));
+std::string_view trimTrailingBlanks(std::string_view s)
+{
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool joinsNext(std::string_view s)
+{
+    return !s.empty() && s.back() == '\\' && !(s.size() >= 2 && s[s.size() - 2] == '%');
+}
+
+// The word at the front of `s` (up to a blank), and `s` moved past it.
+std::string_view takeWord(std::string_view& s)
+{
+    s = skipBlanks(s);
+    std::size_t n = 0;
+    while (n < s.size() && !blank(s[n]))
+        ++n;
+    const std::string_view word = s.substr(0, n);
+    s.remove_prefix(n);
+    return word;
+}
+
+std::optional<bool> switchValue(std::string_view v)
+{
+    if (fuzzref::sameIgnoringAsciiCase(v, "on") || v == "1")
+        return true;
+    if (fuzzref::sameIgnoringAsciiCase(v, "off") || v == "0")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<std::string> isizeValue(std::string_view v)
+{
+    if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string_view::npos
+        || v.find_first_not_of('0') == std::string_view::npos)
+        return std::nullopt;
+    return std::string(v);
+}
+
+std::optional<std::string> matchingValue(std::string_view v)
+{
+    const char* const names[] = {"simple", "glob", "regexp", "substr"};
+    for (int i = 0; i < 4; ++i)
+        if (fuzzref::sameIgnoringAsciiCase(v, names[i]) || v == std::string(1, static_cast<char>('0' + i)))
+            return std::string(names[i]);
+    return std::nullopt;
+}
+
+// The call one setting should cause, or nothing when the client refuses it.
+// Blanks after the value do not count; blanks before it do, after "=".
+std::optional<std::string> settingCall(std::string_view name, std::string_view value)
+{
+    value = trimTrailingBlanks(value);
+    const char* const switches[] = {"visual", "more", "redef"};
+    for (int i = 0; i < 3; ++i) {
+        if (fuzzref::sameIgnoringAsciiCase(name, switches[i])) {
+            const auto on = switchValue(value);
+            if (!on)
+                return std::nullopt;
+            return "switch:" + std::to_string(i) + (*on ? ":on" : ":off");
         }
-    } else if (is("/set")) {
-        bool hasEquals = false;
-        const std::string_view name = before(second, '=', &hasEquals);
-        if (!spaced || !hasEquals)
-            return;
-        const std::string_view title = before(second.substr(name.size() + 1), '=');
-        int which = -1;
-        if (fuzzref::sameIgnoringAsciiCase(name, "isize"))
-            which = static_cast<int>(wevel::Choice::ISize);
-        else if (fuzzref::sameIgnoringAsciiCase(name, "matching"))
-            which = static_cast<int>(wevel::Choice::Matching);
-        if (which >= 0)
-            calls.emplace_back("choice:" + std::to_string(which) + ":" + std::string(title));
     }
+    if (fuzzref::sameIgnoringAsciiCase(name, "isize")) {
+        const auto v = isizeValue(value);
+        return v ? std::optional<std::string>("choice:0:" + *v) : std::nullopt;
+    }
+    if (fuzzref::sameIgnoringAsciiCase(name, "matching")) {
+        const auto v = matchingValue(value);
+        return v ? std::optional<std::string>("choice:1:" + *v) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> worldCall(std::string_view rest)
+{
+    std::optional<std::string> type;
+    std::string flags;
+    std::string_view name;
+    for (;;) {
+        rest = skipBlanks(rest);
+        if (rest.empty())
+            return std::nullopt;
+        if (rest.substr(0, 2) == "-T") {
+            if (rest.size() > 2 && (rest[2] == '\'' || rest[2] == '"')) {
+                const std::size_t close = rest.find(rest[2], 3);
+                if (close == std::string_view::npos)
+                    return std::nullopt;
+                type = std::string(rest.substr(3, close - 3));
+                rest.remove_prefix(close + 1);
+            } else {
+                type = std::string(takeWord(rest).substr(2));
+            }
+            continue;
+        }
+        const std::string_view word = takeWord(rest);
+        if (word[0] == '-') {
+            // "-" and any of p, x, e; then perhaps "s" and an address.
+            const std::size_t letters = word.find_first_not_of("pxe", 1);
+            if (word.size() < 2 || (letters != std::string_view::npos && word[letters] != 's'))
+                return std::nullopt;
+            flags += flags.empty() ? "" : " ";
+            flags += word;
+            continue;
+        }
+        if (word[0] == '(')
+            return std::nullopt;
+        name = word;
+        break;
+    }
+    std::vector<std::string_view> w;
+    for (std::string_view word = takeWord(rest); !word.empty() && w.size() < 5; word = takeWord(rest))
+        w.push_back(word);
+    w.resize(5);
+    std::optional<std::string_view> t;
+    if (type)
+        t = *type;
+    if (name == "default")
+        return RecordingSink::worldCall(name, t, w[0], w[1], "", "", flags, w[2]);
+    std::size_t n = 0;
+    while (n < 5 && !w[n].empty())
+        ++n;
+    if (n <= 3)
+        return RecordingSink::worldCall(name, t, "", "", w[0], w[1], flags, w[2]);
+    return RecordingSink::worldCall(name, t, w[0], w[1], w[2], w[3], flags, w[4]);
+}
+
+// The call one command (joined, not open) should cause, or nothing when it
+// is no managed line.
+std::optional<std::string> commandCall(std::string_view text)
+{
+    std::string_view rest = text;
+    const std::string_view word = takeWord(rest);
+    if (word.empty() || word[0] != '/')
+        return std::nullopt;
+    auto is = [&](const char* command) { return fuzzref::sameIgnoringAsciiCase(word, command); };
+    if (is("/addworld"))
+        return worldCall(rest);
+    if (is("/lcd"))
+        return rest.empty() ? std::nullopt : std::optional<std::string>("folder:" + std::string(rest.substr(1)));
+    if (is("/visual") || is("/more") || is("/redef"))
+        return settingCall(word.substr(1), skipBlanks(rest));
+    if (is("/set")) {
+        rest = skipBlanks(rest);
+        std::size_t end = 0;
+        while (end < rest.size() && rest[end] != '=' && !blank(rest[end]))
+            ++end;
+        if (end == rest.size())
+            return std::nullopt;
+        const std::string_view value = rest[end] == '=' ? rest.substr(end + 1) : skipBlanks(rest.substr(end));
+        return settingCall(rest.substr(0, end), value);
+    }
+    return std::nullopt;
 }
 
 void checkScript(std::string_view text)
 {
-    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-
-    // Lines found with the plainest loop there is: LF, CR and CR LF each end
-    // one, and the last may end at the end of the text.
-    std::vector<std::string> expected;
-    std::size_t expectedWorlds = 0;
-    std::size_t i = 0;
-    while (i < size) {
+    // Lines found with the plainest loop there is, each with its line end.
+    struct Line {
+        std::string_view content, raw;
+    };
+    std::vector<Line> lines;
+    for (std::size_t i = 0; i < text.size();) {
         const std::size_t start = i;
-        while (i < size && data[i] != '\n' && data[i] != '\r')
+        while (i < text.size() && text[i] != '\n' && text[i] != '\r')
             ++i;
-        expectedCallsOf(text.substr(start, i - start), expected, expectedWorlds);
-        if (i < size)
-            i += (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ? 2 : 1;
+        const std::size_t end = i;
+        if (i < text.size())
+            i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        lines.push_back({text.substr(start, end - start), text.substr(start, i - start)});
+    }
+
+    std::vector<std::string> expected;
+    std::string expectedKept;
+    for (std::size_t k = 0; k < lines.size();) {
+        std::string joined(lines[k].content);
+        std::string raw(lines[k].raw);
+        std::string_view last = lines[k].content;
+        bool open = false;
+        std::size_t j = k;
+        while (joinsNext(last)) {
+            if (j + 1 == lines.size()) {
+                open = true;
+                break;
+            }
+            ++j;
+            joined.pop_back();
+            last = skipBlanks(lines[j].content);
+            joined += last;
+            raw += lines[j].raw;
+        }
+        k = j + 1;
+        const std::optional<std::string> call = open ? std::nullopt : commandCall(joined);
+        if (call) {
+            expected.push_back(*call);
+        } else {
+            expected.push_back("kept:" + raw);
+            expectedKept += raw;
+            if (raw.back() != '\n' && raw.back() != '\r')
+                expectedKept += '\n';
+        }
     }
 
     RecordingSink sink;
     wevel::readScript(text, sink);
-    FUZZ_CHECK(sink.worlds == expectedWorlds,
-               "the number of world records differs from the number of /addworld lines");
     FUZZ_CHECK(sink.calls == expected, "the reader's calls differ from the expected ones");
 
-    // The loading path used by the window gives the same number of worlds.
+    // The loading path keeps the same lines.
     const wevel::ScriptContents contents = wevel::loadScript(text);
-    FUZZ_CHECK(contents.worlds.size() == expectedWorlds,
-               "loadScript keeps a different number of worlds");
+    FUZZ_CHECK(contents.keptLines == expectedKept, "loadScript keeps other lines");
+    std::size_t worlds = 0;
+    for (const std::string& c : expected)
+        worlds += c.compare(0, 6, "world\x1f") == 0;
+    FUZZ_CHECK(contents.worlds.size() == worlds, "loadScript keeps a different number of worlds");
 }
 
 // Scripts of four million lines in the shapes that make a line search go
@@ -148,7 +303,11 @@ void checkLongScripts()
         }
         text += world;
         text += shape[1];
-        checkScript(text);
+        // Only the reader itself here: the plain reading above would spend
+        // the time limit on its own lists.
+        const wevel::ScriptContents contents = wevel::loadScript(text);
+        FUZZ_CHECK(contents.worlds.size() == kLines / (1u << 18) + 1, "a long script loses worlds");
+        FUZZ_CHECK(contents.keptLines.size() == kLines - kLines / (1u << 18), "a long script loses blank lines");
     }
 }
 

@@ -1,9 +1,12 @@
 // Arbitrary template text and arbitrary values into wevel::fillTemplate,
 // compared with a plain replace-all written out here. The placeholders are
 // filled one after another in the order VISUAL, ISIZE, MORE, REDEF,
-// DEFMATCH, SCRIPTFOLDER, WORLDLIST; each fill runs left to right over the
-// whole current text, ignores ASCII case, takes non-overlapping matches and
-// does not search what it has just put in.
+// DEFMATCH, SCRIPTFOLDER; each fill runs left to right over the whole
+// current text, ignores ASCII case, takes non-overlapping matches and does
+// not search what it has just put in. WORLDLIST and KEPTLINES are filled
+// last, together, in one pass from left to right: whichever of the two comes
+// first is replaced, and neither the world lines nor the kept lines are
+// searched.
 //
 // Beyond equal output, two things are checked:
 // - No placeholder is left standing in text that came from the template
@@ -32,9 +35,9 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kPlaceholders = {
-    "%%VISUAL%%", "%%ISIZE%%",        "%%MORE%%",     "%%REDEF%%",
-    "%%DEFMATCH%%", "%%SCRIPTFOLDER%%", "%%WORLDLIST%%"};
+constexpr std::array<std::string_view, 8> kPlaceholders = {
+    "%%VISUAL%%",   "%%ISIZE%%",        "%%MORE%%",      "%%REDEF%%",
+    "%%DEFMATCH%%", "%%SCRIPTFOLDER%%", "%%WORLDLIST%%", "%%KEPTLINES%%"};
 
 // Where a byte of the filled text came from: the template (fill == -1, at
 // `offset`), or the value put in by the fill with that index.
@@ -48,19 +51,25 @@ struct Traced {
     std::vector<Origin> origin;
 };
 
-void referenceFill(Traced& t, int fill, std::string_view value)
+// Fills the placeholders with indexes from `fill` to `lastFill` in one pass:
+// at each byte the first of them that occurs there is replaced.
+void referenceFill(Traced& t, int fill, int lastFill, const std::vector<std::string_view>& values)
 {
-    const std::string_view placeholder = kPlaceholders[static_cast<std::size_t>(fill)];
     Traced out;
     out.text.reserve(t.text.size());
     out.origin.reserve(t.text.size());
     std::size_t i = 0;
     while (i < t.text.size()) {
-        if (fuzzref::occursAt(t.text, i, placeholder)) {
+        int found = -1;
+        for (int f = fill; f <= lastFill && found < 0; ++f)
+            if (fuzzref::occursAt(t.text, i, kPlaceholders[static_cast<std::size_t>(f)]))
+                found = f;
+        if (found >= 0) {
+            const std::string_view value = values[static_cast<std::size_t>(found)];
             out.text.append(value);
             for (std::size_t k = 0; k < value.size(); ++k)
-                out.origin.push_back({fill, k});
-            i += placeholder.size();
+                out.origin.push_back({found, k});
+            i += kPlaceholders[static_cast<std::size_t>(found)].size();
         } else {
             out.text.push_back(t.text[i]);
             out.origin.push_back(t.origin[i]);
@@ -89,17 +98,27 @@ std::string referenceReplaceAll(std::string_view text, std::string_view needle,
     return out;
 }
 
+// The world line: flags, the type quoted by a quote it does not hold (bare
+// when it holds both), the five fields, a file; a blank after a closing
+// backslash that would join the line to the next. Every record here holds
+// every key, so every line has its type flag.
 std::string referenceWorldLine(const wevel::WorldRecord& w)
 {
     using K = wevel::WorldKey;
     std::string line = "/addworld ";
     if (!w.value(K::UseProxy).empty())
         line += std::string(w.value(K::UseProxy)) + " ";
-    line += "-T'" + std::string(w.value(K::Type)) + "' " + std::string(w.value(K::World)) + " " +
+    const std::string type(w.value(K::Type));
+    const std::string quote = type.find('\'') == std::string::npos   ? "'"
+                              : type.find('"') == std::string::npos ? "\""
+                                                                     : "";
+    line += "-T" + quote + type + quote + " " + std::string(w.value(K::World)) + " " +
             std::string(w.value(K::Character)) + " " + std::string(w.value(K::Pass)) + " " +
             std::string(w.value(K::Host)) + " " + std::string(w.value(K::Port));
     if (!w.value(K::UseFile).empty())
         line += " " + std::string(w.value(K::UseFile));
+    if (line.back() == '\\' && !(line.size() >= 2 && line[line.size() - 2] == '%'))
+        line += " ";
     return line + "\n";
 }
 
@@ -151,7 +170,7 @@ bool placeholdersStandApart(std::string_view tpl)
 
 // The template: the rest of the input, taken as it is, or (when `expand`)
 // with "\x01 b" standing for a placeholder, so the fuzzer reaches
-// placeholder-rich templates quickly: b % 8 picks the placeholder (7 gives a
+// placeholder-rich templates quickly: b % 9 picks the placeholder (8 gives a
 // literal "\x01"), and bits of b pick lower case for some of its letters.
 std::string makeTemplate(std::string raw, bool expand)
 {
@@ -164,13 +183,13 @@ std::string makeTemplate(std::string raw, bool expand)
             continue;
         }
         const auto b = static_cast<unsigned char>(raw[++i]);
-        if (b % 8 == 7) {
+        if (b % 9 == 8) {
             out.push_back('\x01');
             continue;
         }
-        std::string p(kPlaceholders[b % 8]);
+        std::string p(kPlaceholders[b % 9]);
         for (std::size_t k = 0; k < p.size(); ++k)
-            if (isAsciiLetter(p[k]) && ((b >> 3) & (1u << (k % 5))))
+            if (isAsciiLetter(p[k]) && ((b / 9) & (1u << (k % 5))))
                 p[k] = static_cast<char>(p[k] - 'A' + 'a');
         out += p;
     }
@@ -199,27 +218,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             s = in.ConsumeRandomLengthString(16);
         worlds.push_back(wevel::WorldRecord({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]}));
     }
+    const std::string kept = in.ConsumeRandomLengthString(32);
     // Any needle for replaceAllIgnoreCase itself: the seven placeholders all
     // start with '%', so fillTemplate alone never reaches its letter search.
     const std::string needle = in.ConsumeRandomLengthString(12);
     const bool expand = in.ConsumeBool();
     const std::string tpl = makeTemplate(in.ConsumeRemainingBytesAsString(), expand);
 
-    const std::string filled = wevel::fillTemplate(tpl, settings, worlds);
+    const std::string filled = wevel::fillTemplate(tpl, settings, worlds, kept);
 
     std::string worldText;
     for (const wevel::WorldRecord& w : worlds)
         worldText += referenceWorldLine(w);
-    const std::array<std::string_view, 7> values = {
+    const std::vector<std::string_view> values = {
         settings.visual ? "on" : "off", settings.isize,        settings.more ? "on" : "off",
         settings.redef ? "on" : "off",  settings.matching,     settings.scriptFolder,
-        worldText};
+        worldText,                      kept};
 
     Traced expected{tpl, {}};
     for (std::size_t k = 0; k < tpl.size(); ++k)
         expected.origin.push_back({-1, k});
-    for (std::size_t fill = 0; fill < values.size(); ++fill)
-        referenceFill(expected, static_cast<int>(fill), values[fill]);
+    for (int fill = 0; fill < 6; ++fill)
+        referenceFill(expected, fill, fill, values);
+    referenceFill(expected, 6, 7, values);
 
     FUZZ_CHECK(filled == expected.text, "fillTemplate differs from the plain replace-all");
     FUZZ_CHECK(wevel::worldLines(worlds) == worldText, "the world lines differ from their format");
@@ -244,8 +265,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(replaced == referenceReplaceAll(tpl, needle, settings.matching),
                "replaceAllIgnoreCase differs from the plain replace-all");
 
-    bool valuesPlain = !holdsPlaceholder(worldText);
-    for (std::size_t fill = 0; fill + 1 < values.size(); ++fill)
+    bool valuesPlain = !holdsPlaceholder(worldText) && !holdsPlaceholder(kept);
+    for (std::size_t fill = 0; fill + 2 < values.size(); ++fill)
         valuesPlain = valuesPlain && values[fill].find('%') == std::string_view::npos;
     if (valuesPlain && placeholdersStandApart(tpl))
         FUZZ_CHECK(!holdsPlaceholder(filled), "placeholder text remains after filling");

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "ByteText.h"
+#include "FileStamp.h"
 #include "PasswordEventFilter.h"
 #include "PopupAccessible.h"
 #include "ScriptWriter.h"
@@ -260,25 +261,28 @@ void WevelConfController::awakeFromNib()
     // starting values. An unreadable one does too, but the user is told.
     std::string contents;
     bool missing = false;
+    // Stamped before reading: a change made while the file is read then
+    // shows as a change of the stamp, and the hash settles it at Save.
+    readStamp_ = wevel::stampOf(scriptPath());
     if (const wevel::FileResult error = wevel::readWholeFile(scriptPath(), contents, &missing))
         showStatus(tr("Could not read the startup script: %1. The window shows the starting values; "
                       "Save would replace the script with them, so Cancel unless that is what you want.")
                        .arg(toDisplay(error->message)));
+    readStamp_.hash = wevel::hashBytes(contents);
     removeLeftovers();
     wevel::reserveWorlds(arrayWorlds, contents);
-    wevel::forEachScriptLine(contents, [this](const wevel::ScriptLine& line) { parseCommand(line); });
+    // The lines the tool does not manage are gathered in the room the script
+    // was read into, which then holds them until Save.
+    wevel::readScriptKeepingInPlace(contents, *this);
+    keptLines_ = std::move(contents);
+    if (keptLines_.size() < keptLines_.capacity() / 2)
+        keptLines_.shrink_to_fit();
     // The comments a former Save wrote from the template come back with the
     // user's own lines; the template writes them anew. A script saved by an
     // earlier wevelconf carries the comments of its template.
     if (!wevel::dropTemplateLines(keptLines_, resourceText(QStringLiteral(":/template.wevelrc"))))
         wevel::dropTemplateLines(keptLines_, resourceText(QStringLiteral(":/template-0.1.wevelrc")));
     model_->reloadData();
-}
-
-void WevelConfController::parseCommand(const wevel::ScriptLine& strCmd)
-{
-    if (!wevel::parseCommand(strCmd.text, *this))
-        keepLine(strCmd.raw);
 }
 
 void WevelConfController::addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
@@ -292,7 +296,9 @@ void WevelConfController::addWorldRecord(std::string_view strWorld, std::optiona
 
 void WevelConfController::keepLine(std::string_view raw)
 {
-    keptLines_.append(raw).push_back('\n');
+    // Reading the whole script gathers these in place; a line handed over
+    // on its own is kept all the same.
+    wevel::appendKeptLine(keptLines_, raw);
 }
 
 std::string WevelConfController::resourceText(const QString& name)
@@ -322,8 +328,13 @@ void WevelConfController::setSwitch(wevel::Switch which, bool on)
 void WevelConfController::selectChoice(wevel::Choice which, std::string_view title)
 {
     // A value the client takes but the pop-up does not list ("/set isize=8")
-    // becomes an item of its own, so Save writes it back as it was.
+    // becomes an item of its own, so Save writes it back as it was. Only the
+    // value the script ends with keeps such an item.
     QComboBox* popup = which == wevel::Choice::ISize ? ui->popupISize : ui->popupDefMatch;
+    const int listed = static_cast<int>(which == wevel::Choice::ISize ? wevel::kISizeItems.size()
+                                                                      : wevel::kMatchingItems.size());
+    while (popup->count() > listed)
+        popup->removeItem(popup->count() - 1);
     if (popup->findText(toDisplay(title), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
         popup->addItem(toDisplay(title));
     selectItemWithTitle(popup, title);
@@ -411,6 +422,8 @@ void WevelConfController::saveConfig()
 
 std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting()
 {
+    if (!mayOverwriteScript())
+        return std::nullopt;
     wevel::SaveFindings found;
     if (const wevel::FileResult error = wevel::checkBeforeSave(scriptPath(), found)) {
         showStatus(tr("Not saved: wevelconf %1, so %2 has not been changed. Fix the cause, then save "
@@ -429,6 +442,36 @@ std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting()
         options.keepBackup = false;
     }
     return options;
+}
+
+bool WevelConfController::mayOverwriteScript()
+{
+    // Someone else may have written the script since it was read (another
+    // wevelconf, an editor, the client's own /save): their version is not
+    // replaced without asking.
+    const std::string path = scriptPath();
+    if (wevel::stillHolds(path, readStamp_))
+        return true;
+    const wevel::FileStamp now = wevel::stampOf(path);
+    // A script removed meanwhile holds no one's work: it is written anew.
+    if (!now.exists)
+        return true;
+    const QString shown = toDisplay(path);
+    const bool overwrite = ask(tr("Overwrite a script changed by another program?"),
+                               tr("%1 has been changed by another program since wevelconf read it.\n\n"
+                                  "Overwrite replaces it with what this window shows, and keeps the "
+                                  "other version as %1.bak.")
+                                   .arg(shown),
+                               tr("&Overwrite"));
+    if (!overwrite)
+        return false;
+    // The user has seen this version: should the write fail, saving again
+    // does not ask about it a second time.
+    readStamp_ = now;
+    std::string contents;
+    if (!wevel::readWholeFile(path, contents))
+        readStamp_.hash = wevel::hashBytes(contents);
+    return true;
 }
 
 bool WevelConfController::askReplaceReadOnly(const wevel::SaveFindings& found)
@@ -1047,21 +1090,12 @@ void WevelConfController::onWorldOK()
         return;
     }
     const WorldRecord entered = worldFromPanel();
-    WorldKey at = WorldKey::World;
-    if (const auto problem = wevel::worldEntryProblem(entered, &at)) {
-        showWorldError(markLineBreaks(QString::fromStdString(*problem)), fieldFor(at));
-        return;
-    }
-
-    if (bAddWorld) {
-        const int row = numberOfRowsInTableView();
-        pushWorldChange(tr("add the world %1").arg(worldLabel(entered)), [this, row] { removeWorldAt(row); },
-                        [this, row, entered] { insertWorldAt(row, entered); });
-    } else if (editedRow_ >= 0 && editedRow_ < numberOfRowsInTableView()) {
+    const bool editing = !bAddWorld && editedRow_ >= 0 && editedRow_ < numberOfRowsInTableView();
+    const int row = editing ? editedRow_ : numberOfRowsInTableView();
+    WorldRecord after = entered;
+    if (editing) {
         // Edit in place: the flags and file the world had stay.
-        const int row = editedRow_;
-        const WorldRecord before = arrayWorlds[static_cast<std::size_t>(row)];
-        WorldRecord after = before;
+        after = arrayWorlds[static_cast<std::size_t>(row)];
         // A key keeps its value, and whether the line had it, unless the user changed it.
         for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host,
                              WorldKey::Port})
@@ -1074,6 +1108,19 @@ void WevelConfController::onWorldOK()
             else
                 after.remove(WorldKey::Type);
         }
+    }
+    // Checked as it will be saved, flags and file included.
+    WorldKey at = WorldKey::World;
+    if (const auto problem = wevel::worldEntryProblem(after, &at)) {
+        showWorldError(markLineBreaks(QString::fromStdString(*problem)), fieldFor(at));
+        return;
+    }
+
+    if (bAddWorld) {
+        pushWorldChange(tr("add the world %1").arg(worldLabel(after)), [this, row] { removeWorldAt(row); },
+                        [this, row, after] { insertWorldAt(row, after); });
+    } else if (editing) {
+        const WorldRecord before = arrayWorlds[static_cast<std::size_t>(row)];
         // OK without a change is no change.
         if (!(after == before))
             pushWorldChange(tr("edit the world %1").arg(worldLabel(after)),

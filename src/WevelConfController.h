@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AtomicFile.h"
+#include "FileStamp.h"
 #include "ScriptReader.h"
 #include "ScriptSettings.h"
 #include "SettingChange.h"
@@ -92,8 +93,6 @@ private:
 
     // Reading
     void awakeFromNib();
-    // One command of the script: a setting or world line, or a line kept as it stands.
-    void parseCommand(const wevel::ScriptLine& strCmd);
     void addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
                         std::string_view strChar, std::string_view strPass,
                         std::string_view strHost, std::string_view strPort,
@@ -107,6 +106,9 @@ private:
     // Writing
     // What a Save must ask before it writes; nothing when the user goes back.
     std::optional<wevel::SaveOptions> askBeforeWriting();
+    // True when Save may replace the script: it holds what was read (or was
+    // removed), or the user chose to overwrite another program's version.
+    bool mayOverwriteScript();
     bool askReplaceReadOnly(const wevel::SaveFindings& found);
     bool askBreakLinks(const wevel::SaveFindings& found);
     bool askSaveWithoutBackup(const wevel::SaveFindings& found);
@@ -172,9 +174,11 @@ private:
     bool terminating_ = false; // Save or Cancel has ended the tool
     std::vector<wevel::WorldRecord> arrayWorlds;
     bool bAddWorld = false;
-    // The lines of the script the tool does not manage, each ended by a line
-    // feed: Save writes them back as they were.
+    // The lines of the script the tool does not manage, each with its line
+    // end: Save writes them back as they were.
     std::string keptLines_;
+    // The script as it was read, to notice a change made by someone else.
+    wevel::FileStamp readStamp_;
     int editedRow_ = -1; // the row the editor was opened for in edit mode
 
     // Values too long to edit in a field, shown cut and kept whole here.

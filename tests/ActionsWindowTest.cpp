@@ -338,23 +338,46 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"blankInWorld", "textWorldName", "Two Words", "World holds a blank"},
                       RefusedCase{"blankInPassword", "textPassword", "a b", "Password holds a blank"},
                       RefusedCase{"lineBreakInHost", "textHost", "h\n/quit", "Host holds a line break"},
-                      RefusedCase{"typeFlagAsName", "textWorldName", "-Tname", "World begins with \"-T\""}),
+                      RefusedCase{"typeFlagAsName", "textWorldName", "-Tname", "World begins with \"-\""},
+                      RefusedCase{"noName", "textWorldName", "", "World is empty"},
+                      RefusedCase{"noPassword", "textPassword", "", "Character and password go together"},
+                      RefusedCase{"noHost", "textHost", "", "needs both host and port"}),
     [](const auto& info) { return info.param.name; });
 
+// A world with a host but no port reads back whole, but the client will
+// not take it: the editor says so and accepts it.
 TEST_F(ActionsTest, IncompleteWorldIsWarnedAboutButAccepted)
 {
     open();
     QString warning;
     const auto visit = inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
-        fillEditor("tiny", "W", "me", "", "", "host.example", "");
+        fillEditor("tiny", "W", "", "", "", "host.example", "");
         warning = widget<QLabel>("labelWorldWarning")->text();
         click("buttonWorldOK");
     });
     EXPECT_FALSE(visit.leftOpen);
-    EXPECT_TRUE(warning.contains("character and password")) << warning.toStdString();
-    EXPECT_TRUE(warning.contains("host and port")) << warning.toStdString();
+    EXPECT_TRUE(warning.contains("port is missing")) << warning.toStdString();
     ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(window->worlds().at(0).value(WorldKey::Host), "host.example");
     EXPECT_EQ(window->worlds().at(0).value(WorldKey::Port), "");
+}
+
+// An edited world is checked with the file its line carries: emptying the
+// port would let the client read the file as the port.
+TEST_F(ActionsTest, EditIsCheckedWithTheWorldsFile)
+{
+    writeScript(kThree);
+    open();
+    selectRow(1);
+    QString error;
+    const auto visit = inEditor([&] { click("buttonEditWorld"); }, [&](QDialog*) {
+        fillEditor("lp", "B", "", "", "", "hb", "");
+        click("buttonWorldOK");
+        error = widget<QLabel>("labelWorldError")->text();
+    });
+    EXPECT_TRUE(visit.leftOpen);
+    EXPECT_TRUE(error.contains("b.tf")) << error.toStdString();
+    EXPECT_EQ(window->worlds().at(1).value(WorldKey::Port), "2");
 }
 
 TEST_F(ActionsTest, AddedAndEditedWorldsAreSaved)
@@ -362,7 +385,7 @@ TEST_F(ActionsTest, AddedAndEditedWorldsAreSaved)
     writeScript(kThree);
     open();
     const auto visit = inEditor([&] { QTest::keyClick(window.get(), Qt::Key_Insert); }, [&](QDialog*) {
-        fillEditor("", "", "", "", "", "", "");
+        fillEditor("", "Lone", "", "", "", "", "");
         click("buttonWorldOK");
     });
     ASSERT_TRUE(visit.opened);
@@ -370,7 +393,7 @@ TEST_F(ActionsTest, AddedAndEditedWorldsAreSaved)
     ASSERT_TRUE(window->isActiveWindow()) << "the window has the keys again";
     const std::string out = printedBy([&] { QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier); });
     EXPECT_FALSE(out.empty()) << status().toStdString();
-    EXPECT_NE(readFile(scriptPath()).find(kThree + "/addworld -T''     \n"), std::string::npos);
+    EXPECT_NE(readFile(scriptPath()).find(kThree + "/addworld Lone    \n"), std::string::npos);
 }
 
 TEST_F(ActionsTest, PasswordFieldsAreMaskedAndExplained)
@@ -475,25 +498,30 @@ TEST_F(ActionsTest, HugeValuesAreShownCutAndKeptWhole)
 namespace {
 
 // What the editor lets through with a warning, or silently: a world without
-// a name, a port that is no number, a name another world has.
+// host and port, a port that is no number, a name another world has.
 TEST_F(ActionsTest, OddButReadableValuesAreAccepted)
 {
     writeScript("/addworld -T'tiny' Dup c p h 1\n");
     open();
     QString warning;
     inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
-        fillEditor("tiny", "", "c", "p", "p", "h", "telnet");
+        fillEditor("tiny", "NoHost", "", "", "", "", "");
         warning = widget<QLabel>("labelWorldWarning")->text();
         click("buttonWorldOK");
     });
-    EXPECT_TRUE(warning.contains("name")) << warning.toStdString();
+    EXPECT_TRUE(warning.contains("host and port")) << warning.toStdString();
+    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
+        fillEditor("tiny", "Telnet", "c", "p", "p", "h", "telnet");
+        EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().isEmpty());
+        click("buttonWorldOK");
+    });
     inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
         fillEditor("tiny", "Dup", "c", "p", "p", "h", "1");
         EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().isEmpty());
         click("buttonWorldOK");
     });
-    EXPECT_EQ(column(0), (QStringList{"Dup", "", "Dup"}));
-    EXPECT_EQ(column(4), (QStringList{"1", "telnet", "1"}));
+    EXPECT_EQ(column(0), (QStringList{"Dup", "NoHost", "Telnet", "Dup"}));
+    EXPECT_EQ(column(4), (QStringList{"1", "", "telnet", "1"}));
 }
 
 // Tab walks the settings, the table and the buttons in reading order; a

@@ -36,7 +36,7 @@ TEST_F(LoadWindowTest, ShowsWhatTheScriptSays)
     writeScript("; settings\r\n"
                 "/visual ON\r\n"
                 "/set isize=4\r\n"
-                "/set matching=Regexp\r\n" // no such title: keeps "glob"
+                "/set matching=Regexp\r\n" // any case: "regexp"
                 "/redef on\r"
                 "/lcd /home/me/my scripts\n"
                 "/addworld -T'tiny.mush' Elsewhere bob secret elsewhere.example.org 4201\n"
@@ -45,25 +45,59 @@ TEST_F(LoadWindowTest, ShowsWhatTheScriptSays)
                 "/addworld Plain host 23");
     open();
     EXPECT_EQ(widget<QCheckBox>("checkUseVisual")->checkState(), Qt::Checked);
-    EXPECT_EQ(widget<QCheckBox>("checkUseMore")->checkState(), Qt::Unchecked) << "indented line skipped";
+    EXPECT_EQ(widget<QCheckBox>("checkUseMore")->checkState(), Qt::Checked) << "an indented line is read";
     EXPECT_EQ(widget<QCheckBox>("checkAllowRedef")->checkState(), Qt::Checked);
     EXPECT_EQ(widget<QComboBox>("popupISize")->currentText(), "4");
-    EXPECT_EQ(widget<QComboBox>("popupDefMatch")->currentText(), "glob");
+    EXPECT_EQ(widget<QComboBox>("popupDefMatch")->currentText(), "regexp");
     EXPECT_EQ(widget<QLineEdit>("textScriptFolder")->text(), "/home/me/my scripts");
 
     ASSERT_EQ(rows(), 3);
     QStringList headers;
     for (int c = 0; c < table()->model()->columnCount(); ++c)
         headers << table()->model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, (QStringList{"World", "Type", "Character", "Host", "Port"}));
+    EXPECT_EQ(headers, (QStringList{"World", "Type", "Character", "Host", "Port", "Flags"}));
     EXPECT_EQ(column(0), (QStringList{"Elsewhere", "Lands", "Plain"}));
     EXPECT_EQ(column(1), (QStringList{"tiny.mush", "lp", ""}));
-    EXPECT_EQ(column(2), (QStringList{"bob", "alice", "23"}));
+    EXPECT_EQ(column(2), (QStringList{"bob", "alice", ""}));
     EXPECT_EQ(column(3), (QStringList{"elsewhere.example.org", "lands.example.net", "host"}));
-    EXPECT_EQ(column(4), (QStringList{"4201", "2000", ""}));
+    EXPECT_EQ(column(4), (QStringList{"4201", "2000", "23"}));
+    EXPECT_EQ(column(5), (QStringList{"", "-p", ""}));
     for (int r = 0; r < rows(); ++r)
         for (int c = 0; c < table()->model()->columnCount(); ++c)
             EXPECT_FALSE(cell(r, c) == "secret" || cell(r, c) == "pw") << "passwords are never shown";
+}
+
+// A value the client takes but the pop-up does not list gets an item of its
+// own, selected, and goes back into the script; only the value the script
+// ends with gets one.
+TEST_F(LoadWindowTest, ValueThePopupDoesNotListIsAddedAndSaved)
+{
+    writeScript("/set isize=12\n/set isize=8\n/set matching=3\n");
+    open();
+    EXPECT_EQ(items(widget<QComboBox>("popupISize")), (QStringList{"1", "2", "3", "4", "5", "8"}));
+    EXPECT_EQ(widget<QComboBox>("popupISize")->currentText(), "8");
+    EXPECT_EQ(items(widget<QComboBox>("popupDefMatch")), (QStringList{"glob", "simple", "regexp", "substr"}));
+    EXPECT_EQ(widget<QComboBox>("popupDefMatch")->currentText(), "substr");
+    const std::string out = printedBy([&] { click("buttonSave"); });
+    EXPECT_NE(out.find("/set isize=8\n"), std::string::npos);
+    EXPECT_NE(out.find("/set matching=substr\n"), std::string::npos);
+    EXPECT_NE(readFile(scriptPath()).find("\n/set isize=8\n"), std::string::npos);
+
+    writeScript("/set isize=9\n/set isize=2\n");
+    open();
+    EXPECT_EQ(items(widget<QComboBox>("popupISize")), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(widget<QComboBox>("popupISize")->currentText(), "2");
+}
+
+// The user can still pick a listed item instead.
+TEST_F(LoadWindowTest, ListedItemCanReplaceTheAddedOne)
+{
+    writeScript("/set isize=8\n");
+    open();
+    widget<QComboBox>("popupISize")->setCurrentIndex(2);
+    const std::string out = printedBy([&] { click("buttonSave"); });
+    EXPECT_NE(out.find("/set isize=3\n"), std::string::npos);
+    EXPECT_EQ(readFile(scriptPath()).find("isize=8"), std::string::npos);
 }
 
 TEST_F(LoadWindowTest, CellsForKeysARecordLacksAreEmpty)

@@ -1,5 +1,8 @@
 #include "WorldLineCheck.h"
 
+#include "ScriptReader.h"
+#include "ScriptWriter.h"
+
 #include <gtest/gtest.h>
 
 using namespace wevel;
@@ -12,6 +15,14 @@ WorldRecord entry(std::string_view type, std::string_view name, std::string_view
     return makeEditorWorld(type, name, chr, pass, host, port);
 }
 
+// A world read from a script and then edited: it keeps its flags and file.
+WorldRecord withFlagsAndFile(WorldRecord world, std::string_view flags, std::string_view file)
+{
+    world.set(WorldKey::UseProxy, flags);
+    world.set(WorldKey::UseFile, file);
+    return world;
+}
+
 struct EntryCase {
     const char* name;
     WorldRecord world;
@@ -20,42 +31,109 @@ struct EntryCase {
 
 class WorldEntryTest : public ::testing::TestWithParam<EntryCase> {};
 
-TEST_P(WorldEntryTest, RefusesOnlyWhatCannotBeReadBack)
+// What the editor accepts is written and read back as the same world, every
+// field and the presence of the type included; what it refuses says why.
+TEST_P(WorldEntryTest, AcceptsExactlyWhatReadsBack)
 {
-    const auto problem = worldEntryProblem(GetParam().world);
-    if (!GetParam().problemMentions) {
-        EXPECT_EQ(problem, std::nullopt) << *problem;
+    const WorldRecord& world = GetParam().world;
+    const auto problem = worldEntryProblem(world);
+    if (GetParam().problemMentions) {
+        ASSERT_TRUE(problem);
+        EXPECT_NE(problem->find(GetParam().problemMentions), std::string::npos) << *problem;
         return;
     }
-    ASSERT_TRUE(problem);
-    EXPECT_NE(problem->find(GetParam().problemMentions), std::string::npos) << *problem;
+    ASSERT_EQ(problem, std::nullopt) << *problem;
+    std::string line;
+    appendWorldLine(line, world);
+    const ScriptContents back = loadScript(line);
+    ASSERT_EQ(back.worlds.size(), 1u) << line;
+    EXPECT_EQ(back.keptLines, "") << line;
+    for (std::size_t k = 0; k < kWorldKeyCount; ++k) {
+        const auto key = static_cast<WorldKey>(k);
+        EXPECT_EQ(back.worlds[0].value(key), world.value(key)) << worldKeyName(key) << " in " << line;
+    }
+    EXPECT_EQ(back.worlds[0].has(WorldKey::Type), world.has(WorldKey::Type)) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, WorldEntryTest,
     ::testing::Values(
         EntryCase{"plain", entry("tiny", "W", "c", "p", "h", "23"), nullptr},
-        EntryCase{"allEmpty", entry("", "", "", "", "", ""), nullptr},
+        EntryCase{"noType", entry("", "W", "c", "p", "h", "23"), nullptr},
+        EntryCase{"noCharacterNoPassword", entry("tiny", "W", "", "", "h", "23"), nullptr},
+        EntryCase{"nameOnly", entry("", "W", "", "", "", ""), nullptr},
+        EntryCase{"nameAndHost", entry("tiny", "W", "", "", "h", ""), nullptr},
         EntryCase{"portNotANumber", entry("tiny", "W", "c", "p", "h", "telnet"), nullptr},
         EntryCase{"quotesInType", entry("it's", "W", "c", "p", "h", "1"), nullptr},
+        EntryCase{"doubleQuoteInType", entry("a\"b", "W", "c", "p", "h", "1"), nullptr},
+        EntryCase{"bothQuotesInType", entry("a\"b'c", "W", "c", "p", "h", "1"), nullptr},
+        EntryCase{"blankInType", entry("tiny mush", "W", "c", "p", "h", "1"), nullptr},
+        EntryCase{"blankAndQuoteInType", entry("it's a\tmush", "W", "", "", "h", "1"), nullptr},
         EntryCase{"nonAscii", entry("t", "W\xc3\xa9", "c", "p\xff", "h", "1"), nullptr},
+        EntryCase{"backslashAtTheEnd", entry("t", "W", "c", "p", "h", "1\\"), nullptr},
+        EntryCase{"defaultWorld", entry("tiny", "default", "bob", "pw", "", ""), nullptr},
+        EntryCase{"defaultCharacterOnly", entry("", "default", "bob", "", "", ""), nullptr},
+        EntryCase{"defaultAlone", entry("", "default", "", "", "", ""), nullptr},
+        EntryCase{"flagsAndFileKept", withFlagsAndFile(entry("lp", "W", "c", "p", "h", "2"), "-x -p", "w.tf"), nullptr},
+        EntryCase{"fileWithoutCharacter", withFlagsAndFile(entry("", "W", "", "", "h", "2"), "", "w.tf"), nullptr},
+        EntryCase{"defaultWithFile", withFlagsAndFile(entry("", "default", "bob", "pw", "", ""), "", "d.wvl"), nullptr},
+        // Refused: what the client would read otherwise.
         EntryCase{"blankInWorld", entry("tiny", "Two Words", "c", "p", "h", "1"), "World holds a blank"},
-        EntryCase{"blankInType", entry("a b", "W", "c", "p", "h", "1"), "Type holds a blank"},
-        EntryCase{"blankInPassword", entry("t", "W", "c", "pass word", "h", "1"), "Password holds a blank"},
+        EntryCase{"tabInPassword", entry("t", "W", "c", "pass\tword", "h", "1"), "Password holds a blank"},
         EntryCase{"lineBreakInHost", entry("t", "W", "c", "p", "h\n/quit", "1"), "Host holds a line break"},
         EntryCase{"carriageReturnInPort", entry("t", "W", "c", "p", "h", "1\r"), "Port holds a line break"},
-        EntryCase{"worldLooksLikeTypeFlag", entry("t", "-Tx", "c", "p", "h", "1"), "World begins with \"-T\""}),
+        EntryCase{"lineBreakInType", entry("a\nb", "W", "c", "p", "h", "1"), "Type holds a line break"},
+        EntryCase{"worldLooksLikeAFlag", entry("t", "-Tx", "c", "p", "h", "1"), "World begins with \"-\""},
+        EntryCase{"worldBeginsWithParenthesis", entry("t", "(W", "c", "p", "h", "1"), "World begins with \"(\""},
+        EntryCase{"typeWithBlankAndBothQuotes", entry("a'b \"c", "W", "c", "p", "h", "1"), "Type cannot be written"},
+        EntryCase{"typeBeginsWithQuoteHoldsBoth", entry("'a\"", "W", "c", "p", "h", "1"), "Type cannot be written"},
+        EntryCase{"allEmpty", entry("", "", "", "", "", ""), "World is empty"},
+        EntryCase{"noName", entry("t", "", "c", "p", "h", "1"), "World is empty"},
+        EntryCase{"characterWithoutPassword", entry("t", "W", "c", "", "h", "1"), "Character and password go together"},
+        EntryCase{"passwordWithoutCharacter", entry("t", "W", "", "p", "h", "1"), "Character and password go together"},
+        EntryCase{"characterWithoutHost", entry("t", "W", "c", "p", "", ""), "needs both host and port"},
+        EntryCase{"characterWithoutPort", entry("t", "W", "c", "p", "h", ""), "needs both host and port"},
+        EntryCase{"portWithoutHost", entry("t", "W", "", "", "", "23"), "A port needs a host"},
+        EntryCase{"defaultWithHost", entry("t", "default", "bob", "pw", "h", "23"), "no host or port"},
+        EntryCase{"defaultPasswordOnly", entry("t", "default", "", "pw", "", ""), "A password needs a character"},
+        EntryCase{"fileAfterAnEmptyPort", withFlagsAndFile(entry("", "W", "", "", "h", ""), "", "w.tf"), "w.tf"},
+        EntryCase{"defaultFileAfterNoPassword",
+                  withFlagsAndFile(entry("", "default", "bob", "", "", ""), "", "d.wvl"), "d.wvl"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(ClientWarnings, SayWhatTheClientWillMisread)
+TEST(ClientWarnings, SayWhatTheClientCannotUse)
 {
     EXPECT_TRUE(clientWarnings(entry("t", "W", "c", "p", "h", "1")).empty());
     EXPECT_TRUE(clientWarnings(entry("t", "W", "", "", "h", "1")).empty())
         << "no character and no password is a complete world";
-    EXPECT_EQ(clientWarnings(entry("t", "", "c", "p", "h", "1")).size(), 1u);
-    EXPECT_EQ(clientWarnings(entry("t", "W", "c", "", "h", "1")).size(), 1u);
-    EXPECT_EQ(clientWarnings(entry("t", "W", "", "p", "h", "")).size(), 2u);
-    EXPECT_EQ(clientWarnings(entry("", "", "", "", "", "")).size(), 2u);
+    EXPECT_TRUE(clientWarnings(entry("t", "default", "c", "p", "", "")).empty())
+        << "the default world has no host or port";
+    const auto noPort = clientWarnings(entry("t", "W", "", "", "h", ""));
+    ASSERT_EQ(noPort.size(), 1u);
+    EXPECT_NE(noPort[0].text.find("port is missing"), std::string::npos) << noPort[0].text;
+    EXPECT_EQ(noPort[0].fields, std::vector<WorldKey>{WorldKey::Port});
+    const auto neither = clientWarnings(entry("", "W", "", "", "", ""));
+    ASSERT_EQ(neither.size(), 1u);
+    EXPECT_EQ(neither[0].fields, (std::vector<WorldKey>{WorldKey::Host, WorldKey::Port}));
+}
+
+// A refusal names the field the user has to change.
+TEST(WorldEntryProblem, NamesTheFieldAtFault)
+{
+    const std::pair<WorldRecord, WorldKey> cases[] = {
+        {entry("t", "", "c", "p", "h", "1"), WorldKey::World},
+        {entry("t", "W", "c", "", "h", "1"), WorldKey::Pass},
+        {entry("t", "W", "", "p", "h", "1"), WorldKey::Character},
+        {entry("t", "W", "c", "p", "h", ""), WorldKey::Port},
+        {entry("t", "W", "", "", "", "23"), WorldKey::Host},
+        {entry("t", "default", "c", "p", "h", ""), WorldKey::Host},
+        {entry("a'b \"c", "W", "c", "p", "h", "1"), WorldKey::Type},
+        {withFlagsAndFile(entry("", "W", "", "", "h", ""), "", "w.tf"), WorldKey::Port}};
+    for (const auto& [world, expected] : cases) {
+        WorldKey field = WorldKey::UseProxy;
+        ASSERT_TRUE(worldEntryProblem(world, &field));
+        EXPECT_EQ(field, expected) << worldKeyName(expected);
+    }
 }
 
 } // namespace

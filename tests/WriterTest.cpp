@@ -23,6 +23,7 @@ struct FillCase {
     ScriptSettings settings;
     std::vector<WorldRecord> worlds;
     std::string expected;
+    std::string kept = {};
 };
 
 ScriptSettings settingsWith(bool visual, std::string isize, bool more, bool redef,
@@ -36,7 +37,7 @@ class FillTemplateTest : public ::testing::TestWithParam<FillCase> {};
 TEST_P(FillTemplateTest, Fills)
 {
     const FillCase& c = GetParam();
-    EXPECT_EQ(fillTemplate(c.templ, c.settings, c.worlds), c.expected);
+    EXPECT_EQ(fillTemplate(c.templ, c.settings, c.worlds, c.kept), c.expected);
 }
 
 const ScriptSettings kSome = settingsWith(true, "3", false, true, "regexp", "/home/me/tf");
@@ -80,6 +81,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "/addworld -p -T'lp' U c p h 3\n"},
         FillCase{"editorRecordInPlainForm", "%%WORLDLIST%%", ScriptSettings{},
                  {makeEditorWorld("tiny", "W", "c", "p", "h", "23")}, "/addworld -T'tiny' W c p h 23\n"},
+        // No type flag when the world has none: the client then lends it the
+        // default world's type. Empty fields leave runs of blanks.
+        FillCase{"worldWithoutType", "%%WORLDLIST%%", ScriptSettings{},
+                 {makeEditorWorld("", "W", "", "", "h", "23"), makeEditorWorld("", "Lone", "", "", "", "")},
+                 "/addworld W   h 23\n/addworld Lone    \n"},
+        FillCase{"defaultWorldWithFile", "%%WORLDLIST%%", ScriptSettings{},
+                 {world("tiny", "default", "bob", "pw", "", "", "", "d.wvl")},
+                 "/addworld -T'tiny' default bob pw   d.wvl\n"},
+        FillCase{"typeQuotedByWhatItDoesNotHold", "%%WORLDLIST%%", ScriptSettings{},
+                 {world("it's mush", "A", "c", "p", "h", "1"), world("a'b\"c", "B", "c", "p", "h", "1")},
+                 "/addworld -T\"it's mush\" A c p h 1\n/addworld -Ta'b\"c B c p h 1\n"},
+        // A line ending in a backslash would be joined to the next one.
+        FillCase{"backslashAtTheEndGetsABlank", "%%WORLDLIST%%", ScriptSettings{},
+                 {world("t", "W", "c", "p", "h", "1\\")}, "/addworld -T't' W c p h 1\\ \n"},
+        // The kept lines go in last, as they are, searched by nothing.
+        FillCase{"keptLinesLast", "%%VISUAL%%\n%%KEPTLINES%%|%%WORLDLIST%%", kSome,
+                 {world("t", "W", "c", "p", "h", "1")},
+                 "on\n; %%VISUAL%% \\\r\n/def x = y\n|/addworld -T't' W c p h 1\n",
+                 "; %%VISUAL%% \\\r\n/def x = y\n"},
         // An earlier value is searched by later fills: a visual "on" cannot
         // form one, but an isize value can hold a later placeholder.
         FillCase{"earlierInsertSearchedLater", "%%ISIZE%%",
@@ -139,11 +159,18 @@ TEST(TemplateResource, CarriesEveryPlaceholderAndComments)
 {
     const std::string templ = readResource("template.wevelrc");
     for (const char* p : {"%%VISUAL%%", "%%ISIZE%%", "%%MORE%%", "%%REDEF%%", "%%DEFMATCH%%",
-                          "%%SCRIPTFOLDER%%", "%%WORLDLIST%%"})
+                          "%%SCRIPTFOLDER%%", "%%WORLDLIST%%", "%%KEPTLINES%%"})
         EXPECT_NE(templ.find(p), std::string::npos) << p;
     EXPECT_EQ(templ.rfind("; ", 0), 0u) << "opens with a comment";
     EXPECT_NE(templ.find("wevelconf"), std::string::npos);
     EXPECT_NE(templ.find(".wevelrc.bak"), std::string::npos);
+    // The header says what is kept and where it goes.
+    EXPECT_NE(templ.find("keeps as it"), std::string::npos);
+    EXPECT_NE(templ.find("at the end of the file"), std::string::npos);
+    // A kept command still joined at the end of the file would take in
+    // anything written after it.
+    EXPECT_EQ(templ.size() - templ.rfind("%%KEPTLINES%%"), std::string("%%KEPTLINES%%").size())
+        << "the kept lines end the file";
 }
 
 // What Save writes, the reader gives back: every setting and every world.
@@ -156,14 +183,35 @@ TEST(RoundTrip, TemplateWrittenThenReadGivesBackEverything)
         world("lp", "Lands", "alice", "pw", "lands.example.net", "2000", "-p", "lands.tf"),
         world("", "Bare", "", "", "bare.example", "23"),
         world("telnet", "Echo", "x", "y", "h", "7", "", "echo.tf")};
-    const ScriptContents back = loadScript(fillTemplate(readResource("template.wevelrc"), settings, worlds));
+    const std::string kept = "; mine\r\n/def -i x = \\\n  /echo x\n/load ~/more.tf \\\n";
+    const std::string templ = readResource("template.wevelrc");
+    const std::string once = fillTemplate(templ, settings, worlds, kept);
+    const ScriptContents back = loadScript(once, templ);
     EXPECT_EQ(back.settings, settings);
     EXPECT_EQ(back.worlds, worlds);
+    EXPECT_EQ(back.keptLines, kept) << "the template's own comments are not taken for the user's";
 
     // And saving what was read gives the same bytes again.
-    const std::string once = fillTemplate(readResource("template.wevelrc"), settings, worlds);
-    const ScriptContents reread = loadScript(once);
-    EXPECT_EQ(fillTemplate(readResource("template.wevelrc"), reread.settings, reread.worlds), once);
+    EXPECT_EQ(fillTemplate(templ, back.settings, back.worlds, back.keptLines), once);
+}
+
+// The comments of the template a script was saved from come out of the kept
+// lines where they stand together; edited, they stay as the user's.
+TEST(DropTemplateLines, TakesOutOnlyTheTemplatesOwnBlock)
+{
+    for (const char* name : {"template.wevelrc", "template-0.1.wevelrc"}) {
+        const std::string templ = readResource(name);
+        const std::string saved = fillTemplate(templ, ScriptSettings{}, {}, {});
+        std::string kept = "; before\n" + loadScript(saved).keptLines + "; after\n";
+        EXPECT_TRUE(dropTemplateLines(kept, templ)) << name;
+        EXPECT_EQ(kept, "; before\n; after\n") << name;
+    }
+    const std::string templ = readResource("template.wevelrc");
+    std::string edited = loadScript(fillTemplate(templ, ScriptSettings{}, {}, {})).keptLines;
+    edited.replace(edited.find("Worlds."), 7, "My worlds.");
+    const std::string before = edited;
+    EXPECT_FALSE(dropTemplateLines(edited, templ));
+    EXPECT_EQ(edited, before);
 }
 
 } // namespace

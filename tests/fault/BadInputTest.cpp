@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"RandomCommandPieces", randomCommandSoup, -1},
                       BadInput{"NulBytes", withNulBytes, 3},
                       BadInput{"FiftyMegabyteLines", fiftyMegabyteLines, 2},
-                      BadInput{"MillionBlanksAfterAddworld", millionBlanksAfterAddworld, 4},
+                      // The third line names no world: the client refuses it.
+                      BadInput{"MillionBlanksAfterAddworld", millionBlanksAfterAddworld, 3},
                       BadInput{"MixedLineEnds", mixedLineEnds, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace wevel {
+
+// What is remembered of a file when it is read, so that a later write can
+// tell whether someone else changed it in between: where it is and when it
+// last changed, and a hash of the bytes read.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    std::uint64_t hash = 0;
+};
+
+// A hash of `bytes` for telling one version of a file from another (not
+// against someone who wants to collide it). Reads 32 bytes a step, so a
+// script of 60 MB is hashed in a few milliseconds.
+std::uint64_t hashBytes(std::string_view bytes);
+
+// The stamp of the file at `path` (links followed) as it stands now, without
+// its hash. `exists` is false when there is no file there.
+FileStamp stampOf(const std::string& path);
+
+// Whether the file at `path` still holds the bytes stamped in `read`. The
+// same file with the same size and times does; when the times differ (the
+// file was touched, or written anew with the same content) the bytes are
+// read again and their hash compared, so only a change of content counts.
+// A file that cannot be read again counts as changed.
+bool stillHolds(const std::string& path, const FileStamp& read);
+
+} // namespace wevel
