@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <dirent.h>
 #include <fcntl.h>
@@ -172,8 +173,19 @@ namespace {
 bool g_unnamedAllowed = true;
 
 // Taken as the program starts, so that leftovers of an earlier run are
-// older and the temporary files of a later one are not.
-const std::chrono::system_clock::time_point g_processStart = std::chrono::system_clock::now();
+// older and the temporary files of a later one are not. Read from the
+// coarse clock the kernel stamps files with: the precise clock runs a few
+// milliseconds ahead of it, so a file made just after the start would
+// otherwise look older than the start.
+std::chrono::system_clock::time_point coarseNow()
+{
+    timespec ts{};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &ts) != 0)
+        return std::chrono::system_clock::now();
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)));
+}
+const std::chrono::system_clock::time_point g_processStart = coarseNow();
 
 // Temporary files of a Save are hidden beside the file they replace and
 // carry the program's name: ".wevelrc.wevelconf-Ab12Cd" for ".wevelrc".
