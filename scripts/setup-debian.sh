@@ -7,6 +7,9 @@ packages=(
   qt6-base-private-dev                        # accessibility events to the platform bridge
   libgtest-dev libgmock-dev                   # tests
   clang libclang-rt-14-dev                    # fuzzers (libFuzzer, sanitizers)
+  desktop-file-utils appstream man-db         # checks of the installed desktop entry, metainfo, man page
+  dpkg-dev file lintian                       # the Debian package: dependencies, checks
+  fonts-dejavu-core                           # text in the screenshot made offscreen
 )
 missing=()
 for p in "${packages[@]}"; do

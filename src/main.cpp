@@ -38,11 +38,70 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     }
 }
 
+constexpr const char* kUsage =
+    "Usage: wevelconf [QT-OPTION...]\n"
+    "       wevelconf --help | --version\n"
+    "\n"
+    "Edits the world client's startup script, ~/.wevelrc, in a window: its six\n"
+    "settings and its worlds. Save writes the script anew (the former one is kept\n"
+    "as ~/.wevelrc.bak), prints the settings as seven client commands on standard\n"
+    "output and quits. Cancel quits having written and printed nothing.\n"
+    "\n"
+    "Run it from inside the client, which then reads the seven commands at once:\n"
+    "  /quote -dexec !wevelconf\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print this help and exit\n"
+    "      --version  print the version and exit\n"
+    "Qt's own options, such as -platform NAME or -style NAME, are passed to Qt;\n"
+    "any other option or argument is refused.\n"
+    "\n"
+    "Exit status: 0 after Save or Cancel; 1 when the window cannot open or the\n"
+    "client cannot be told; 2 for an option or argument that is not understood;\n"
+    "128+N when signal N ended it while it waited for you.\n"
+    "\n"
+    "See wevelconf(1) for the keys, the files and what Save keeps.\n";
+
+// --help and --version are answered before any window or display is needed.
+// Returns the exit status, or -1 to go on.
+int answerInformationOptions(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("wevelconf " WEVELCONF_VERSION "\n", stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
+    return -1;
+}
+
+// Qt takes its own options out of argv; whatever is left it did not want
+// either, and ignoring it silently would hide a typing mistake.
+bool refuseLeftOverArguments(int argc, char** argv)
+{
+    if (argc <= 1)
+        return false;
+    const char* arg = argv[1];
+    if (arg[0] == '-' && arg[1] != '\0')
+        std::fprintf(stderr, "wevelconf: unknown option '%s'\n", arg);
+    else
+        std::fprintf(stderr, "wevelconf: unexpected argument '%s': it always edits ~/.wevelrc\n", arg);
+    std::fputs("Try 'wevelconf --help' for more information.\n", stderr);
+    return true;
+}
+
 bool platformChosen(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+    for (int i = 1; i < argc; ++i) {
+        // Qt reads "--platform" as "-platform".
+        const char* arg = std::strncmp(argv[i], "--", 2) == 0 ? argv[i] + 1 : argv[i];
+        if (std::strcmp(arg, "-platform") == 0 || std::strncmp(arg, "-platform=", 10) == 0)
             return true;
+    }
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
@@ -54,6 +113,9 @@ int main(int argc, char** argv)
     // Save; the write reports the broken pipe instead.
     std::signal(SIGPIPE, SIG_IGN);
 
+    if (const int status = answerInformationOptions(argc, argv); status >= 0)
+        return status;
+
     if (!platformChosen(argc, argv) && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "wevelconf: cannot open its window: no display (DISPLAY and "
@@ -64,6 +126,10 @@ int main(int argc, char** argv)
     qInstallMessageHandler(startupMessageHandler);
     QApplication app(argc, argv);
     g_started = true;
+    if (refuseLeftOverArguments(argc, argv))
+        return 2;
+    // Desktop shells find the entry, and so the icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(WEVELCONF_APP_ID));
 
     // Watched before the script is read: a signal while a large one loads
     // waits in the event loop, which ends the tool as soon as it runs.
