@@ -694,8 +694,8 @@ void WevelConfController::fitTableColumns()
     for (std::string_view id : WorldTableModel::kColumnIdentifiers) {
         if (id == "Host")
             fits.append({QStringLiteral("elsewhere.example.org"), 2});
-        else if (id == "World")
-            fits.append({QStringLiteral("Elsewhere"), 1});
+        else if (id == "World") // with room for the mark of a secure world
+            fits.append({QStringLiteral("Elsewhere"), 1, style()->pixelMetric(QStyle::PM_SmallIconSize) + 4});
         else if (id == "Type")
             fits.append({QStringLiteral("tiny.mush"), 0});
         else if (id == "Port")

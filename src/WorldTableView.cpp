@@ -73,7 +73,7 @@ void WorldTableView::fitColumns()
         const QString heading = model()->headerData(column, Qt::Horizontal).toString();
         const int least = std::max(cellFont.horizontalAdvance(fits_[column].sample),
                                    headingFont.horizontalAdvance(heading))
-                          + padding;
+                          + fits_[column].extra + padding;
         widths << least;
         if (fits_[column].share == 0)
             fixed += least;

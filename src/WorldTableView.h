@@ -27,6 +27,7 @@ public:
     struct ColumnFit {
         QString sample;
         int share = 0;
+        int extra = 0; // pixels beside the text, such as a mark's icon
     };
     void setColumnFits(const QList<ColumnFit>& fits);
 
