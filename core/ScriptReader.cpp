@@ -8,6 +8,7 @@
 #include <array>
 #include <utility>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -290,7 +291,8 @@ bool parseCommand(std::string_view strCmd, ScriptSink& sink)
         return false;
     const std::string_view rest = strCmd.substr(words.at);
 
-    if (equalsIgnoreCase(strCmdObj, "/addworld"))
+    // Most lines of a large script are world lines as Save writes them.
+    if (strCmdObj == "/addworld" || equalsIgnoreCase(strCmdObj, "/addworld"))
         return readWorldLine(strCmd, words, sink);
     if (equalsIgnoreCase(strCmdObj, "/lcd")) {
         // The folder is the whole rest of the line after one blank: a path
@@ -354,17 +356,43 @@ void appendKeptLine(std::string& keptLines, std::string_view raw)
         keptLines.push_back('\n');
 }
 
+namespace {
+
+// The values of a world line in WorldKey order, the type empty when absent.
+std::array<std::string_view, kWorldKeyCount> readWorldValues(
+    std::string_view strWorld, std::optional<std::string_view> strType, std::string_view strChar,
+    std::string_view strPass, std::string_view strHost, std::string_view strPort, std::string_view strProxy,
+    std::string_view strFile)
+{
+    return {strType.value_or(std::string_view()), strWorld, strChar, strPass, strHost, strPort, strProxy, strFile};
+}
+
+// A line without a type flag leaves the type to the client's default world;
+// Save must not write an empty one in its place.
+std::uint8_t readWorldKeys(std::optional<std::string_view> strType)
+{
+    return strType ? WorldRecord::kAllKeys : static_cast<std::uint8_t>(WorldRecord::kAllKeys & ~1u);
+}
+
+} // namespace
+
 WorldRecord makeReadWorld(std::string_view strWorld, std::optional<std::string_view> strType,
                           std::string_view strChar, std::string_view strPass, std::string_view strHost,
                           std::string_view strPort, std::string_view strProxy, std::string_view strFile)
 {
-    WorldRecord record({strType.value_or(std::string_view()), strWorld, strChar, strPass, strHost, strPort,
-                        strProxy, strFile});
-    // A line without a type flag leaves the type to the client's default
-    // world; Save must not write an empty one in its place.
-    if (!strType)
-        record.remove(WorldKey::Type);
-    return record;
+    return WorldRecord(readWorldValues(strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile),
+                       readWorldKeys(strType));
+}
+
+void addReadWorld(std::vector<WorldRecord>& worlds, std::string_view strWorld,
+                  std::optional<std::string_view> strType, std::string_view strChar, std::string_view strPass,
+                  std::string_view strHost, std::string_view strPort, std::string_view strProxy,
+                  std::string_view strFile)
+{
+    // Built in place: a record made aside and moved in cost a sixth of
+    // reading a world line.
+    worlds.emplace_back(readWorldValues(strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile),
+                        readWorldKeys(strType));
 }
 
 void ScriptContents::addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
@@ -372,7 +400,7 @@ void ScriptContents::addWorldRecord(std::string_view strWorld, std::optional<std
                                     std::string_view strHost, std::string_view strPort,
                                     std::string_view strProxy, std::string_view strFile)
 {
-    worlds.push_back(makeReadWorld(strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile));
+    addReadWorld(worlds, strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile);
 }
 
 void ScriptContents::setScriptFolder(std::string_view folder)

@@ -215,6 +215,12 @@ WorldRecord makeReadWorld(std::string_view strWorld, std::optional<std::string_v
                           std::string_view strChar, std::string_view strPass, std::string_view strHost,
                           std::string_view strPort, std::string_view strProxy, std::string_view strFile);
 
+// Appends that record to `worlds`, built in place.
+void addReadWorld(std::vector<WorldRecord>& worlds, std::string_view strWorld,
+                  std::optional<std::string_view> strType, std::string_view strChar, std::string_view strPass,
+                  std::string_view strHost, std::string_view strPort, std::string_view strProxy,
+                  std::string_view strFile);
+
 // Reserves room, once, for as many worlds as `text` has line feeds (and at
 // most one per ten bytes): regrowing the list while reading would copy it
 // while the script is still held. A script whose lines end in CR alone gets

@@ -11,11 +11,15 @@ namespace wevel {
 // them overlapping for the tail.
 inline void copyShort(char* to, const char* from, std::size_t n)
 {
-    if (n > 64) {
+    // No loop here: the compiler turns a loop of 8-byte moves back into a
+    // call to memcpy.
+    if (n > 32) {
         std::memcpy(to, from, n);
+    } else if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
     } else if (n >= 8) {
-        for (std::size_t i = 0; i + 8 <= n; i += 8)
-            std::memcpy(to + i, from + i, 8);
+        std::memcpy(to, from, 8);
         std::memcpy(to + n - 8, from + n - 8, 8);
     } else if (n >= 4) {
         std::memcpy(to, from, 4);

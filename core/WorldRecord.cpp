@@ -27,19 +27,30 @@ std::optional<WorldKey> worldKeyFromName(std::string_view name)
 
 static_assert(sizeof(WorldRecord) == 64, "a million worlds take 64 MB of records");
 
-WorldRecord::WorldRecord(const std::array<std::string_view, kWorldKeyCount>& values) : WorldRecord()
+WorldRecord::WorldRecord(const std::array<std::string_view, kWorldKeyCount>& values, std::uint8_t keys)
+    : WorldRecord()
 {
     std::size_t total = 0;
     for (auto v : values)
         total += v.size();
-    char* out = allocate(total);
     std::size_t at = 0;
-    for (unsigned i = 0; i < kWorldKeyCount; ++i) {
-        copyShort(out + at, values[i].data(), values[i].size());
-        at += values[i].size();
-        setEnd(i, at);
+    if (total <= kInline) {
+        // Most worlds: straight into the record, with no test of where the
+        // values go for each of them.
+        for (unsigned i = 0; i < kWorldKeyCount; ++i) {
+            copyShort(inline_.data + at, values[i].data(), values[i].size());
+            at += values[i].size();
+            inline_.end[i] = static_cast<std::uint8_t>(at);
+        }
+    } else {
+        char* out = allocate(total);
+        for (unsigned i = 0; i < kWorldKeyCount; ++i) {
+            copyShort(out + at, values[i].data(), values[i].size());
+            at += values[i].size();
+            setEnd(i, at);
+        }
     }
-    present_ = 0xff;
+    present_ = keys;
 }
 
 WorldRecord::WorldRecord(const WorldRecord& other) : WorldRecord()

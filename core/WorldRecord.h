@@ -26,8 +26,13 @@ std::optional<WorldKey> worldKeyFromName(std::string_view name);
 class WorldRecord {
 public:
     WorldRecord() noexcept : inline_{} {}
-    // A record holding all eight keys, values in WorldKey order.
-    explicit WorldRecord(const std::array<std::string_view, kWorldKeyCount>& values);
+    // Every key, as a mask of bits 1 << WorldKey.
+    static constexpr std::uint8_t kAllKeys = 0xff;
+
+    // A record holding the keys in `keys` (bits 1 << WorldKey), values in
+    // WorldKey order; the value of a key not held must be empty.
+    explicit WorldRecord(const std::array<std::string_view, kWorldKeyCount>& values,
+                         std::uint8_t keys = kAllKeys);
 
     WorldRecord(const WorldRecord& other);
     WorldRecord(WorldRecord&& other) noexcept;

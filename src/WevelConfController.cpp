@@ -346,8 +346,7 @@ void WevelConfController::addWorldRecord(std::string_view strWorld, std::optiona
                                          std::string_view strHost, std::string_view strPort,
                                          std::string_view strProxy, std::string_view strFile)
 {
-    arrayWorlds.push_back(
-        wevel::makeReadWorld(strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile));
+    wevel::addReadWorld(arrayWorlds, strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile);
 }
 
 void WevelConfController::keepLine(std::string_view raw)
