@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -18,7 +19,7 @@ std::string field(std::size_t n, char c)
 // heap, changed in either direction, survive copies, moves and changes.
 TEST(WorldRecord, KeepsValuesAcrossSizesCopiesAndMoves)
 {
-    for (std::size_t n : {0u, 1u, 5u, 8u, 47u, 48u, 49u, 300u, 70000u}) {
+    for (std::size_t n : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 48u, 49u, 300u, 70000u}) {
         const std::string big = field(n, 'v');
         WorldRecord r({"tiny", big, "c", "p", "h", "1", "", big});
         EXPECT_EQ(r.value(WorldKey::World), big);
@@ -56,6 +57,23 @@ TEST(WorldRecord, KnowsWhichKeysItHolds)
     r.set(WorldKey::Pass, std::string(r.value(WorldKey::Pass)) + "x");
     r.set(WorldKey::Type, r.value(WorldKey::Pass)); // a value taken from the record itself
     EXPECT_EQ(r.value(WorldKey::Type), "x");
+}
+
+// A record built without a key is the record built with it and then made
+// to lack it, in the record and on the heap.
+TEST(WorldRecord, BuiltWithoutAKeyIsTheSameAsOneRemovedAfterwards)
+{
+    for (std::size_t n : {4u, 60u}) {
+        const std::string name = field(n, 'w');
+        const std::uint8_t noType = WorldRecord::kAllKeys & ~(1u << static_cast<unsigned>(WorldKey::Type));
+        const WorldRecord built({"", name, "c", "p", "h", "1", "-x", "f"}, noType);
+        WorldRecord removed({"", name, "c", "p", "h", "1", "-x", "f"});
+        removed.remove(WorldKey::Type);
+        EXPECT_EQ(built, removed);
+        EXPECT_FALSE(built.has(WorldKey::Type));
+        EXPECT_TRUE(built.has(WorldKey::UseFile));
+        EXPECT_EQ(built.value(WorldKey::World), name);
+    }
 }
 
 } // namespace
