@@ -224,6 +224,10 @@ void WevelConfController::showRow(int row)
 void WevelConfController::applyFilter(const QString& text)
 {
     const int selected = selectedRow();
+    // An empty table says why it is empty, and what to do.
+    ui->tableWorlds->setPlaceholderText(
+        text.isEmpty() ? tr("No worlds yet. Press Add… or Ctrl+N to add one.")
+                       : tr("No world matches the filter \"%1\". Escape in the filter clears it.").arg(text));
     if (text.isEmpty()) {
         model_->setFilter({});
     } else if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
@@ -647,8 +651,8 @@ void WevelConfController::announce(QLabel* label)
 {
     // Qt 6.4 offers no announcement of its own: an alert event on the
     // message is its standard means, passed on by bridges that know alerts.
-    // The AT-SPI bridge does not, so the focus also goes where the message
-    // is read out (see markProblem).
+    // Not every bridge does (AT-SPI's is not relied on to), so the focus
+    // also goes where the message is read out (see markProblem).
     QAccessibleEvent event(label, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }

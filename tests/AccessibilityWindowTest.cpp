@@ -266,6 +266,13 @@ TEST_F(AccessibleWindowTest, EmptyTableSaysHowToAddAWorld)
     });
     ASSERT_EQ(rows(), 1);
     EXPECT_FALSE(description(table()).contains("No worlds")) << description(table()).toStdString();
+
+    // Emptied by the filter, it says so instead.
+    widget<QLineEdit>("textFilter")->setText("zzz");
+    ASSERT_EQ(rows(), 0);
+    EXPECT_TRUE(description(table()).contains("No world matches the filter \"zzz\"")) << description(table()).toStdString();
+    widget<QLineEdit>("textFilter")->clear();
+    EXPECT_FALSE(description(table()).contains("No world")) << description(table()).toStdString();
 }
 
 // The question asked before unsaved work is dropped: an alert whose every
