@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QUndoStack>
 #include <algorithm>
@@ -645,6 +646,8 @@ void WevelConfController::showStatus(const QString& message, QWidget* actOn)
     if (message.isEmpty())
         return;
     announce(ui->textStatus);
+    if (actOn && ui->scrollMain->isAncestorOf(actOn))
+        ui->scrollMain->ensureWidgetVisible(actOn);
     (actOn ? actOn : ui->textStatus)->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1340,6 +1343,7 @@ void WevelConfController::showWorldError(const QString& message, QWidget* field)
     updateWorldWarning();
     fitWorldPanel();
     announce(ui->labelWorldError);
+    ui->scrollWorldFields->ensureWidgetVisible(field);
     field->setFocus(Qt::OtherFocusReason);
 }
 
