@@ -172,7 +172,14 @@ WevelConfController::WevelConfController(QWidget* parent)
     updateMoveActions();
 }
 
-WevelConfController::~WevelConfController() = default;
+WevelConfController::~WevelConfController()
+{
+    // The undo stack is a child, deleted after this class's part is gone,
+    // and it announces its emptied state as it goes: those announcements
+    // must not reach handlers of a controller that no longer exists.
+    if (undoStack_)
+        undoStack_->disconnect(this);
+}
 
 void WevelConfController::init()
 {
