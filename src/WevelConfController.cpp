@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QUndoStack>
 #include <algorithm>
@@ -171,7 +172,14 @@ WevelConfController::WevelConfController(QWidget* parent)
     updateMoveActions();
 }
 
-WevelConfController::~WevelConfController() = default;
+WevelConfController::~WevelConfController()
+{
+    // The undo stack is a child, deleted after this class's part is gone,
+    // and it announces its emptied state as it goes: those announcements
+    // must not reach handlers of a controller that no longer exists.
+    if (undoStack_)
+        undoStack_->disconnect(this);
+}
 
 void WevelConfController::init()
 {
@@ -644,6 +652,8 @@ void WevelConfController::showStatus(const QString& message, QWidget* actOn)
     if (message.isEmpty())
         return;
     announce(ui->textStatus);
+    if (actOn && ui->scrollMain->isAncestorOf(actOn))
+        ui->scrollMain->ensureWidgetVisible(actOn);
     (actOn ? actOn : ui->textStatus)->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1339,6 +1349,7 @@ void WevelConfController::showWorldError(const QString& message, QWidget* field)
     updateWorldWarning();
     fitWorldPanel();
     announce(ui->labelWorldError);
+    ui->scrollWorldFields->ensureWidgetVisible(field);
     field->setFocus(Qt::OtherFocusReason);
 }
 

@@ -698,6 +698,20 @@ TEST_F(AccessibleWindowTest, WindowFitsTheScreenWithLargeText)
                     << w->objectName().toStdString() << " at " << scale;
             }
         }
+        // The editor too: its fields scroll, its messages and buttons stay.
+        selectRow(0);
+        inEditor([&] { click("buttonEditWorld"); }, [&](QDialog* panel) {
+            EXPECT_LE(panel->height(), room.height()) << scale;
+            for (QWidget* w : panel->findChildren<QWidget*>()) {
+                if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+                    continue; // Qt's own parts, such as the eye in the password field
+                if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w)) {
+                    EXPECT_GE(w->height(), w->minimumSizeHint().height())
+                        << w->objectName().toStdString() << " at " << scale;
+                }
+            }
+            panel->reject();
+        });
         window.reset();
     }
     QApplication::setFont(normal);
