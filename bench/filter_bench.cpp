@@ -16,6 +16,7 @@
 // painted after a filter, which is what it asked the data source for.
 
 #include "BenchUtil.h"
+#include "PaintCounter.h"
 #include "WevelConfController.h"
 
 #include <QApplication>
@@ -31,25 +32,8 @@
 
 namespace {
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-bool processUntilPainted(PaintCounter& counter)
-{
-    for (int i = 0; i < 10000 && counter.paints == 0; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return counter.paints > 0;
-}
+using bench::PaintCounter;
+using bench::processUntilPainted;
 
 // Counts the cells the table paints, each of which it asks the model for.
 class CountingDelegate : public QStyledItemDelegate {

@@ -12,6 +12,7 @@
 // Standard output gets one summary line of key-value pairs.
 
 #include "BenchUtil.h"
+#include "PaintCounter.h"
 #include "WevelConfController.h"
 #include "WorldTableModel.h"
 
@@ -27,28 +28,8 @@
 
 namespace {
 
-// Counts paint events of one widget.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// Runs the event loop until `watched` has had a paint event since `counter`
-// was last reset, or until a generous bound of rounds. False if it never came.
-bool processUntilPainted(PaintCounter& counter)
-{
-    for (int i = 0; i < 10000 && counter.paints == 0; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return counter.paints > 0;
-}
+using bench::PaintCounter;
+using bench::processUntilPainted;
 
 // Stands between the table and the controller and counts the cells asked for.
 class CountingSource : public WorldTableDataSource {

@@ -87,23 +87,30 @@ struct MoveCase {
     int selectedAfter;
 };
 
-class MoveTest : public WorldListTest, public ::testing::WithParamInterface<MoveCase> {};
+class MoveTest : public WorldListTest, public ::testing::WithParamInterface<MoveCase> {
+protected:
+    // Opens the four worlds, selects the case's row and moves it the case's way.
+    void moveAsTheCaseSays(const MoveCase& c)
+    {
+        writeScript(kFour);
+        open();
+        selectRow(c.row);
+        switch (c.how) {
+        case Move::UpButton: click("buttonMoveUp"); break;
+        case Move::DownButton: click("buttonMoveDown"); break;
+        case Move::UpKey: pressInWindow(table(), Qt::Key_Up, Qt::ControlModifier); break;
+        case Move::DownKey: pressInWindow(table(), Qt::Key_Down, Qt::ControlModifier); break;
+        case Move::DropOnRow: dropRow(c.row, rowRect(c.target).center()); break;
+        case Move::DropAboveRow: dropRow(c.row, rowRect(c.target).topLeft() + QPoint(5, 1)); break;
+        case Move::DropBelowAll: dropRow(c.row, QPoint(5, rowRect(3).bottom() + 20)); break;
+        }
+    }
+};
 
 TEST_P(MoveTest, MovesTheWorldAndSaveWritesTheOrder)
 {
     const MoveCase& c = GetParam();
-    writeScript(kFour);
-    open();
-    selectRow(c.row);
-    switch (c.how) {
-    case Move::UpButton: click("buttonMoveUp"); break;
-    case Move::DownButton: click("buttonMoveDown"); break;
-    case Move::UpKey: pressInWindow(table(), Qt::Key_Up, Qt::ControlModifier); break;
-    case Move::DownKey: pressInWindow(table(), Qt::Key_Down, Qt::ControlModifier); break;
-    case Move::DropOnRow: dropRow(c.row, rowRect(c.target).center()); break;
-    case Move::DropAboveRow: dropRow(c.row, rowRect(c.target).topLeft() + QPoint(5, 1)); break;
-    case Move::DropBelowAll: dropRow(c.row, QPoint(5, rowRect(3).bottom() + 20)); break;
-    }
+    moveAsTheCaseSays(c);
     EXPECT_EQ(names(), c.order);
     EXPECT_EQ(selected(), c.selectedAfter) << "the selection follows the world";
     EXPECT_TRUE(window->isWindowModified());
@@ -122,18 +129,7 @@ TEST_P(MoveTest, MovesTheWorldAndSaveWritesTheOrder)
 TEST_P(MoveTest, UndoPutsTheWorldBack)
 {
     const MoveCase& c = GetParam();
-    writeScript(kFour);
-    open();
-    selectRow(c.row);
-    switch (c.how) {
-    case Move::UpButton: click("buttonMoveUp"); break;
-    case Move::DownButton: click("buttonMoveDown"); break;
-    case Move::UpKey: pressInWindow(table(), Qt::Key_Up, Qt::ControlModifier); break;
-    case Move::DownKey: pressInWindow(table(), Qt::Key_Down, Qt::ControlModifier); break;
-    case Move::DropOnRow: dropRow(c.row, rowRect(c.target).center()); break;
-    case Move::DropAboveRow: dropRow(c.row, rowRect(c.target).topLeft() + QPoint(5, 1)); break;
-    case Move::DropBelowAll: dropRow(c.row, QPoint(5, rowRect(3).bottom() + 20)); break;
-    }
+    moveAsTheCaseSays(c);
     EXPECT_TRUE(action("actionUndo")->toolTip().contains("move the world")) << action("actionUndo")->toolTip().toStdString();
     pressInWindow(table(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(names(), (QStringList{"Alpha", "Beta", "Gamma", "Delta"}));
