@@ -466,14 +466,18 @@ void WevelConfController::saveConfig()
         return wevel::fillTemplateInto(templateText, settings, arrayWorlds, keptLines_, sink);
     };
     if (const wevel::FileResult error = wevel::saveWithBackup(scriptPath(), script, *how)) {
-        if (error->replaced)
+        if (error->replaced) {
+            // The new script is in place: it is this window's own, and
+            // saving again must not ask about it as another program's.
+            rememberScriptOnDisk();
             showStatus(tr("Saved, but not for certain: %2 was written, but wevelconf %1, so the change "
                           "may be lost if the computer stops now. Save again, or Cancel to keep it as it is.")
                            .arg(toDisplay(error->message), path));
-        else
+        } else {
             showStatus(tr("Not saved: wevelconf %1, so %2 has not been changed. Make room or fix the "
                           "permissions, then save again; or Cancel to quit without saving.")
                            .arg(toDisplay(error->message), path));
+        }
         return;
     }
 
@@ -534,11 +538,17 @@ bool WevelConfController::mayOverwriteScript()
         return false;
     // The user has seen this version: should the write fail, saving again
     // does not ask about it a second time.
-    readStamp_ = now;
+    rememberScriptOnDisk();
+    return true;
+}
+
+void WevelConfController::rememberScriptOnDisk()
+{
+    const std::string path = scriptPath();
+    readStamp_ = wevel::stampOf(path);
     std::string contents;
     if (!wevel::readWholeFile(path, contents))
         readStamp_.hash = wevel::hashBytes(contents);
-    return true;
 }
 
 bool WevelConfController::askReplaceReadOnly(const wevel::SaveFindings& found)

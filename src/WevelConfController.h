@@ -116,6 +116,8 @@ private:
     // True when Save may replace the script: it holds what was read (or was
     // removed), or the user chose to overwrite another program's version.
     bool mayOverwriteScript();
+    // Takes the script as it now stands on disk for the one this window read.
+    void rememberScriptOnDisk();
     bool askReplaceReadOnly(const wevel::SaveFindings& found);
     bool askBreakLinks(const wevel::SaveFindings& found);
     bool askSaveWithoutBackup(const wevel::SaveFindings& found);
