@@ -459,10 +459,14 @@ FileResult saveWithBackup(const std::string& path, const ByteSource& source, Sav
     if (error)
         return error;
 
+    // The former script is read only to be kept: a Save without a backup
+    // neither needs it nor fails when it cannot be read.
     std::string former;
     bool missing = false;
-    if (FileResult e = readWholeFile(target, former, &missing))
-        return e;
+    if (options.keepBackup) {
+        if (FileResult e = readWholeFile(target, former, &missing))
+            return e;
+    }
     if (!missing && options.keepBackup) {
         struct stat script;
         if (::stat(target.c_str(), &script) != 0)

@@ -356,34 +356,6 @@ void appendKeptLine(std::string& keptLines, std::string_view raw)
         keptLines.push_back('\n');
 }
 
-namespace {
-
-// The values of a world line in WorldKey order, the type empty when absent.
-std::array<std::string_view, kWorldKeyCount> readWorldValues(
-    std::string_view strWorld, std::optional<std::string_view> strType, std::string_view strChar,
-    std::string_view strPass, std::string_view strHost, std::string_view strPort, std::string_view strProxy,
-    std::string_view strFile)
-{
-    return {strType.value_or(std::string_view()), strWorld, strChar, strPass, strHost, strPort, strProxy, strFile};
-}
-
-// A line without a type flag leaves the type to the client's default world;
-// Save must not write an empty one in its place.
-std::uint8_t readWorldKeys(std::optional<std::string_view> strType)
-{
-    return strType ? WorldRecord::kAllKeys : static_cast<std::uint8_t>(WorldRecord::kAllKeys & ~1u);
-}
-
-} // namespace
-
-WorldRecord makeReadWorld(std::string_view strWorld, std::optional<std::string_view> strType,
-                          std::string_view strChar, std::string_view strPass, std::string_view strHost,
-                          std::string_view strPort, std::string_view strProxy, std::string_view strFile)
-{
-    return WorldRecord(readWorldValues(strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile),
-                       readWorldKeys(strType));
-}
-
 void addReadWorld(std::vector<WorldRecord>& worlds, std::string_view strWorld,
                   std::optional<std::string_view> strType, std::string_view strChar, std::string_view strPass,
                   std::string_view strHost, std::string_view strPort, std::string_view strProxy,
@@ -392,8 +364,14 @@ void addReadWorld(std::vector<WorldRecord>& worlds, std::string_view strWorld,
     // Built in place rather than made aside and moved in; a line without a
     // type flag no longer rebuilds its record to drop the type: reading 1M
     // such lines went from about 200 to 135 ms.
-    worlds.emplace_back(readWorldValues(strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile),
-                        readWorldKeys(strType));
+    // A line without a type flag leaves the type to the client's default
+    // world: the record lacks it, so Save writes no empty one in its place.
+    const std::uint8_t keys =
+        strType ? WorldRecord::kAllKeys : static_cast<std::uint8_t>(WorldRecord::kAllKeys & ~1u);
+    worlds.emplace_back(std::array<std::string_view, kWorldKeyCount>{strType.value_or(std::string_view()), strWorld,
+                                                                      strChar, strPass, strHost, strPort, strProxy,
+                                                                      strFile},
+                        keys);
 }
 
 void ScriptContents::addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,

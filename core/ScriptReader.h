@@ -209,13 +209,8 @@ public:
     void keepLine(std::string_view raw) override;
 };
 
-// A world record from the values a world line gives, the type absent when
-// the line has none.
-WorldRecord makeReadWorld(std::string_view strWorld, std::optional<std::string_view> strType,
-                          std::string_view strChar, std::string_view strPass, std::string_view strHost,
-                          std::string_view strPort, std::string_view strProxy, std::string_view strFile);
-
-// Appends that record to `worlds`, built in place.
+// Appends to `worlds`, built in place, the world record of the values a
+// world line gives, the type absent when the line has none.
 void addReadWorld(std::vector<WorldRecord>& worlds, std::string_view strWorld,
                   std::optional<std::string_view> strType, std::string_view strChar, std::string_view strPass,
                   std::string_view strHost, std::string_view strPort, std::string_view strProxy,

@@ -243,7 +243,8 @@ bool holdsLineBreak(std::string_view text)
 
 bool joinsNextLine(std::string_view folder)
 {
-    return continuesOnNextLine("/lcd " + std::string(folder));
+    // Whatever precedes it on the "/lcd" line, only its own end decides.
+    return continuesOnNextLine(folder);
 }
 
 std::optional<std::string> findLineBreak(const ScriptSettings& settings,

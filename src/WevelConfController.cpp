@@ -155,12 +155,10 @@ WevelConfController::WevelConfController(QWidget* parent)
     // a longer value from the script without a word; Save would write it cut.
     for (QLineEdit* field : {ui->textScriptFolder, ui->textWorldName, ui->textCharacter, ui->textPassword,
                              ui->textConfPass, ui->textHost, ui->textPort, ui->comboType->lineEdit(),
-                             ui->textLocalAddress, ui->textFile})
+                             ui->textLocalAddress, ui->textFile}) {
         field->setMaxLength(std::numeric_limits<int>::max());
-    for (QLineEdit* field : {ui->textScriptFolder, ui->textWorldName, ui->textCharacter, ui->textPassword,
-                             ui->textConfPass, ui->textHost, ui->textPort, ui->comboType->lineEdit(),
-                             ui->textLocalAddress, ui->textFile})
         connect(field, &QLineEdit::textChanged, this, [this, field] { markLineBreaksIn(field); });
+    }
     ui->textStatus->hide();
     // The keys start on the worlds, unless reading the script has something
     // to say first.
@@ -169,7 +167,6 @@ WevelConfController::WevelConfController(QWidget* parent)
     setUpUndo();
     // Return, Delete and Edit… act on the first world right away.
     showRow(0);
-    updateMoveActions();
 }
 
 WevelConfController::~WevelConfController()
@@ -259,7 +256,6 @@ void WevelConfController::applyFilter(const QString& text)
     // The selected world stays selected while it is shown; otherwise the
     // first world shown is, so Return and Delete act on a world in sight.
     showRow(model_->rowOf(selected) >= 0 ? selected : model_->sourceRow(0));
-    updateMoveActions();
 }
 
 wevel::ScriptSettings WevelConfController::currentSettings() const
@@ -767,18 +763,20 @@ void WevelConfController::deleteWorld()
                     [this, row, world] { insertWorldAt(row, world); }, [this, row] { removeWorldAt(row); });
 }
 
+QString WevelConfController::scriptFolderPath() const
+{
+    // A relative name is taken from the home folder, where the client starts.
+    const QString named = QString::fromLocal8Bit(wevel::expandTilde(bytesOf(ui->textScriptFolder)));
+    return named.isEmpty() ? QString() : QFileInfo(QDir::home(), named).absoluteFilePath();
+}
+
 void WevelConfController::browseForFolder()
 {
     auto* panel = new QFileDialog(this, tr("Choose the script folder"));
     panel->setAttribute(Qt::WA_DeleteOnClose);
-    // Open at the folder the field names, when there is one; a relative
-    // name is taken from the home folder, where the client starts.
-    const QString named = QString::fromLocal8Bit(wevel::expandTilde(bytesOf(ui->textScriptFolder)));
-    if (!named.isEmpty()) {
-        const QFileInfo folder(QDir::home(), named);
-        if (folder.isDir())
-            panel->setDirectory(folder.absoluteFilePath());
-    }
+    // Open at the folder the field names, when there is one.
+    if (const QString folder = scriptFolderPath(); !folder.isEmpty() && QFileInfo(folder).isDir())
+        panel->setDirectory(folder);
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
     panel->setWindowModality(Qt::WindowModal);
@@ -1219,7 +1217,7 @@ void WevelConfController::browseForWorldFile()
 {
     // The client looks a file up in the script folder first, so the chooser
     // starts there, and a file chosen inside it is named from there.
-    const QString folder = toDisplay(wevel::expandTilde(bytesOf(ui->textScriptFolder)));
+    const QString folder = scriptFolderPath();
     const QDir scriptDir(folder.isEmpty() ? QDir::homePath() : folder);
     const bool inScriptFolder = !folder.isEmpty();
     auto* chooser = new QFileDialog(ui->panelWorld, tr("Choose the file to load"), scriptDir.absolutePath());

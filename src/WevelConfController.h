@@ -53,6 +53,8 @@ public slots:
     void moveWorldUp();
     void moveWorldDown();
     void browseForFolder();
+    // The script folder as a path on disk, or empty when the field is.
+    QString scriptFolderPath() const;
     void openPanelDidEnd(QFileDialog* sheet, int returnCode);
     void cancelConfig();
     // SIGTERM, SIGINT or SIGHUP, read by the event loop: ends the tool like

@@ -13,7 +13,6 @@ public:
 
     // Shown in the empty table, and told to assistive technology there.
     void setPlaceholderText(const QString& text);
-    QString placeholderText() const { return placeholder_; }
 
     // A problem with a world, told to assistive technology first while it
     // stands; empty when there is none.
