@@ -936,10 +936,13 @@ void WevelConfController::setUpUndo()
 
 bool WevelConfController::eventFilter(QObject* watched, QEvent* event)
 {
-    // Escape in the filter clears it; in an empty filter it is Cancel.
+    // Escape in the filter clears it and gives the keys back to the worlds,
+    // where Ctrl+Z undoes the window's last change rather than the typing in
+    // the filter; in an empty filter Escape is Cancel.
     if (watched == ui->textFilter && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel) && !ui->textFilter->text().isEmpty()) {
         ui->textFilter->clear();
+        ui->tableWorlds->setFocus(Qt::OtherFocusReason);
         return true;
     }
     if (watched == ui->textScriptFolder && event->type() == QEvent::ShortcutOverride && undoStack_) {

@@ -267,6 +267,21 @@ TEST_P(FilterTest, ShowsTheWorldsThatHoldTheText)
     EXPECT_EQ(terminated->count(), 0) << "Escape in the filter only clears it";
 }
 
+TEST_F(WorldListTest, EscapeInTheFilterGivesCtrlZBackToTheWindow)
+{
+    writeScript(kFour);
+    open();
+    selectRow(1);
+    pressInWindow(table(), Qt::Key_Up, Qt::ControlModifier);
+    ASSERT_EQ(names(), (QStringList{"Beta", "Alpha", "Gamma", "Delta"}));
+    typeFilter("alpha");
+    QTest::keyClick(filter(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), table()) << "the keys go back to the worlds";
+    pressInWindow(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(filter()->text(), "") << "the typing in the filter is not what Ctrl+Z undoes";
+    EXPECT_EQ(names(), (QStringList{"Alpha", "Beta", "Gamma", "Delta"})) << "the move is undone";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, FilterTest,
     ::testing::Values(FilterCase{"name", "gAmMa", {"Gamma"}}, FilterCase{"host", "EXAMPLE.ORG", {"Alpha", "Gamma"}},
