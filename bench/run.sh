@@ -108,16 +108,16 @@ for ((r = 1; r <= rounds; r++)); do
     rm -f "$tmp/copy"
     read -r w c m < <("$wt" dd if="$big" of="$tmp/copy" bs=1M conv=fsync status=none)
     sample dd.wall "$w"
-    out=$("$bin/save_bench" "$root/resources/template.wevelrc" "$big" "$tmp/save/.wevelrc" atomic)
+    out=$("$bin/save_bench" "$big" "$tmp/save/.wevelrc" atomic)
     sample atomic.total "$(field total_ms <<<"$out")"; sample atomic.fill "$(field fill_ms <<<"$out")"
-    out=$("$bin/save_bench" "$root/resources/template.wevelrc" "$big" "$tmp/save/.wevelrc" backup)
+    out=$("$bin/save_bench" "$big" "$tmp/save/.wevelrc" backup)
     sample backup.total "$(field total_ms <<<"$out")"
 
     # 2b. Saving the script of macros, against a copy of it with fsync.
     rm -f "$tmp/copy"
     read -r w c m < <("$wt" dd if="$macros" of="$tmp/copy" bs=1M conv=fsync status=none)
     sample mdd.wall "$w"
-    out=$("$bin/save_bench" "$root/resources/template.wevelrc" "$macros" "$tmp/save/.wevelrc" atomic)
+    out=$("$bin/save_bench" "$macros" "$tmp/save/.wevelrc" atomic)
     sample matomic.total "$(field total_ms <<<"$out")"
 
     # 3. Start-up to the first painted window.

@@ -2,7 +2,6 @@
 
 #include "ByteMask.h"
 #include "HugePages.h"
-#include "ScriptWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -57,6 +56,14 @@ bool continuesOnNextLine(std::string_view content)
            && !(content.size() >= 2 && content[content.size() - 2] == '%');
 }
 
+bool isBlankLine(std::string_view content)
+{
+    for (char c : content)
+        if (!isBlank(c) && c != '\r')
+            return false;
+    return true;
+}
+
 namespace {
 
 std::string_view trimTrailingBlanks(std::string_view text)
@@ -64,11 +71,6 @@ std::string_view trimTrailingBlanks(std::string_view text)
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
 }
 
 // Cuts a line into words at runs of blanks, the way the client does. The
@@ -137,62 +139,91 @@ private:
     unsigned mask_ = 0;
 };
 
-// A flag word other than the type: "-" and the letters p, x and e in any
-// mix, perhaps ending in "s" and the local address ("-xs10.0.0.1").
-bool isFlagWord(std::string_view word)
+
+// One flag word other than "--": "-" and the letters p, x and e in any mix,
+// perhaps ending in "s" and the local address ("-xs10.0.0.1") or in "T" and
+// the type ("-xTtiny", "-T'tiny mush'"). Returns false for a word the client
+// refuses; otherwise `letters` is the word up to the type ("-x" of
+// "-xTtiny", empty for "-Ttiny"), and `typeAt` where its type begins in the
+// word, or npos.
+bool readFlagWord(std::string_view word, std::string_view& letters, std::size_t& typeAt)
 {
-    if (word.size() < 2 || word.front() != '-')
-        return false;
+    typeAt = std::string_view::npos;
     for (std::size_t i = 1; i < word.size(); ++i) {
         const char c = word[i];
-        if (c == 's')
+        if (c == 's') {
+            letters = word;
             return true;
+        }
+        if (c == 'T') {
+            letters = i > 1 ? word.substr(0, i) : std::string_view();
+            typeAt = i + 1;
+            return true;
+        }
         if (c != 'p' && c != 'x' && c != 'e')
             return false;
     }
-    return true;
+    letters = word;
+    return word.size() >= 2;
+}
+
+// The type a command word of the client's library gives its worlds.
+std::optional<std::string_view> libraryWorldType(std::string_view command)
+{
+    static constexpr std::pair<std::string_view, std::string_view> kLibrary[] = {
+        {"/addtiny", "tiny"}, {"/addlp", "lp"}, {"/adddiku", "diku"}, {"/addlpp", "lpp"}, {"/addtelnet", "telnet"}};
+    for (const auto& [word, type] : kLibrary)
+        if (equalsIgnoreCase(command, word))
+            return type;
+    return std::nullopt;
 }
 
 // Reads a world line after its command word (`words` stands past it) as the
 // client does: flag words first, then the number of words decides what each
 // one is. False when the client would refuse the line (an unknown flag, no
-// name, an unclosed quote).
-bool readWorldLine(std::string_view line, WordCutter& words, ScriptSink& sink)
+// name, an unclosed quote, a host without a port).
+bool readWorldLine(std::string_view line, WordCutter& words, CommandReading& out)
 {
-    std::optional<std::string_view> type;
-    std::string flags;
     std::string_view name;
+    bool flagsEnded = false;
     for (;;) {
         const std::string_view word = words.next();
         if (word.empty())
             return false; // flags but no name
-        if (startsWith(word, "-T")) {
-            // A quoted type runs to its closing quote and may hold blanks.
-            const char quote = word.size() > 2 ? word[2] : '\0';
-            if (quote == '\'' || quote == '"') {
-                const std::size_t begin = static_cast<std::size_t>(word.data() - line.data()) + 3;
-                const std::size_t close = line.find(quote, begin);
-                if (close == std::string_view::npos)
-                    return false;
-                type = line.substr(begin, close - begin);
-                words.at = close + 1;
-            } else {
-                type = word.substr(2);
-            }
-            continue;
-        }
-        if (word.front() != '-') {
+        if (flagsEnded || word.front() != '-') {
             // The client takes no new world whose name begins with "(".
             if (word.front() == '(')
                 return false;
             name = word;
             break;
         }
-        if (!isFlagWord(word))
+        if (word == "--") {
+            flagsEnded = true;
+            continue;
+        }
+        std::string_view letters;
+        std::size_t typeAt = 0;
+        if (!readFlagWord(word, letters, typeAt))
             return false;
-        if (!flags.empty())
-            flags += ' ';
-        flags.append(word);
+        if (!letters.empty()) {
+            if (!out.flags.empty())
+                out.flags += ' ';
+            out.flags.append(letters);
+        }
+        if (typeAt == std::string_view::npos)
+            continue;
+        // A quoted type runs to its closing quote and may hold blanks.
+        const char quote = typeAt < word.size() ? word[typeAt] : '\0';
+        if (quote == '\'' || quote == '"') {
+            const std::size_t begin = static_cast<std::size_t>(word.data() - line.data()) + typeAt + 1;
+            const std::size_t close = line.find(quote, begin);
+            if (close == std::string_view::npos)
+                return false;
+            out.type = line.substr(begin, close - begin);
+            words.at = close + 1;
+        } else {
+            out.type = word.substr(typeAt);
+        }
     }
 
     // The words after the name; words after the sixth are ignored.
@@ -201,49 +232,57 @@ bool readWorldLine(std::string_view line, WordCutter& words, ScriptSink& sink)
     for (std::string_view word = words.next(); !word.empty() && n < 5; word = words.next())
         w[n++] = word;
 
-    std::string_view chr, pass, host, port, file;
-    if (name == "default") {
+    out.name = name;
+    if (isDefaultWorldName(name)) {
         // The default world has no host or port: character, password, file.
-        chr = w[0], pass = w[1], file = w[2];
+        if (n == 1)
+            return false;
+        out.character = w[0], out.password = w[1], out.file = w[2];
+    } else if (n == 1) {
+        return false; // a host without a port
     } else if (n <= 3) {
-        host = w[0], port = w[1], file = w[2];
+        out.host = w[0], out.port = w[1], out.file = w[2];
     } else {
-        chr = w[0], pass = w[1], host = w[2], port = w[3], file = w[4];
+        out.character = w[0], out.password = w[1], out.host = w[2], out.port = w[3], out.file = w[4];
     }
-    sink.addWorldRecord(name, type, chr, pass, host, port, flags, file);
+    out.kind = CommandReading::Kind::World;
     return true;
 }
 
 constexpr std::array<std::string_view, 4> kMatchingByNumber = {"simple", "glob", "regexp", "substr"};
 
-// A setting line: `value` is what follows the command word or the
-// variable's name. False when the client refuses the value.
-bool readSetting(std::string_view name, std::string_view value, ScriptSink& sink)
+// A setting's value: `written` is the value as it stands. Sets `out` when
+// the client accepts it.
+void readSetting(SettingKey key, std::string_view written, CommandReading& out)
 {
-    value = trimTrailingBlanks(value);
-    constexpr std::pair<std::string_view, Switch> kSwitches[] = {
-        {"visual", Switch::Visual}, {"more", Switch::More}, {"redef", Switch::Redef}};
-    for (const auto& [switchName, which] : kSwitches) {
-        if (equalsIgnoreCase(name, switchName)) {
-            const auto on = switchValue(value);
-            if (on)
-                sink.setSwitch(which, *on);
-            return on.has_value();
-        }
+    std::optional<std::string> value;
+    switch (key) {
+    case SettingKey::Visual:
+    case SettingKey::More:
+    case SettingKey::Redef:
+        if (const auto on = switchValue(written))
+            value = std::string(onOff(*on));
+        break;
+    case SettingKey::ISize: value = isizeValue(written); break;
+    case SettingKey::Matching: value = matchingValue(written); break;
+    case SettingKey::Folder: value = std::string(written); break;
     }
-    if (equalsIgnoreCase(name, "isize")) {
-        const auto isize = isizeValue(value);
-        if (isize)
-            sink.selectChoice(Choice::ISize, *isize);
-        return isize.has_value();
-    }
-    if (equalsIgnoreCase(name, "matching")) {
-        const auto matching = matchingValue(value);
-        if (matching)
-            sink.selectChoice(Choice::Matching, *matching);
-        return matching.has_value();
-    }
-    return false;
+    if (!value)
+        return;
+    out.kind = CommandReading::Kind::Setting;
+    out.setting = key;
+    out.value = std::move(*value);
+    out.written = written;
+}
+
+// The value of a command form such as "/visual on": a carriage return at
+// the end of the line and blanks around the value do not count.
+std::string_view commandValue(std::string_view rest)
+{
+    rest = skipBlanks(rest);
+    if (!rest.empty() && rest.back() == '\r')
+        rest.remove_suffix(1);
+    return trimTrailingBlanks(rest);
 }
 
 } // namespace
@@ -283,77 +322,100 @@ std::optional<std::string> matchingValue(std::string_view value)
     return std::nullopt;
 }
 
-bool parseCommand(std::string_view strCmd, ScriptSink& sink)
+CommandReading readCommand(std::string_view strCmd)
 {
+    CommandReading out;
     WordCutter words(strCmd);
     const std::string_view strCmdObj = words.next();
     if (strCmdObj.empty() || strCmdObj.front() != '/')
-        return false;
+        return out;
     const std::string_view rest = strCmd.substr(words.at);
 
     // Most lines of a large script are world lines as Save writes them.
-    if (strCmdObj == "/addworld" || equalsIgnoreCase(strCmdObj, "/addworld"))
-        return readWorldLine(strCmd, words, sink);
-    if (equalsIgnoreCase(strCmdObj, "/lcd")) {
-        // The folder is the whole rest of the line after one blank: a path
-        // may hold blanks, and Save writes it back whole.
-        if (rest.empty())
-            return false;
-        sink.setScriptFolder(rest.substr(1));
-        return true;
+    if (strCmdObj == "/addworld" || equalsIgnoreCase(strCmdObj, "/addworld")) {
+        if (!readWorldLine(strCmd, words, out))
+            return CommandReading{};
+        return out;
     }
-    if (equalsIgnoreCase(strCmdObj, "/visual") || equalsIgnoreCase(strCmdObj, "/more")
-        || equalsIgnoreCase(strCmdObj, "/redef"))
-        return readSetting(strCmdObj.substr(1), skipBlanks(rest), sink);
+    if (const auto type = libraryWorldType(strCmdObj)) {
+        // The library's commands give their type unless a flag gives another.
+        out.type = *type;
+        if (!readWorldLine(strCmd, words, out))
+            return CommandReading{};
+        return out;
+    }
+    if (equalsIgnoreCase(strCmdObj, "/lcd") || equalsIgnoreCase(strCmdObj, "/cd")) {
+        // The folder is the whole rest of the line, blanks included. "/lcd"
+        // alone only prints the folder; "/cd" alone goes home.
+        const std::string_view path = skipBlanks(rest);
+        if (!path.empty())
+            readSetting(SettingKey::Folder, path, out);
+        else if (strCmdObj.size() == 3)
+            readSetting(SettingKey::Folder, "~", out), out.written = strCmd.substr(words.at, 0);
+        return out;
+    }
+    static constexpr std::pair<std::string_view, SettingKey> kCommands[] = {
+        {"/visual", SettingKey::Visual}, {"/more", SettingKey::More},
+        {"/redef", SettingKey::Redef},   {"/isize", SettingKey::ISize}};
+    for (const auto& [word, key] : kCommands) {
+        if (equalsIgnoreCase(strCmdObj, word)) {
+            readSetting(key, commandValue(rest), out);
+            return out;
+        }
+    }
     if (equalsIgnoreCase(strCmdObj, "/set")) {
-        // "/set NAME=VALUE" or "/set NAME VALUE".
+        // "/set NAME=VALUE" or "/set NAME VALUE"; the name in its own case,
+        // the value the whole rest of the line, exactly.
         const std::string_view def = skipBlanks(rest);
         std::size_t end = 0;
         while (end < def.size() && def[end] != '=' && !isBlank(def[end]))
             ++end;
-        const std::string_view name = def.substr(0, end);
         if (end == def.size())
-            return false;
+            return out;
+        const std::string_view name = def.substr(0, end);
         const std::string_view value = def[end] == '=' ? def.substr(end + 1) : skipBlanks(def.substr(end));
-        return readSetting(name, value, sink);
+        static constexpr std::pair<std::string_view, SettingKey> kVariables[] = {
+            {"visual", SettingKey::Visual}, {"more", SettingKey::More},         {"redef", SettingKey::Redef},
+            {"isize", SettingKey::ISize},   {"matching", SettingKey::Matching}};
+        for (const auto& [variable, key] : kVariables)
+            if (name == variable)
+                readSetting(key, value, out);
+    }
+    return out;
+}
+
+bool parseCommand(std::string_view strCmd, ScriptSink& sink)
+{
+    const CommandReading r = readCommand(strCmd);
+    switch (r.kind) {
+    case CommandReading::Kind::Other: return false;
+    case CommandReading::Kind::World:
+        sink.addWorldRecord(r.name, r.type, r.character, r.password, r.host, r.port, r.flags, r.file);
+        return true;
+    case CommandReading::Kind::Setting:
+        switch (r.setting) {
+        case SettingKey::Visual: sink.setSwitch(Switch::Visual, r.value == "on"); break;
+        case SettingKey::More: sink.setSwitch(Switch::More, r.value == "on"); break;
+        case SettingKey::Redef: sink.setSwitch(Switch::Redef, r.value == "on"); break;
+        case SettingKey::ISize: sink.selectChoice(Choice::ISize, r.value); break;
+        case SettingKey::Matching: sink.selectChoice(Choice::Matching, r.value); break;
+        case SettingKey::Folder: sink.setScriptFolder(r.value); break;
+        }
+        return true;
     }
     return false;
 }
 
-void readScriptLine(const ScriptLine& line, ScriptSink& sink)
+void applySetting(ScriptSettings& s, SettingKey key, std::string_view value)
 {
-    if (line.open || !parseCommand(line.text, sink))
-        sink.keepLine(line.raw);
-}
-
-void readScript(std::string_view text, ScriptSink& sink)
-{
-    forEachScriptLine(text, [&](const ScriptLine& line) { readScriptLine(line, sink); });
-}
-
-void readScriptKeepingInPlace(std::string& text, ScriptSink& sink)
-{
-    std::size_t kept = 0;
-    bool unended = false;
-    forEachScriptLine(text, [&](const ScriptLine& line) {
-        if (!line.open && parseCommand(line.text, sink))
-            return;
-        // Only bytes before the current line are written, and the line scan
-        // never looks back: what is still to be read stays as it is.
-        std::memmove(text.data() + kept, line.raw.data(), line.raw.size());
-        kept += line.raw.size();
-        unended = line.raw.back() != '\n' && line.raw.back() != '\r';
-    });
-    text.resize(kept);
-    if (unended)
-        text.push_back('\n');
-}
-
-void appendKeptLine(std::string& keptLines, std::string_view raw)
-{
-    keptLines.append(raw);
-    if (raw.empty() || (raw.back() != '\n' && raw.back() != '\r'))
-        keptLines.push_back('\n');
+    switch (key) {
+    case SettingKey::Visual: s.visual = value == "on"; break;
+    case SettingKey::More: s.more = value == "on"; break;
+    case SettingKey::Redef: s.redef = value == "on"; break;
+    case SettingKey::ISize: s.isize.assign(value); break;
+    case SettingKey::Matching: s.matching.assign(value); break;
+    case SettingKey::Folder: s.scriptFolder.assign(value); break;
+    }
 }
 
 void addReadWorld(std::vector<WorldRecord>& worlds, std::string_view strWorld,
@@ -372,6 +434,13 @@ void addReadWorld(std::vector<WorldRecord>& worlds, std::string_view strWorld,
                                                                       strChar, strPass, strHost, strPort, strProxy,
                                                                       strFile},
                         keys);
+}
+
+WorldRecord worldOf(const CommandReading& r)
+{
+    std::vector<WorldRecord> one;
+    addReadWorld(one, r.name, r.type, r.character, r.password, r.host, r.port, r.flags, r.file);
+    return std::move(one.front());
 }
 
 void ScriptContents::addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
@@ -401,11 +470,6 @@ void ScriptContents::selectChoice(Choice which, std::string_view title)
     (which == Choice::ISize ? settings.isize : settings.matching).assign(title);
 }
 
-void ScriptContents::keepLine(std::string_view raw)
-{
-    appendKeptLine(keptLines, raw);
-}
-
 void reserveWorlds(std::vector<WorldRecord>& worlds, std::string_view text)
 {
     // A world line takes at least ten bytes ("/addworld" and its terminator),
@@ -417,22 +481,6 @@ void reserveWorlds(std::vector<WorldRecord>& worlds, std::string_view text)
         return; // the list then grows as it is read
     }
     adviseHugePages(worlds.data(), worlds.capacity() * sizeof(WorldRecord));
-}
-
-ScriptContents loadScript(std::string_view text, std::string_view templateText)
-{
-    return loadScriptText(std::string(text), templateText);
-}
-
-ScriptContents loadScriptText(std::string text, std::string_view templateText)
-{
-    ScriptContents contents;
-    reserveWorlds(contents.worlds, text);
-    readScriptKeepingInPlace(text, contents);
-    contents.keptLines = std::move(text);
-    if (!templateText.empty())
-        dropTemplateLines(contents.keptLines, templateText);
-    return contents;
 }
 
 } // namespace wevel

@@ -14,18 +14,17 @@ namespace wevel {
 
 // --- Text operations the reader is built on; all work on bytes. ---
 
-// Bounds of one line: where it starts, where its content ends (its
-// terminator begins) and where the next line begins. LF, CR and CR LF each
-// end a line; the last line may end at the end of the text.
+// Bounds of one line: where it starts, where its content ends (its line
+// feed begins) and where the next line begins. Only a line feed ends a line:
+// the client keeps a carriage return before it as part of the line's text.
+// The last line may end at the end of the text.
 struct LineBounds {
     std::size_t start;
     std::size_t contentEnd;
     std::size_t end;
 };
 
-// Walks the lines of a text in order. It remembers the next LF and the next
-// CR it found, so every byte is scanned once even when a script mixes
-// terminators or uses CR alone.
+// Walks the lines of a text in order.
 class LineScanner {
 public:
     explicit LineScanner(std::string_view text) : text_(text) {}
@@ -35,37 +34,19 @@ public:
     LineBounds next()
     {
         const std::size_t start = pos_;
-        const std::size_t lf = find('\n', nextLf_);
-        const std::size_t cr = find('\r', nextCr_);
-        const std::size_t n = text_.size();
-        LineBounds b{start, n, n};
-        if (cr < lf) {
-            b = {start, cr, (cr + 1 == lf) ? lf + 1 : cr + 1};
-        } else if (lf < n) {
-            b = {start, lf, lf + 1};
+        const void* hit = std::memchr(text_.data() + pos_, '\n', text_.size() - pos_);
+        if (!hit) {
+            pos_ = text_.size();
+            return {start, pos_, pos_};
         }
-        pos_ = b.end;
-        return b;
+        const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
+        pos_ = lf + 1;
+        return {start, lf, pos_};
     }
 
 private:
-    std::size_t find(char c, std::size_t& cache)
-    {
-        bool& known = (c == '\n') ? lfKnown_ : crKnown_;
-        if (!known || cache < pos_) {
-            const void* hit = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
-            cache = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : text_.size();
-            known = true;
-        }
-        return cache;
-    }
-
     std::string_view text_;
     std::size_t pos_ = 0;
-    std::size_t nextLf_ = 0; // valid while >= pos_
-    std::size_t nextCr_ = 0;
-    bool lfKnown_ = false;
-    bool crKnown_ = false;
 };
 
 // The number of LF bytes in `text`.
@@ -84,24 +65,38 @@ inline bool isBlank(char c)
 std::string_view skipBlanks(std::string_view text);
 
 // The client joins a line that ends in "\" to the next one; "%\" at the end
-// keeps the backslash and ends the line there.
+// keeps the backslash and ends the line there. A "\" followed by a carriage
+// return is not at the end of the line, and joins nothing.
 bool continuesOnNextLine(std::string_view content);
 
-// One command as the client reads it: physical lines joined where they end
-// in "\". `text` is what the client reads (each following line's leading
-// blanks stripped, the backslashes taken out). `raw` is the command's bytes
-// as they stand in the file, line ends included, so that a line the tool
-// does not manage is written back exactly. `open` says the last line still
-// asks to be joined when the file ends: the client is left waiting for the
-// rest of the command, so the tool neither reads it as a setting or a world
-// nor writes anything of its own after it.
+// A comment: its very first byte is ";" or "#", looked at before anything
+// is stripped.
+inline bool isCommentLine(std::string_view content)
+{
+    return !content.empty() && (content.front() == ';' || content.front() == '#');
+}
+
+// A line of blanks alone (spaces, tabs, and a carriage return, so that an
+// empty line of a file with CR LF line ends is empty too).
+bool isBlankLine(std::string_view content);
+
+// One line of the script as the client reads it: a comment, a blank line,
+// or a command, which is physical lines joined where they end in "\"
+// (comment lines among them are skipped and the joining goes on past them).
+// `text` is what the client reads of a command (leading blanks stripped,
+// the backslashes taken out); `raw` is the line's bytes as they stand in
+// the file, line feeds included. `open` says the command still asks to be
+// joined when the file ends: the client is left waiting for the rest of it.
 struct ScriptLine {
+    enum class Kind { Comment, Blank, Command };
     std::string_view text;
     std::string_view raw;
+    Kind kind = Kind::Command;
+    bool joined = false; // more than one physical line
     bool open = false;
 };
 
-// Calls f(ScriptLine) for every command of `text`, in file order.
+// Calls f(ScriptLine) for every line of `text`, in file order.
 template <class F>
 void forEachScriptLine(std::string_view text, F&& f)
 {
@@ -110,37 +105,75 @@ void forEachScriptLine(std::string_view text, F&& f)
     while (!lines.atEnd()) {
         const LineBounds b = lines.next();
         const std::string_view content = text.substr(b.start, b.contentEnd - b.start);
-        if (!continuesOnNextLine(content)) {
-            f(ScriptLine{content, text.substr(b.start, b.end - b.start)});
+        const std::string_view raw = text.substr(b.start, b.end - b.start);
+        if (isCommentLine(content)) {
+            f(ScriptLine{content, raw, ScriptLine::Kind::Comment});
             continue;
         }
-        if (lines.atEnd()) {
-            f(ScriptLine{content, text.substr(b.start, b.end - b.start), true});
+        if (isBlankLine(content)) {
+            f(ScriptLine{content, raw, ScriptLine::Kind::Blank});
+            continue;
+        }
+        const std::string_view stripped = skipBlanks(content);
+        if (!continuesOnNextLine(stripped)) {
+            f(ScriptLine{stripped, raw});
             continue;
         }
         // Rare: build the joined command aside.
-        joined.assign(content.substr(0, content.size() - 1));
-        for (;;) {
+        joined.assign(stripped.substr(0, stripped.size() - 1));
+        std::size_t end = b.end;
+        bool more = true;
+        while (more && !lines.atEnd()) {
             const LineBounds n = lines.next();
-            const std::string_view stripped = skipBlanks(text.substr(n.start, n.contentEnd - n.start));
-            const bool more = continuesOnNextLine(stripped);
-            if (more && !lines.atEnd()) {
-                joined.append(stripped.substr(0, stripped.size() - 1));
+            end = n.end;
+            const std::string_view next = text.substr(n.start, n.contentEnd - n.start);
+            if (isCommentLine(next))
                 continue;
-            }
-            joined.append(stripped);
-            f(ScriptLine{joined, text.substr(b.start, n.end - b.start), more});
-            break;
+            const std::string_view part = skipBlanks(next);
+            more = continuesOnNextLine(part);
+            joined.append(more ? part.substr(0, part.size() - 1) : part);
         }
+        f(ScriptLine{joined, text.substr(b.start, end - b.start), ScriptLine::Kind::Command, true, more});
     }
 }
 
 // Equal apart from the case of ASCII letters; other bytes compare exactly.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
+// The world whose name is "default", in any letter case, lends its
+// character, password, type and file to the others and has no host or port.
+inline bool isDefaultWorldName(std::string_view name)
+{
+    return equalsIgnoreCase(name, "default");
+}
+
 // --- Commands ---
 
-// Receives what the reader finds in the script, one call per line.
+// What one command does, as the client reads it. The views point into the
+// command's text.
+struct CommandReading {
+    enum class Kind { Other, Setting, World };
+    Kind kind = Kind::Other;
+
+    // A setting: its value in the form a Save writes it, and as it stands
+    // in the command (an empty view at the end of "/cd", which goes home).
+    SettingKey setting = SettingKey::Visual;
+    std::string value;
+    std::string_view written;
+
+    // A world line: the fields, the type absent when the line has none, and
+    // the other flag words as written, joined by single blanks.
+    std::string_view name, character, password, host, port, file;
+    std::optional<std::string_view> type;
+    std::string flags;
+};
+
+// Reads one command (leading blanks allowed): a setting or a world line the
+// client accepts, or something else: another command, or a setting or world
+// line the client refuses, which changes nothing.
+CommandReading readCommand(std::string_view strCmd);
+
+// Receives what parseCommand finds.
 class ScriptSink {
 public:
     virtual ~ScriptSink() = default;
@@ -155,34 +188,11 @@ public:
     // `title` is a value the client accepts, in the form Save writes it; it
     // may be one the pop-up does not list.
     virtual void selectChoice(Choice which, std::string_view title) = 0;
-    // A line the tool does not manage, as it stands in the file: a joined
-    // command whole, with the line end of each of its lines.
-    virtual void keepLine(std::string_view raw) = 0;
 };
 
-// Interprets one command (leading blanks allowed). True when it is a line
-// the tool manages (a setting or a world line the client accepts), which
-// has then been handed to `sink`; false for every other line.
+// Interprets one command (leading blanks allowed). True when it is a setting
+// or a world line the client accepts, which has then been handed to `sink`.
 bool parseCommand(std::string_view strCmd, ScriptSink& sink);
-
-// One command of a script: handed to `sink` as a setting or a world, or
-// kept as it stands.
-void readScriptLine(const ScriptLine& line, ScriptSink& sink);
-
-// Appends a kept line to `keptLines`, ended by a line feed when the file
-// gave it no line end (the last line of a file).
-void appendKeptLine(std::string& keptLines, std::string_view raw);
-
-// Reads a whole script: every line in file order, managed or kept.
-void readScript(std::string_view text, ScriptSink& sink);
-
-// Reads a whole script like readScript, but gathers the lines the tool does
-// not manage in `text` itself instead of handing them to the sink: when it
-// returns, `text` holds exactly what keepLine would have been given, each
-// with its line end. They are a part of the text in the same order, so they
-// are moved down over the lines read before them; a script of tens of
-// megabytes of macros is then not copied into fresh memory a second time.
-void readScriptKeepingInPlace(std::string& text, ScriptSink& sink);
 
 // The reading of a value the client accepts for a setting, or nothing when
 // the client refuses it: "on"/"off"/"1"/"0" for a switch, a whole number
@@ -191,13 +201,12 @@ std::optional<bool> switchValue(std::string_view value);
 std::optional<std::string> isizeValue(std::string_view value);
 std::optional<std::string> matchingValue(std::string_view value);
 
-// A sink that keeps everything: the settings, the world list and the lines
-// the tool does not manage, each with its line end.
+// A sink that keeps the settings and the worlds parseCommand hands it, a
+// world line each, duplicates included.
 class ScriptContents : public ScriptSink {
 public:
     ScriptSettings settings;
     std::vector<WorldRecord> worlds;
-    std::string keptLines;
 
     void addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
                         std::string_view strChar, std::string_view strPass,
@@ -206,8 +215,14 @@ public:
     void setScriptFolder(std::string_view folder) override;
     void setSwitch(Switch which, bool on) override;
     void selectChoice(Choice which, std::string_view title) override;
-    void keepLine(std::string_view raw) override;
 };
+
+// Applies a setting the client accepted to `settings`.
+void applySetting(ScriptSettings& settings, SettingKey key, std::string_view value);
+
+// The world record of the values a world line gives, the type absent when
+// the line has none.
+WorldRecord worldOf(const CommandReading& line);
 
 // Appends to `worlds`, built in place, the world record of the values a
 // world line gives, the type absent when the line has none.
@@ -218,17 +233,8 @@ void addReadWorld(std::vector<WorldRecord>& worlds, std::string_view strWorld,
 
 // Reserves room, once, for as many worlds as `text` has line feeds (and at
 // most one per ten bytes): regrowing the list while reading would copy it
-// while the script is still held. A script whose lines end in CR alone gets
-// no room and the list grows as it is read. Room never used is never
-// touched, so it takes no memory.
+// while the script is still held. Room never used is never touched, so it
+// takes no memory.
 void reserveWorlds(std::vector<WorldRecord>& worlds, std::string_view text);
-
-// Reads `text` into a ScriptContents starting from the default settings.
-// When `templateText` is given, the lines a Save from that template wrote
-// of its own (its comments) are not taken for the user's.
-ScriptContents loadScript(std::string_view text, std::string_view templateText = {});
-
-// The same for a text the caller hands over; its room becomes the kept lines.
-ScriptContents loadScriptText(std::string text, std::string_view templateText = {});
 
 } // namespace wevel

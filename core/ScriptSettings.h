@@ -13,17 +13,43 @@ inline constexpr std::array<std::string_view, 3> kMatchingItems = {"glob", "simp
 enum class Switch { Visual, More, Redef };
 enum class Choice { ISize, Matching };
 
+// The six settings, in the order a Save announces them to the client.
+enum class SettingKey { Visual, ISize, More, Redef, Matching, Folder };
+inline constexpr std::size_t kSettingCount = 6;
+
 // The six settings of the startup script, as bytes. The defaults are the
-// window's starting state: switches off, the first item of each choice, no folder.
+// client's own: what it runs with when no line of the script sets them. The
+// folder is empty when no line sets one: the client then stays in the folder
+// it was started in.
 struct ScriptSettings {
-    bool visual = false;
-    std::string isize{kISizeItems.front()};
+    bool visual = true;
+    std::string isize{"3"};
     bool more = false;
-    bool redef = false;
-    std::string matching{kMatchingItems.front()};
+    bool redef = true;
+    std::string matching{"glob"};
     std::string scriptFolder;
 
     bool operator==(const ScriptSettings&) const = default;
 };
+
+// "on" or "off".
+inline std::string_view onOff(bool on)
+{
+    return on ? "on" : "off";
+}
+
+// A setting's value as a Save writes it into the script.
+inline std::string settingText(const ScriptSettings& s, SettingKey key)
+{
+    switch (key) {
+    case SettingKey::Visual: return std::string(onOff(s.visual));
+    case SettingKey::ISize: return s.isize;
+    case SettingKey::More: return std::string(onOff(s.more));
+    case SettingKey::Redef: return std::string(onOff(s.redef));
+    case SettingKey::Matching: return s.matching;
+    case SettingKey::Folder: return s.scriptFolder;
+    }
+    return {};
+}
 
 } // namespace wevel

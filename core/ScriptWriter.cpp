@@ -9,11 +9,6 @@ namespace wevel {
 
 namespace {
 
-std::string_view onOff(bool on)
-{
-    return on ? "on" : "off";
-}
-
 char lower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
@@ -107,6 +102,9 @@ void appendWorldLine(std::string& out, const WorldRecord& world)
     // Empty fields leave runs of blanks, which the client reads as one: a
     // world without character and password reads back as name, host, port,
     // and the default world's file follows its password whatever the blanks.
+    // A name beginning with "-" would be read as a flag without "--" before it.
+    if (world.value(WorldKey::World).starts_with('-'))
+        out.append("-- ");
     for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host}) {
         out.append(world.value(key));
         out.push_back(' ');
@@ -146,24 +144,42 @@ std::string worldLines(const std::vector<WorldRecord>& worlds)
     return strWorlds;
 }
 
-bool fillTemplateInto(std::string text, const ScriptSettings& settings,
-                      const std::vector<WorldRecord>& worlds, std::string_view keptLines,
-                      const ByteSink& sink)
-{
-    replaceAllIgnoreCase(text, "%%VISUAL%%", onOff(settings.visual));
-    replaceAllIgnoreCase(text, "%%ISIZE%%", settings.isize);
-    replaceAllIgnoreCase(text, "%%MORE%%", onOff(settings.more));
-    replaceAllIgnoreCase(text, "%%REDEF%%", onOff(settings.redef));
-    replaceAllIgnoreCase(text, "%%DEFMATCH%%", settings.matching);
-    replaceAllIgnoreCase(text, "%%SCRIPTFOLDER%%", settings.scriptFolder);
+namespace {
 
-    // The world lines and the kept lines go in last, where
-    // replaceAllIgnoreCase would put them, and are searched by nothing. They
-    // are passed on a megabyte at a time: building the whole script first
-    // cost more than writing it, most of it spent by the kernel clearing
-    // fresh memory. The kept lines are passed as they are.
-    constexpr std::string_view worldList = "%%WORLDLIST%%";
-    constexpr std::string_view kept = "%%KEPTLINES%%";
+constexpr std::string_view kPlaceholders[] = {"%%VISUAL%%",      "%%ISIZE%%",        "%%MORE%%",
+                                              "%%REDEF%%",       "%%DEFMATCH%%",     "%%SCRIPTFOLDER%%",
+                                              "%%WORLDLIST%%"};
+constexpr std::size_t kWorldList = 6;
+
+// The template without its folder line when there is no folder: a bare
+// "/lcd" would make the client print its folder at every start.
+std::string withoutEmptyFolderLine(std::string text, const ScriptSettings& settings)
+{
+    if (!settings.scriptFolder.empty())
+        return text;
+    std::string out;
+    LineScanner lines(text);
+    while (!lines.atEnd()) {
+        const LineBounds b = lines.next();
+        std::string_view content = std::string_view(text).substr(b.start, b.contentEnd - b.start);
+        if (!content.empty() && content.back() == '\r')
+            content.remove_suffix(1);
+        if (!equalsIgnoreCase(content, "/lcd %%SCRIPTFOLDER%%"))
+            out.append(text, b.start, b.end - b.start);
+    }
+    return out;
+}
+
+} // namespace
+
+bool fillTemplateInto(std::string text, const ScriptSettings& settings,
+                      const std::vector<WorldRecord>& worlds, const ByteSink& sink)
+{
+    text = withoutEmptyFolderLine(std::move(text), settings);
+    // One pass from the start: what a placeholder is replaced by is never
+    // searched again, so a value holding "%%WORLDLIST%%" is written as typed.
+    // The world lines are passed on a megabyte at a time: a large world list
+    // is never held whole.
     constexpr std::size_t kPiece = std::size_t(1) << 20;
     std::string piece;
     piece.reserve(kPiece + 4096);
@@ -173,54 +189,40 @@ bool fillTemplateInto(std::string text, const ScriptSettings& settings,
         return ok;
     };
     std::size_t from = 0;
-    for (;;) {
-        const std::size_t atWorlds = findIgnoreCase(text, worldList, from);
-        const std::size_t atKept = findIgnoreCase(text, kept, from);
-        const std::size_t at = std::min(atWorlds, atKept);
-        if (at == std::string_view::npos)
-            break;
+    for (std::size_t at = text.find("%%"); at != std::string::npos; at = text.find("%%", at)) {
+        std::size_t which = 0;
+        while (which < std::size(kPlaceholders)
+               && !equalsIgnoreCase(std::string_view(text).substr(at, kPlaceholders[which].size()), kPlaceholders[which]))
+            ++which;
+        if (which == std::size(kPlaceholders)) {
+            ++at;
+            continue;
+        }
         piece.append(text, from, at - from);
-        if (at == atWorlds) {
+        if (which == kWorldList) {
             for (const WorldRecord& w : worlds) {
                 appendWorldLine(piece, w);
                 if (piece.size() >= kPiece && !pass())
                     return false;
             }
-            from = at + worldList.size();
         } else {
-            if (!keptLines.empty() && !(pass() && sink(keptLines)))
-                return false;
-            from = at + kept.size();
+            piece.append(settingText(settings, static_cast<SettingKey>(which)));
         }
+        at += kPlaceholders[which].size();
+        from = at;
     }
     piece.append(text, from, std::string::npos);
     return pass();
 }
 
-std::string fillTemplate(std::string text, const ScriptSettings& settings,
-                         const std::vector<WorldRecord>& worlds, std::string_view keptLines)
+std::string fillTemplate(std::string text, const ScriptSettings& settings, const std::vector<WorldRecord>& worlds)
 {
     std::string out;
-    fillTemplateInto(std::move(text), settings, worlds, keptLines, [&out](std::string_view piece) {
+    fillTemplateInto(std::move(text), settings, worlds, [&out](std::string_view piece) {
         out.append(piece);
         return true;
     });
     return out;
-}
-
-bool dropTemplateLines(std::string& keptLines, std::string_view templateText)
-{
-    // The template's own lines are what a Save from it keeps of nothing.
-    const std::string own = loadScript(fillTemplate(std::string(templateText), {}, {}, {})).keptLines;
-    if (own.empty())
-        return false;
-    for (std::size_t at = keptLines.find(own); at != std::string::npos; at = keptLines.find(own, at + 1)) {
-        if (at == 0 || keptLines[at - 1] == '\n') {
-            keptLines.erase(at, own.size());
-            return true;
-        }
-    }
-    return false;
 }
 
 std::string channelLines(const ScriptSettings& settings)
@@ -247,16 +249,20 @@ bool joinsNextLine(std::string_view folder)
     return continuesOnNextLine(folder);
 }
 
-std::optional<std::string> findLineBreak(const ScriptSettings& settings,
-                                         const std::vector<WorldRecord>& worlds)
+std::optional<std::string> findLineBreak(const ScriptSettings& settings, const std::vector<WorldRecord>& worlds,
+                                         const ValuesToWrite& written)
 {
-    if (holdsLineBreak(settings.scriptFolder))
-        return std::string("the script folder");
-    if (holdsLineBreak(settings.isize))
-        return std::string("the isize setting");
-    if (holdsLineBreak(settings.matching))
-        return std::string("the matching setting");
-    for (std::size_t i = 0; i < worlds.size(); ++i) {
+    for (SettingKey key : written.settings) {
+        if (!holdsLineBreak(settingText(settings, key)))
+            continue;
+        switch (key) {
+        case SettingKey::Folder: return std::string("the script folder");
+        case SettingKey::ISize: return std::string("the isize setting");
+        case SettingKey::Matching: return std::string("the matching setting");
+        default: break;
+        }
+    }
+    for (std::size_t i : written.worlds) {
         for (std::size_t k = 0; k < kWorldKeyCount; ++k) {
             const auto key = static_cast<WorldKey>(k);
             if (holdsLineBreak(worlds[i].value(key))) {
@@ -271,6 +277,16 @@ std::optional<std::string> findLineBreak(const ScriptSettings& settings,
         }
     }
     return std::nullopt;
+}
+
+ValuesToWrite allValues(const std::vector<WorldRecord>& worlds)
+{
+    ValuesToWrite all;
+    for (std::size_t k = 0; k < kSettingCount; ++k)
+        all.settings.push_back(static_cast<SettingKey>(k));
+    for (std::size_t i = 0; i < worlds.size(); ++i)
+        all.worlds.push_back(i);
+    return all;
 }
 
 } // namespace wevel

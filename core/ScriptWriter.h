@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteSink.h"
+#include "ScriptDocument.h"
 #include "ScriptSettings.h"
 #include "WorldRecord.h"
 
@@ -25,35 +26,30 @@ void appendWorldLine(std::string& out, const WorldRecord& world);
 // All world lines, in list order.
 std::string worldLines(const std::vector<WorldRecord>& worlds);
 
-// Fills the placeholders of the template, in the order VISUAL, ISIZE, MORE,
-// REDEF, DEFMATCH, SCRIPTFOLDER, then WORLDLIST and KEPTLINES. Each setting's
-// fill runs over the whole current text, so a value inserted earlier is
-// searched by later fills; the world lines and the kept lines (the lines of
-// the former script the tool does not manage, each ended by a line feed)
-// go in last and are searched by nothing.
-std::string fillTemplate(std::string text, const ScriptSettings& settings,
-                         const std::vector<WorldRecord>& worlds, std::string_view keptLines = {});
+// Makes a new script from the template, for a user who has none: fills the
+// placeholders VISUAL, ISIZE, MORE, REDEF, DEFMATCH, SCRIPTFOLDER and
+// WORLDLIST (in any letter case) in one pass from the start, so that text
+// a placeholder is replaced by is never read as a placeholder. With no
+// folder, the template's "/lcd %%SCRIPTFOLDER%%" line is left out.
+std::string fillTemplate(std::string text, const ScriptSettings& settings, const std::vector<WorldRecord>& worlds);
 
 // The same, handed to `sink` in pieces of about a megabyte, so a large world
 // list is written without the whole script ever being held. False as soon
 // as the sink fails.
-bool fillTemplateInto(std::string text, const ScriptSettings& settings,
-                      const std::vector<WorldRecord>& worlds, std::string_view keptLines,
+bool fillTemplateInto(std::string text, const ScriptSettings& settings, const std::vector<WorldRecord>& worlds,
                       const ByteSink& sink);
-
-// A script saved from `templateText` holds the template's own comments among
-// the lines the tool does not manage; read back, they are not the user's.
-// Takes them out of `keptLines` where they stand together; false when they
-// are not there (a script written by hand, or its comments edited).
-bool dropTemplateLines(std::string& keptLines, std::string_view templateText);
 
 // The seven lines that announce a Save on the client command channel.
 std::string channelLines(const ScriptSettings& settings);
 
 // A value holding CR or LF would end its line early and add commands of its
-// own to the script and to the client. Names the first such value, or nothing.
-std::optional<std::string> findLineBreak(const ScriptSettings& settings,
-                                         const std::vector<WorldRecord>& worlds);
+// own to the script and to the client. Names the first such value among
+// those a Save writes, or nothing.
+std::optional<std::string> findLineBreak(const ScriptSettings& settings, const std::vector<WorldRecord>& worlds,
+                                         const ValuesToWrite& written);
+
+// Every setting and every world: what a new script made from the template holds.
+ValuesToWrite allValues(const std::vector<WorldRecord>& worlds);
 
 bool holdsLineBreak(std::string_view text);
 

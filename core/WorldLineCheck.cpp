@@ -57,7 +57,7 @@ std::optional<Refusal> shapeProblem(const WorldRecord& world)
     const bool pass = !world.value(WorldKey::Pass).empty();
     const bool host = !world.value(WorldKey::Host).empty();
     const bool port = !world.value(WorldKey::Port).empty();
-    if (world.value(WorldKey::World) == "default") {
+    if (isDefaultWorldName(world.value(WorldKey::World))) {
         if (host || port)
             return Refusal{"The world named \"default\" has no host or port: the client takes from "
                            "it only the character, password, type and file it lends to worlds that "
@@ -67,6 +67,10 @@ std::optional<Refusal> shapeProblem(const WorldRecord& world)
             return Refusal{"A password needs a character: the client would read this password as "
                            "the default world's character.",
                            WorldKey::Character};
+        if (chr && !pass)
+            return Refusal{"A character needs a password: the client refuses the default world's line "
+                           "with a character alone.",
+                           WorldKey::Pass};
         return std::nullopt;
     }
     if (chr != pass)
@@ -80,6 +84,10 @@ std::optional<Refusal> shapeProblem(const WorldRecord& world)
                        host ? WorldKey::Port : WorldKey::Host};
     if (port && !host)
         return Refusal{"A port needs a host: the client would read this port as the host.", WorldKey::Host};
+    if (host && !port)
+        return Refusal{"A host needs a port: the client refuses a world with a host but no port, and "
+                       "would not read this world at all.",
+                       WorldKey::Port};
     return std::nullopt;
 }
 
@@ -155,15 +163,11 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world, WorldKey*
 std::vector<ClientWarning> clientWarnings(const WorldRecord& world)
 {
     std::vector<ClientWarning> warnings;
-    if (world.value(WorldKey::World) == "default")
+    if (isDefaultWorldName(world.value(WorldKey::World)))
         return warnings;
     const bool host = !world.value(WorldKey::Host).empty();
     const bool port = !world.value(WorldKey::Port).empty();
-    if (host && !port)
-        warnings.push_back({"The port is missing: the client refuses a world with a host but no port, "
-                            "and will not connect to it.",
-                            {WorldKey::Port}});
-    else if (!host && !port)
+    if (!host && !port)
         warnings.push_back({"Without host and port the client cannot connect to this world.",
                             {WorldKey::Host, WorldKey::Port}});
     return warnings;

@@ -61,6 +61,8 @@ WorldRecord::WorldRecord(const WorldRecord& other) : WorldRecord()
     for (unsigned i = 0; i < kWorldKeyCount; ++i)
         setEnd(i, other.end(i));
     present_ = other.present_;
+    touched_ = other.touched_;
+    source_ = other.source_;
 }
 
 WorldRecord::WorldRecord(WorldRecord&& other) noexcept : WorldRecord()
@@ -93,10 +95,14 @@ void WorldRecord::takeFrom(WorldRecord& other) noexcept
         inline_ = other.inline_;
     onHeap_ = other.onHeap_;
     present_ = other.present_;
+    touched_ = other.touched_;
+    source_ = other.source_;
     // The record taken from is left empty.
     other.onHeap_ = false;
     other.inline_ = {};
     other.present_ = 0;
+    other.touched_ = false;
+    other.source_ = kNoSource;
 }
 
 char* WorldRecord::allocate(std::size_t size)
@@ -153,6 +159,7 @@ void WorldRecord::set(WorldKey key, std::string_view value)
     for (unsigned i = 0; i < kWorldKeyCount; ++i)
         setEnd(i, ends[i]);
     present_ = present;
+    touched_ = true;
 }
 
 void WorldRecord::remove(WorldKey key)

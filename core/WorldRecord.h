@@ -46,7 +46,18 @@ public:
     // Makes the record lack `key`, which then reads as "".
     void remove(WorldKey key);
 
+    // Equal values under the same keys; where the records came from does not count.
     bool operator==(const WorldRecord& other) const;
+
+    // The world of the script read that this record stands for (its index
+    // in the client's world list), so that Save rewrites that world's lines
+    // and no others; kNoSource for a world added in the window.
+    static constexpr std::uint32_t kNoSource = 0xffffffffu;
+    std::uint32_t source() const { return source_; }
+    void setSource(std::uint32_t source) { source_ = source; }
+    // True once a value was set or removed after the record was made: only
+    // such a world can differ from its line in the script.
+    bool touched() const { return touched_; }
 
 private:
     static constexpr std::size_t kInline = 48;
@@ -77,6 +88,8 @@ private:
     };
     std::uint8_t present_ = 0;
     bool onHeap_ = false;
+    bool touched_ = false;
+    std::uint32_t source_ = kNoSource;
 };
 
 // A world as the world editor makes it: the six keys of a world line, values

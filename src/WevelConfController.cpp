@@ -321,56 +321,45 @@ void WevelConfController::awakeFromNib()
     fillPopup(ui->popupISize, wevel::kISizeItems);
     fillPopup(ui->popupDefMatch, wevel::kMatchingItems);
 
-    // A missing script reads as an empty one: the window opens with its
-    // starting values. An unreadable one does too, but the user is told.
+    // A missing script reads as an empty one: the window opens with the
+    // client's defaults. An unreadable one does too, but the user is told.
     std::string contents;
-    bool missing = false;
     // Stamped before reading: a change made while the file is read then
     // shows as a change of the stamp, and the hash settles it at Save.
     readStamp_ = wevel::stampOf(scriptPath());
-    if (const wevel::FileResult error = wevel::readWholeFile(scriptPath(), contents, &missing))
+    if (const wevel::FileResult error = wevel::readWholeFile(scriptPath(), contents, &scriptMissing_))
         showStatus(tr("Could not read the startup script: %1. The window shows the starting values; "
                       "Save would replace the script with them, so Cancel unless that is what you want.")
                        .arg(toDisplay(error->message)));
     readStamp_.hash = wevel::hashBytes(contents);
     removeLeftovers();
-    wevel::reserveWorlds(arrayWorlds, contents);
-    // The lines the tool does not manage are gathered in the room the script
-    // was read into, which then holds them until Save.
-    wevel::readScriptKeepingInPlace(contents, *this);
-    keptLines_ = std::move(contents);
-    if (keptLines_.size() < keptLines_.capacity() / 2)
-        keptLines_.shrink_to_fit();
-    // The comments a former Save wrote from the template come back with the
-    // user's own lines; the template writes them anew. A script saved by an
-    // earlier wevelconf carries the comments of its template.
-    if (!wevel::dropTemplateLines(keptLines_, resourceText(QStringLiteral(":/template.wevelrc"))))
-        wevel::dropTemplateLines(keptLines_, resourceText(QStringLiteral(":/template-0.1.wevelrc")));
+    wevel::readScriptDocument(std::move(contents), script_, arrayWorlds);
+    showScriptSettings(script_.settings);
+    if (script_.stop) {
+        // Everything below that line is lost on the client; the user had
+        // better know, and where to look.
+        constexpr std::size_t kShown = 60;
+        QString line = markLineBreaks(toDisplay(std::string_view(script_.stop->text).substr(0, kShown)));
+        if (script_.stop->text.size() > kShown)
+            line += QChar(0x2026);
+        showStatus(tr("The client stops reading %1 at line %2, \"%3\", which is not a command "
+                      "(a comment must begin at the very start of its line). Nothing below it takes effect: "
+                      "the window shows what the client reads, and Save keeps the rest as it is.")
+                       .arg(QString::fromLocal8Bit(scriptPath()))
+                       .arg(script_.stop->lineNumber)
+                       .arg(line));
+    }
     model_->reloadData();
 }
 
-void WevelConfController::addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
-                                         std::string_view strChar, std::string_view strPass,
-                                         std::string_view strHost, std::string_view strPort,
-                                         std::string_view strProxy, std::string_view strFile)
+void WevelConfController::showScriptSettings(const wevel::ScriptSettings& settings)
 {
-    wevel::addReadWorld(arrayWorlds, strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile);
-}
-
-void WevelConfController::keepLine(std::string_view raw)
-{
-    // Reading the whole script gathers these in place; a line handed over
-    // on its own is kept all the same.
-    wevel::appendKeptLine(keptLines_, raw);
-}
-
-std::string WevelConfController::resourceText(const QString& name)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    setSwitch(wevel::Switch::Visual, settings.visual);
+    setSwitch(wevel::Switch::More, settings.more);
+    setSwitch(wevel::Switch::Redef, settings.redef);
+    selectChoice(wevel::Choice::ISize, settings.isize);
+    selectChoice(wevel::Choice::Matching, settings.matching);
+    setScriptFolder(settings.scriptFolder);
 }
 
 void WevelConfController::setScriptFolder(std::string_view folder)
@@ -410,18 +399,26 @@ void WevelConfController::saveConfig()
     const wevel::ScriptSettings settings = currentSettings();
     const QString path = QString::fromLocal8Bit(scriptPath());
 
+    // Only what Save writes is checked: a value read from the script and
+    // left alone goes back as it stood, whatever it holds.
+    const wevel::ValuesToWrite written = scriptMissing_ ? wevel::allValues(arrayWorlds)
+                                                        : wevel::valuesToWrite(script_, settings, arrayWorlds);
+    const auto writes = [&](wevel::SettingKey key) {
+        return std::find(written.settings.begin(), written.settings.end(), key) != written.settings.end();
+    };
+
     // A line break in a value would end its line early and slip commands of
     // its own into the script and the client.
-    if (const auto where = wevel::findLineBreak(settings, arrayWorlds)) {
+    if (const auto where = wevel::findLineBreak(settings, arrayWorlds, written)) {
         // Take the user to the value: the folder field, or the world's row.
         QWidget* actOn = nullptr;
-        if (wevel::holdsLineBreak(settings.scriptFolder)) {
+        if (writes(wevel::SettingKey::Folder) && wevel::holdsLineBreak(settings.scriptFolder)) {
             actOn = ui->textScriptFolder;
         } else {
-            for (std::size_t i = 0; i < arrayWorlds.size() && !actOn; ++i)
+            for (std::size_t i : written.worlds)
                 for (WorldKey key : {WorldKey::Type, WorldKey::World, WorldKey::Character, WorldKey::Pass,
                                      WorldKey::Host, WorldKey::Port, WorldKey::UseProxy, WorldKey::UseFile})
-                    if (wevel::holdsLineBreak(arrayWorlds[i].value(key))) {
+                    if (!actOn && wevel::holdsLineBreak(arrayWorlds[i].value(key))) {
                         ui->tableWorlds->selectRow(static_cast<int>(i));
                         actOn = ui->tableWorlds;
                         break;
@@ -434,7 +431,7 @@ void WevelConfController::saveConfig()
         return;
     }
 
-    if (wevel::joinsNextLine(settings.scriptFolder)) {
+    if (writes(wevel::SettingKey::Folder) && wevel::joinsNextLine(settings.scriptFolder)) {
         showStatus(tr("Not saved: the script folder ends in a backslash, which would join the "
                       "\"/lcd\" line of %1 to the line after it. Remove the backslash and save again.")
                        .arg(path),
@@ -442,24 +439,31 @@ void WevelConfController::saveConfig()
         return;
     }
 
-    QFile templateFile(QStringLiteral(":/template.wevelrc"));
-    if (!templateFile.open(QIODevice::ReadOnly)) {
-        showStatus(tr("Not saved: the template built into wevelconf cannot be read (%1), so %2 has not "
-                      "been changed. Reinstall wevelconf.")
-                       .arg(templateFile.errorString(), path));
-        return;
+    // A user without a script gets one made from the template; every other
+    // Save edits the script read, in place.
+    std::string templateText;
+    if (scriptMissing_) {
+        QFile templateFile(QStringLiteral(":/template.wevelrc"));
+        if (!templateFile.open(QIODevice::ReadOnly)) {
+            showStatus(tr("Not saved: the template built into wevelconf cannot be read (%1), so %2 has not "
+                          "been created. Reinstall wevelconf.")
+                           .arg(templateFile.errorString(), path));
+            return;
+        }
+        const QByteArray templateBytes = templateFile.readAll();
+        templateText.assign(templateBytes.constData(), static_cast<std::size_t>(templateBytes.size()));
     }
-    const QByteArray templateBytes = templateFile.readAll();
-    const std::string templateText(templateBytes.constData(), static_cast<std::size_t>(templateBytes.size()));
 
-    // The script is filled as it is written, never held whole.
     removeLeftovers();
     const std::optional<wevel::SaveOptions> how = askBeforeWriting();
     if (!how)
         return;
 
+    // The script is passed on as it is written, never held a second time.
     const wevel::ByteSource script = [&](const wevel::ByteSink& sink) {
-        return wevel::fillTemplateInto(templateText, settings, arrayWorlds, keptLines_, sink);
+        if (scriptMissing_)
+            return wevel::fillTemplateInto(templateText, settings, arrayWorlds, sink);
+        return wevel::writeEditedScript(script_, settings, arrayWorlds, sink);
     };
     if (const wevel::FileResult error = wevel::saveWithBackup(scriptPath(), script, *how)) {
         if (error->replaced) {
@@ -1096,6 +1100,8 @@ void WevelConfController::duplicateWorld()
     bAddWorld = true;
     WorldRecord copy = arrayWorlds[static_cast<std::size_t>(row)];
     copy.set(WorldKey::World, unusedWorldName(copy.value(WorldKey::World)));
+    // A world of its own: Save gives it a line of its own.
+    copy.setSource(WorldRecord::kNoSource);
     editorBase_ = copy;
     editorRow_ = row + 1;
     fillWorldPanel(copy);

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "FileStamp.h"
+#include "ScriptDocument.h"
 #include "ScriptReader.h"
 #include "ScriptSettings.h"
 #include "SettingChange.h"
@@ -30,9 +31,7 @@ class WevelConfWindow;
 
 // The one controller of wevelconf: it owns the world list, reads
 // ~/.wevelrc into the window when it opens, and writes it back on Save.
-class WevelConfController : public QMainWindow,
-                            public WorldTableDataSource,
-                            private wevel::ScriptSink {
+class WevelConfController : public QMainWindow, public WorldTableDataSource {
     Q_OBJECT
 public:
     explicit WevelConfController(QWidget* parent = nullptr);
@@ -102,15 +101,11 @@ private:
 
     // Reading
     void awakeFromNib();
-    void addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
-                        std::string_view strChar, std::string_view strPass,
-                        std::string_view strHost, std::string_view strPort,
-                        std::string_view strProxy, std::string_view strFile) override;
-    void setScriptFolder(std::string_view folder) override;
-    void setSwitch(wevel::Switch which, bool on) override;
-    void selectChoice(wevel::Choice which, std::string_view title) override;
-    void keepLine(std::string_view raw) override;
-    static std::string resourceText(const QString& name);
+    // The settings the client reads, into their controls.
+    void showScriptSettings(const wevel::ScriptSettings& settings);
+    void setScriptFolder(std::string_view folder);
+    void setSwitch(wevel::Switch which, bool on);
+    void selectChoice(wevel::Choice which, std::string_view title);
 
     // Writing
     // What a Save must ask before it writes; nothing when the user goes back.
@@ -197,9 +192,11 @@ private:
     bool terminating_ = false; // Save or Cancel has ended the tool
     std::vector<wevel::WorldRecord> arrayWorlds;
     bool bAddWorld = false;
-    // The lines of the script the tool does not manage, each with its line
-    // end: Save writes them back as they were.
-    std::string keptLines_;
+    // The script as it was read: the template of its own Save, which writes
+    // back every byte the user did not change.
+    wevel::ScriptDocument script_;
+    // No script was there to read: Save makes one from the template.
+    bool scriptMissing_ = false;
     // The script as it was read, to notice a change made by someone else.
     wevel::FileStamp readStamp_;
     // The editor's row: the world edited, or where OK adds the new one.

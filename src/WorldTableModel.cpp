@@ -2,6 +2,7 @@
 
 #include "ByteText.h"
 #include "FallbackIcons.h"
+#include "ScriptReader.h"
 #include "WorldOptions.h"
 
 #include <QCoreApplication>
@@ -41,9 +42,10 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
     const int row = sourceRow(index.row());
     const std::string_view id = kColumnIdentifiers[static_cast<std::size_t>(index.column())];
     const bool nameCell = id == "World";
-    // The client connects to the first world when it is started without a
-    // world name; its name is set off, and the tool tip says why.
-    const bool first = nameCell && row == 0;
+    // The client connects to the first world that is not the default world
+    // when it is started without a world name; its name is set off, and the
+    // tool tip says why.
+    const bool first = nameCell && row == connectedRow();
     const auto secure = [&] {
         return wevel::readWorldOptions(source_.objectValueForTableColumn("UseProxy", row)).secure;
     };
@@ -80,6 +82,15 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
         return {};
     default: return {};
     }
+}
+
+int WorldTableModel::connectedRow() const
+{
+    const int rows = source_.numberOfRowsInTableView();
+    for (int row = 0; row < rows; ++row)
+        if (!wevel::isDefaultWorldName(source_.objectValueForTableColumn("World", row)))
+            return row;
+    return -1;
 }
 
 QVariant WorldTableModel::headerData(int section, Qt::Orientation orientation, int role) const

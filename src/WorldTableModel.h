@@ -66,6 +66,9 @@ public:
     // The table row of the first data source row from `sourceRow` on that
     // is shown, else of the last row shown; -1 when no row is.
     int nearestRow(int sourceRow) const;
+    // The data source row of the world the client connects to when started
+    // without a world name: the first that is not the default world; -1 for none.
+    int connectedRow() const;
 
     // Finer updates, which keep the table's selection on the rows it was on:
     // each runs `change` on the data source between the model's notices.

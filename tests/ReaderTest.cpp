@@ -1,3 +1,4 @@
+#include "ScriptDocument.h"
 #include "ScriptReader.h"
 
 #include <gtest/gtest.h>
@@ -37,16 +38,15 @@ class WorldLineTest : public ::testing::TestWithParam<WorldCase> {};
 TEST_P(WorldLineTest, ReadsTheFieldsTheClientReads)
 {
     const WorldCase& c = GetParam();
-    const ScriptContents s = loadScript(c.line);
+    const ScriptRead s = readScriptText(c.line);
     if (!c.expected) {
         EXPECT_TRUE(s.worlds.empty());
-        EXPECT_EQ(s.keptLines, c.line + "\n") << "a refused line is kept as it stands";
         return;
     }
     ASSERT_EQ(s.worlds.size(), 1u);
     EXPECT_EQ(fieldsOf(s.worlds[0]), *c.expected);
-    EXPECT_EQ(s.worlds[0].has(WorldKey::Type), c.typed) << "a line without -T leaves the type to the client";
-    EXPECT_EQ(s.keptLines, "");
+    EXPECT_EQ(s.worlds[0].has(WorldKey::Type), c.typed)
+        << "a line without -T leaves the type to the client";
 }
 
 const std::optional<Fields> kRefused;
@@ -108,16 +108,31 @@ INSTANTIATE_TEST_SUITE_P(
         WorldCase{"twoWordWorldShifts", "/addworld -T'x' A B c p h 23", Fields{"x", "A", "B", "c", "p", "h", "", "23"}},
         WorldCase{"commandWordInCapitals", "/ADDWORLD -T'x' W c p h 23", Fields{"x", "W", "c", "p", "h", "23", "", ""}},
         // Word counts the worked examples leave out.
-        WorldCase{"nameAndHostOnly", "/addworld W h", Fields{"", "W", "", "", "h", "", "", ""}, false},
+        WorldCase{"hostWithoutPortRefused", "/addworld W h", kRefused},
         WorldCase{"nameHostPortFile", "/addworld W h 23 w.tf", Fields{"", "W", "", "", "h", "23", "", "w.tf"}, false},
         // The default world: character, password and file, no host or port.
         WorldCase{"defaultWorld", "/addworld -Ttiny default bob pw default.wvl",
                   Fields{"tiny", "default", "bob", "pw", "", "", "", "default.wvl"}},
-        WorldCase{"defaultWorldCharacterOnly", "/addworld default bob",
-                  Fields{"", "default", "bob", "", "", "", "", ""}, false},
+        WorldCase{"defaultWorldCharacterOnlyRefused", "/addworld default bob", kRefused},
         WorldCase{"defaultWorldExtraWordsIgnored", "/addworld default bob pw d.wvl more",
                   Fields{"", "default", "bob", "pw", "", "", "", "d.wvl"}, false},
-        WorldCase{"defaultIsCaseSensitive", "/addworld Default h 23", Fields{"", "Default", "", "", "h", "23", "", ""}, false},
+        WorldCase{"defaultInAnyCase", "/addworld DeFault h 23", Fields{"", "DeFault", "h", "23", "", "", "", ""}, false},
+        // Letters combine, a type last; "--" ends the flags.
+        WorldCase{"combinedFlagsAndType", "/addworld -xeTtiny W h 23", Fields{"tiny", "W", "", "", "h", "23", "-xe", ""}},
+        WorldCase{"combinedQuotedType", "/addworld -pT'tiny mush' W h 23",
+                  Fields{"tiny mush", "W", "", "", "h", "23", "-p", ""}},
+        WorldCase{"doubleDashEndsFlags", "/addworld -- -Y h 24", Fields{"", "-Y", "", "", "h", "24", "", ""}, false},
+        WorldCase{"doubleDashAfterFlags", "/addworld -x -- -Y h 24", Fields{"", "-Y", "", "", "h", "24", "-x", ""}, false},
+        // The client's library defines worlds of its types.
+        WorldCase{"addtiny", "/addtiny Cave c p cave.example.org 4000",
+                  Fields{"tiny", "Cave", "c", "p", "cave.example.org", "4000", "", ""}},
+        WorldCase{"addlpInCapitals", "/ADDLP W h 23", Fields{"lp", "W", "", "", "h", "23", "", ""}},
+        WorldCase{"adddiku", "/adddiku W h 23", Fields{"diku", "W", "", "", "h", "23", "", ""}},
+        WorldCase{"addlpp", "/addlpp W h 23", Fields{"lpp", "W", "", "", "h", "23", "", ""}},
+        WorldCase{"addtelnetWithFlag", "/addtelnet -x W h 23", Fields{"telnet", "W", "", "", "h", "23", "-x", ""}},
+        WorldCase{"libraryTypeOverridden", "/addtiny -Tlp W h 23", Fields{"lp", "W", "", "", "h", "23", "", ""}},
+        // A carriage return is part of the line's text: the last word holds it.
+        WorldCase{"carriageReturnInTheLastWord", "/addworld W h 23\r", Fields{"", "W", "", "", "h", "23\r", "", ""}, false},
         WorldCase{"nameBeginningWithParenthesis", "/addworld (W h 23", kRefused},
         WorldCase{"nonUtf8Bytes", "/addworld -T'\xff' W\xe9 c\x80 p\xc3 h 23",
                   Fields{"\xff", "W\xe9", "c\x80", "p\xc3", "h", "23", "", ""}}),
@@ -155,34 +170,37 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, LineTerminatorTest,
     ::testing::Values(
         TerminatorCase{"lf", "/a\n/b\n", {"/a", "/b"}},
-        TerminatorCase{"cr", "/a\r/b\r", {"/a", "/b"}},
-        TerminatorCase{"crlf", "/a\r\n/b\r\n", {"/a", "/b"}},
-        TerminatorCase{"mixed", "/a\r\n/b\r/c\n/d", {"/a", "/b", "/c", "/d"}},
+        // Only a line feed ends a line; a carriage return is part of the text.
+        TerminatorCase{"crIsText", "/a\r/b\r", {"/a\r/b\r"}},
+        TerminatorCase{"crlf", "/a\r\n/b\r\n", {"/a\r", "/b\r"}},
         TerminatorCase{"noTerminatorAtEnd", "/a\n/b", {"/a", "/b"}},
-        TerminatorCase{"lfCrIsTwoLines", "/a\n\r/b", {"/a", "", "/b"}},
-        TerminatorCase{"crCrLf", "/a\r\r\n/b", {"/a", "", "/b"}},
-        TerminatorCase{"onlyTerminators", "\n\r\n\r", {"", "", ""}},
+        TerminatorCase{"onlyTerminators", "\n\r\n\n", {"", "\r", ""}},
         TerminatorCase{"empty", "", {}},
         // A line ending in "\" is joined to the next, whose leading blanks go.
         TerminatorCase{"joined", "/def a = \\\n   b \\\n\t c\n/x", {"/def a = b c", "/x"}},
-        TerminatorCase{"joinedCrLf", "/def a = \\\r\n b\r\n/x\r\n", {"/def a = b", "/x"}},
+        TerminatorCase{"backslashBeforeCrDoesNotJoin", "/def a = \\\r\n b\r\n", {"/def a = \\\r", "b\r"}},
         TerminatorCase{"joinedToABlankLine", "/a \\\n\n/b", {"/a ", "/b"}},
+        // Comment lines are skipped inside a joined command, which goes on.
+        TerminatorCase{"commentInsideAJoin", "/def a = \\\n; note \\\n# more\n  b\n/x", {"/def a = b", "/x"}},
+        TerminatorCase{"commentsBackslashJoinsNothing", "; c \\\n/x", {"; c \\", "/x"}},
+        TerminatorCase{"indentedCommentIsNoComment", "  ; c\n", {"; c"}},
         TerminatorCase{"percentBackslashEndsTheLine", "/echo 50%\\\n/x", {"/echo 50%\\", "/x"}},
         TerminatorCase{"doubleBackslashStillJoins", "/echo a\\\\\nb", {"/echo a\\b"}},
-        TerminatorCase{"lastLineStillJoined", "/a\n/b \\\n", {"/a", "/b \\"}, {false, true}},
-        TerminatorCase{"joinedUpToTheEnd", "/b \\\n c \\", {"/b c \\"}, {true}}),
+        TerminatorCase{"lastLineStillJoined", "/a\n/b \\\n", {"/a", "/b "}, {false, true}},
+        TerminatorCase{"joinedUpToTheEnd", "/b \\\n c \\", {"/b c "}, {true}},
+        TerminatorCase{"joinedIntoCommentsAtTheEnd", "/b \\\n; c\n", {"/b "}, {true}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(LineBounds, GivesContentEndAndNextStart)
 {
-    const std::string text = "/a\r\n/bc\r/d";
+    const std::string text = "/a\r\n/bc\r\n/d";
     const LineBounds first = lineBoundsAt(text, 0);
-    EXPECT_EQ(first.contentEnd, 2u);
+    EXPECT_EQ(first.contentEnd, 3u) << "the carriage return is content";
     EXPECT_EQ(first.end, 4u);
     const LineBounds second = lineBoundsAt(text, 4);
-    EXPECT_EQ(second.contentEnd, 7u);
-    EXPECT_EQ(second.end, 8u);
-    const LineBounds last = lineBoundsAt(text, 8);
+    EXPECT_EQ(second.contentEnd, 8u);
+    EXPECT_EQ(second.end, 9u);
+    const LineBounds last = lineBoundsAt(text, 9);
     EXPECT_EQ(last.contentEnd, text.size());
     EXPECT_EQ(last.end, text.size());
 }
@@ -194,8 +212,9 @@ TEST(EqualsIgnoreCase, AsciiLettersOnly)
     EXPECT_FALSE(equalsIgnoreCase("\xc9", "\xe9")) << "bytes outside ASCII compare exactly";
 }
 
-// Settings: the whole script read, then compared against the starting state
-// with the expected changes applied.
+// Settings: the whole script read, then compared against the client's
+// defaults (visual on, isize 3, more off, redef on, matching glob, no
+// folder) with the expected changes applied.
 struct SettingsCase {
     const char* name;
     std::string script;
@@ -213,49 +232,61 @@ class SettingsTest : public ::testing::TestWithParam<SettingsCase> {};
 
 TEST_P(SettingsTest, ReadsSettings)
 {
-    EXPECT_EQ(loadScript(GetParam().script).settings, GetParam().expected);
+    EXPECT_EQ(readScriptText(GetParam().script).doc.settings, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsTest,
     ::testing::Values(
-        SettingsCase{"none", "", ScriptSettings{}},
-        SettingsCase{"switchesOn", "/visual on\n/more on\n/redef on\n",
-                     with([](ScriptSettings& s) { s.visual = s.more = s.redef = true; })},
-        SettingsCase{"capitals", "/VISUAL ON\n/More On\n",
-                     with([](ScriptSettings& s) { s.visual = s.more = true; })},
+        SettingsCase{"noneGivesTheClientsDefaults", "", with([](ScriptSettings& s) {
+                         s.visual = true, s.isize = "3", s.more = false, s.redef = true, s.matching = "glob";
+                     })},
+        SettingsCase{"switchesFlipped", "/visual off\n/more on\n/redef off\n",
+                     with([](ScriptSettings& s) { s.visual = s.redef = false, s.more = true; })},
+        SettingsCase{"capitals", "/VISUAL OFF\n/More On\n",
+                     with([](ScriptSettings& s) { s.visual = false, s.more = true; })},
         // The last line for a setting decides, as in the client.
-        SettingsCase{"laterOffTurnsOff", "/visual on\n/visual off\n", ScriptSettings{}},
+        SettingsCase{"laterOffTurnsOff", "/visual on\n/visual off\n", with([](ScriptSettings& s) { s.visual = false; })},
         SettingsCase{"laterOnTurnsOn", "/more off\n/more on\n", with([](ScriptSettings& s) { s.more = true; })},
-        SettingsCase{"numbersForOnAndOff", "/visual 1\n/more 1\n/more 0\n/redef 1\n",
-                     with([](ScriptSettings& s) { s.visual = s.redef = true; })},
-        SettingsCase{"setForms", "/set visual=on\n/set more on\n/set redef=1\n",
-                     with([](ScriptSettings& s) { s.visual = s.more = s.redef = true; })},
-        SettingsCase{"setThenCommand", "/set visual=on\n/VISUAL OFF\n", ScriptSettings{}},
-        SettingsCase{"refusedValueChangesNothing", "/visual on\n/visual maybe\n/visual on please\n/set more=yes\n",
-                     with([](ScriptSettings& s) { s.visual = true; })},
-        SettingsCase{"blanksBeforeTheValue", "/visual  on\n/more\ton\n",
-                     with([](ScriptSettings& s) { s.visual = s.more = true; })},
-        SettingsCase{"blankAfterEqualsIsPartOfTheValue", "/set more= on\n/set isize= 3\n", ScriptSettings{}},
-        SettingsCase{"onPrefixOnly", "/visual only\n", ScriptSettings{}},
-        // Leading blanks and tabs are skipped; ";" and "#" begin comments.
-        SettingsCase{"indentedOrCommented", " /visual on\n\t/more on\n;/redef on\n#/set isize=2\n",
-                     with([](ScriptSettings& s) { s.visual = s.more = true; })},
-        SettingsCase{"commandMissingArgument", "/visual\n/lcd\n/set\n", ScriptSettings{}},
+        SettingsCase{"numbersForOnAndOff", "/visual 0\n/more 1\n/more 0\n/redef 0\n",
+                     with([](ScriptSettings& s) { s.visual = s.redef = false; })},
+        SettingsCase{"setForms", "/set visual=off\n/set more on\n/set redef=0\n",
+                     with([](ScriptSettings& s) { s.visual = s.redef = false, s.more = true; })},
+        SettingsCase{"setThenCommand", "/set visual=off\n/VISUAL ON\n", ScriptSettings{}},
+        SettingsCase{"refusedValueChangesNothing", "/visual off\n/visual maybe\n/visual on please\n/set more=yes\n",
+                     with([](ScriptSettings& s) { s.visual = false; })},
+        SettingsCase{"blanksBeforeTheValue", "/visual  off\n/more\ton\n",
+                     with([](ScriptSettings& s) { s.visual = false, s.more = true; })},
+        SettingsCase{"blankAfterEqualsIsPartOfTheValue", "/set more= on\n/set isize= 4\n", ScriptSettings{}},
+        // A /set value is the whole rest of the line: a trailing blank or a
+        // carriage return makes it one the client refuses.
+        SettingsCase{"setValueWithTrailingBlankRefused", "/set more=on \n/set isize=4 \n", ScriptSettings{}},
+        SettingsCase{"setValueWithCarriageReturnRefused", "/set matching=regexp\r\n/set isize=4\r\n", ScriptSettings{}},
+        // The command forms ignore a carriage return at the end.
+        SettingsCase{"commandFormIgnoresCarriageReturn", "/more on\r\n/isize 5\r\n",
+                     with([](ScriptSettings& s) { s.more = true, s.isize = "5"; })},
+        SettingsCase{"onPrefixOnly", "/visual offish\n", ScriptSettings{}},
+        // Leading blanks and tabs are skipped; ";" and "#" in the first column begin comments.
+        SettingsCase{"indentedOrCommented", " /visual off\n\t/more on\n;/redef off\n#/set isize=2\n",
+                     with([](ScriptSettings& s) { s.visual = false, s.more = true; })},
+        SettingsCase{"commandMissingArgument", "/visual\n/lcd\n/set\n/isize\n", ScriptSettings{}},
         SettingsCase{"setISize", "/set isize=4\n", with([](ScriptSettings& s) { s.isize = "4"; })},
-        SettingsCase{"setNameInCapitals", "/set ISIZE=2\n/SET Matching=regexp\n",
-                     with([](ScriptSettings& s) { s.isize = "2", s.matching = "regexp"; })},
+        SettingsCase{"isizeCommand", "/isize 5\n", with([](ScriptSettings& s) { s.isize = "5"; })},
+        // Variable names are the client's own, in their case: ISIZE is another variable.
+        SettingsCase{"setNameInCapitalsIsAnotherVariable", "/set ISIZE=2\n/SET Matching=regexp\n", ScriptSettings{}},
+        SettingsCase{"setCommandWordInCapitals", "/SET isize=2\n", with([](ScriptSettings& s) { s.isize = "2"; })},
         // isize: any whole number from 1, kept as written.
         SettingsCase{"isizeNotListed", "/set isize=8\n", with([](ScriptSettings& s) { s.isize = "8"; })},
         SettingsCase{"isizeWithBlank", "/set isize 12\n", with([](ScriptSettings& s) { s.isize = "12"; })},
-        SettingsCase{"isizeRefused", "/set isize=3\n/set isize=0\n/set isize=-2\n/set isize=x\n/set isize=3=5\n",
-                     with([](ScriptSettings& s) { s.isize = "3"; })},
-        SettingsCase{"emptyValueRefused", "/set isize=3\n/set isize=\n",
-                     with([](ScriptSettings& s) { s.isize = "3"; })},
-        SettingsCase{"blanksAroundEquals", "/set isize 3\n/set isize = 5\n",
-                     with([](ScriptSettings& s) { s.isize = "3"; })},
+        SettingsCase{"isizeRefused", "/set isize=4\n/set isize=0\n/set isize=-2\n/set isize=x\n/set isize=3=5\n",
+                     with([](ScriptSettings& s) { s.isize = "4"; })},
+        SettingsCase{"emptyValueRefused", "/set isize=4\n/set isize=\n",
+                     with([](ScriptSettings& s) { s.isize = "4"; })},
+        SettingsCase{"blanksAroundEquals", "/set isize 4\n/set isize = 5\n",
+                     with([](ScriptSettings& s) { s.isize = "4"; })},
         // matching: the four styles in any case, or their numbers.
-        SettingsCase{"matchingAnyCase", "/set matching=simple\n/set matching=Glob\n", ScriptSettings{}},
+        SettingsCase{"matchingAnyCase", "/set matching=simple\n/set matching=Regexp\n",
+                     with([](ScriptSettings& s) { s.matching = "regexp"; })},
         SettingsCase{"matchingByNumber", "/set matching 2\n", with([](ScriptSettings& s) { s.matching = "regexp"; })},
         SettingsCase{"matchingNotListed", "/set matching=SUBSTR\n",
                      with([](ScriptSettings& s) { s.matching = "substr"; })},
@@ -264,74 +295,77 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"otherVariable", "/set wrapsize=3\n/set isizes=3\n", ScriptSettings{}},
         SettingsCase{"lastSetWins", "/set isize=2\n/set isize=5\n", with([](ScriptSettings& s) { s.isize = "5"; })},
         SettingsCase{"lcd", "/lcd ~/tf\n", with([](ScriptSettings& s) { s.scriptFolder = "~/tf"; })},
+        SettingsCase{"cd", "/cd ~/worlds\n", with([](ScriptSettings& s) { s.scriptFolder = "~/worlds"; })},
+        SettingsCase{"cdAloneGoesHome", "/lcd /x\n/cd\n", with([](ScriptSettings& s) { s.scriptFolder = "~"; })},
         // The folder is the rest of the line, so a path with blanks comes back whole.
         SettingsCase{"lcdWithSpaces", "/lcd /home/me/my scripts \n",
                      with([](ScriptSettings& s) { s.scriptFolder = "/home/me/my scripts "; })},
-        SettingsCase{"lcdEndingInSpace", "/lcd /x\n/lcd \n", ScriptSettings{}},
+        SettingsCase{"lcdAloneOnlyPrints", "/lcd /x\n/lcd \n", with([](ScriptSettings& s) { s.scriptFolder = "/x"; })},
         SettingsCase{"lastLcdWins", "/lcd /a\n/LCD /b\n", with([](ScriptSettings& s) { s.scriptFolder = "/b"; })},
-        SettingsCase{"lcdNonUtf8", "/lcd /home/\xe9t\xe9\r\n",
+        SettingsCase{"lcdNonUtf8", "/lcd /home/\xe9t\xe9\n",
                      with([](ScriptSettings& s) { s.scriptFolder = "/home/\xe9t\xe9"; })},
         // A setting joined over two lines is read as one.
         SettingsCase{"joinedSetting", "/set \\\n   isize=4\n", with([](ScriptSettings& s) { s.isize = "4"; })},
-        SettingsCase{"unknownCommand", "/visualize on\n/bind ^X = /quit\n", ScriptSettings{}}),
+        SettingsCase{"unknownCommand", "/visualize off\n/bind ^X = /quit\n", ScriptSettings{}},
+        // The client stops at the first line that is no command.
+        SettingsCase{"nothingAfterAStrayLine", "/more on\nconnect bob pw\n/isize 5\n",
+                     with([](ScriptSettings& s) { s.more = true; })},
+        SettingsCase{"nothingAfterAnIndentedComment", "/more on\n  ; my worlds\n/isize 5\n",
+                     with([](ScriptSettings& s) { s.more = true; })},
+        SettingsCase{"nothingInAJoinLeftOpen", "/more on\n/isize \\\n5 \\\n", with([](ScriptSettings& s) { s.more = true; })}),
     [](const auto& info) { return info.param.name; });
 
-TEST(LoadScript, KeepsEveryWorldLineInFileOrder)
+// World names are compared without case: a later line redefines the world
+// wholly, under its own name, at the place of the first definition.
+TEST(ReadScript, OneWorldPerNameAtItsFirstPlace)
 {
-    const ScriptContents s = loadScript("/addworld -T'x' A c p h 1\n"
-                                        "; a comment\n"
-                                        "/addworld -T'x' A c p h 1\r\n"
-                                        "/visual on\r"
-                                        "/AddWorld B\n");
-    ASSERT_EQ(s.worlds.size(), 3u);
-    EXPECT_EQ(s.worlds[0], s.worlds[1]) << "duplicates are kept";
-    EXPECT_EQ(s.worlds[2].value(WorldKey::World), "B");
-    EXPECT_TRUE(s.settings.visual);
+    const std::string text = "/addworld -T'x' Elsewhere c p h 1\n"   // 0
+                             "/addworld Other h2 2\n"                  // 34
+                             "/addworld elsewhere h3 3\n"              // 55
+                             "/addworld ELSEWHERE h4 4\n"              // 80
+                             "/addworld Default bob pw\n";
+    const ScriptRead r = readScriptText(text);
+    ASSERT_EQ(r.worlds.size(), 3u);
+    EXPECT_EQ(r.worlds[0].value(WorldKey::World), "ELSEWHERE");
+    EXPECT_EQ(r.worlds[0].value(WorldKey::Host), "h4");
+    EXPECT_FALSE(r.worlds[0].has(WorldKey::Type)) << "redefined wholly, type included";
+    EXPECT_EQ(r.worlds[1].value(WorldKey::World), "Other");
+    EXPECT_EQ(r.worlds[2].value(WorldKey::Character), "bob") << "any case of default is the default world";
+    for (std::uint32_t i = 0; i < r.worlds.size(); ++i)
+        EXPECT_EQ(r.worlds[i].source(), i);
+    ASSERT_EQ(r.doc.worldPlaces.size(), 3u);
+    EXPECT_EQ(r.doc.worldPlaces[0].first, (LineSpan{0, 34}));
+    EXPECT_EQ(r.doc.worldPlaces[0].last, (LineSpan{80, 105}));
+    ASSERT_EQ(r.doc.otherDefinitions.size(), 1u);
+    EXPECT_EQ(r.doc.otherDefinitions[0].second, (LineSpan{55, 80}));
+    EXPECT_EQ(r.doc.worldsEnd, text.size());
 }
 
-TEST(LoadScript, ManyBlanksAfterCommandAreAWorldLineWithoutNameAndKept)
+// Where the client stops: the line, its number, and nothing read after it.
+TEST(ReadScript, StopsAtTheFirstLineThatIsNoCommand)
+{
+    const ScriptRead r = readScriptText("; header\n/more on\n\n  ; indented\n/addworld W h 1\n");
+    ASSERT_TRUE(r.doc.stop);
+    EXPECT_EQ(r.doc.stop->lineNumber, 4u);
+    EXPECT_EQ(r.doc.stop->text, "  ; indented");
+    EXPECT_EQ(r.doc.readEnd, 19u);
+    EXPECT_EQ(r.doc.firstCommand, 9u);
+    EXPECT_TRUE(r.worlds.empty());
+    EXPECT_EQ(r.doc.worldsEnd, std::string::npos);
+
+    const ScriptRead open = readScriptText("/more on\n/def x = \\\n");
+    EXPECT_FALSE(open.doc.stop) << "an unfinished line is no stray text";
+    EXPECT_EQ(open.doc.readEnd, 9u);
+
+    const ScriptRead none = readScriptText("; only\n; comments");
+    EXPECT_EQ(none.doc.firstCommand, none.doc.text.size());
+    EXPECT_EQ(none.doc.readEnd, none.doc.text.size());
+}
+
+TEST(ReadScript, ManyBlanksAfterCommandAreAWorldLineWithoutName)
 {
     const std::string line = "/addworld" + std::string(100000, ' ') + "\n";
-    const ScriptContents s = loadScript(line);
-    EXPECT_TRUE(s.worlds.empty());
-    EXPECT_EQ(s.keptLines, line);
-}
-
-// Every line the tool does not manage comes back byte for byte, in order:
-// comments, blank lines, other commands, joined commands whole, CR LF line
-// ends, setting and world lines the client refuses, and a command still
-// joined when the file ends. The last line gets a line feed.
-TEST(LoadScript, KeepsUnmanagedLinesByteForByte)
-{
-    const std::vector<std::string> kept = {
-        "; a comment\r\n",
-        "\n",
-        "   \t\n",
-        "# another\n",
-        "/def -i hi = \\\r\n   /echo hi %; \\\n\t/beep\n",
-        "/bind ^X = /quit\r\n",
-        "/visual perhaps\n",
-        "/addworld -q W h 1\n",
-        "/set ISIZE_OLD=3\n",
-        "/echo 100%\\\n",
-        "plain words\r",
-        "/load ~/x.tf \\\n"};
-    std::string script;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        script += kept[i];
-        if (i % 3 == 0)
-            script += "/set isize=4\r\n /addworld W h 23\n";
-    }
-    std::string expected;
-    for (const std::string& line : kept)
-        expected += line;
-    const ScriptContents s = loadScript(script);
-    EXPECT_EQ(s.keptLines, expected);
-    EXPECT_EQ(s.worlds.size(), 4u);
-    EXPECT_EQ(s.settings.isize, "4");
-
-    const ScriptContents lastUnended = loadScript("/set isize=2\n; no line end");
-    EXPECT_EQ(lastUnended.keptLines, "; no line end\n");
+    EXPECT_TRUE(readScriptText(line).worlds.empty());
 }
 
 } // namespace
@@ -346,7 +380,7 @@ TEST(BlockBoundaries, TokensAndLineFeedsAtEveryOffset)
         const std::string name(pad, 'n');
         for (const char* tail : {"", " f", " f1 f2 f3 f4"}) {
             const std::string line = "/addworld -T'x' " + name + " c p h 1" + tail;
-            const ScriptContents s = loadScript(line);
+            const ScriptRead s = readScriptText(line);
             ASSERT_EQ(s.worlds.size(), 1u) << line;
             const WorldRecord& w = s.worlds[0];
             if (pad > 0) {

@@ -1,5 +1,6 @@
 #include "WorldLineCheck.h"
 
+#include "ScriptDocument.h"
 #include "ScriptReader.h"
 #include "ScriptWriter.h"
 
@@ -45,9 +46,8 @@ TEST_P(WorldEntryTest, AcceptsExactlyWhatReadsBack)
     ASSERT_EQ(problem, std::nullopt) << *problem;
     std::string line;
     appendWorldLine(line, world);
-    const ScriptContents back = loadScript(line);
+    const ScriptRead back = readScriptText(line);
     ASSERT_EQ(back.worlds.size(), 1u) << line;
-    EXPECT_EQ(back.keptLines, "") << line;
     for (std::size_t k = 0; k < kWorldKeyCount; ++k) {
         const auto key = static_cast<WorldKey>(k);
         EXPECT_EQ(back.worlds[0].value(key), world.value(key)) << worldKeyName(key) << " in " << line;
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"noType", entry("", "W", "c", "p", "h", "23"), nullptr},
         EntryCase{"noCharacterNoPassword", entry("tiny", "W", "", "", "h", "23"), nullptr},
         EntryCase{"nameOnly", entry("", "W", "", "", "", ""), nullptr},
-        EntryCase{"nameAndHost", entry("tiny", "W", "", "", "h", ""), nullptr},
+        EntryCase{"nameAndHostRefused", entry("tiny", "W", "", "", "h", ""), "A host needs a port"},
         EntryCase{"portNotANumber", entry("tiny", "W", "c", "p", "h", "telnet"), nullptr},
         EntryCase{"quotesInType", entry("it's", "W", "c", "p", "h", "1"), nullptr},
         EntryCase{"doubleQuoteInType", entry("a\"b", "W", "c", "p", "h", "1"), nullptr},
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"nonAscii", entry("t", "W\xc3\xa9", "c", "p\xff", "h", "1"), nullptr},
         EntryCase{"backslashAtTheEnd", entry("t", "W", "c", "p", "h", "1\\"), nullptr},
         EntryCase{"defaultWorld", entry("tiny", "default", "bob", "pw", "", ""), nullptr},
-        EntryCase{"defaultCharacterOnly", entry("", "default", "bob", "", "", ""), nullptr},
+        EntryCase{"defaultCharacterOnlyRefused", entry("", "default", "bob", "", "", ""), "A character needs a password"},
         EntryCase{"defaultAlone", entry("", "default", "", "", "", ""), nullptr},
         EntryCase{"flagsAndFileKept", withFlagsAndFile(entry("lp", "W", "c", "p", "h", "2"), "-x -p", "w.tf"), nullptr},
         EntryCase{"fileWithoutCharacter", withFlagsAndFile(entry("", "W", "", "", "h", "2"), "", "w.tf"), nullptr},
@@ -96,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"portWithoutHost", entry("t", "W", "", "", "", "23"), "A port needs a host"},
         EntryCase{"defaultWithHost", entry("t", "default", "bob", "pw", "h", "23"), "no host or port"},
         EntryCase{"defaultPasswordOnly", entry("t", "default", "", "pw", "", ""), "A password needs a character"},
-        EntryCase{"fileAfterAnEmptyPort", withFlagsAndFile(entry("", "W", "", "", "h", ""), "", "w.tf"), "w.tf"},
+        EntryCase{"fileAfterAnEmptyPort", withFlagsAndFile(entry("", "W", "", "", "h", ""), "", "w.tf"), "A host needs a port"},
         EntryCase{"defaultFileAfterNoPassword",
-                  withFlagsAndFile(entry("", "default", "bob", "", "", ""), "", "d.wvl"), "d.wvl"}),
+                  withFlagsAndFile(entry("", "default", "bob", "", "", ""), "", "d.wvl"), "A character needs a password"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ClientWarnings, SayWhatTheClientCannotUse)
@@ -108,10 +108,8 @@ TEST(ClientWarnings, SayWhatTheClientCannotUse)
         << "no character and no password is a complete world";
     EXPECT_TRUE(clientWarnings(entry("t", "default", "c", "p", "", "")).empty())
         << "the default world has no host or port";
-    const auto noPort = clientWarnings(entry("t", "W", "", "", "h", ""));
-    ASSERT_EQ(noPort.size(), 1u);
-    EXPECT_NE(noPort[0].text.find("port is missing"), std::string::npos) << noPort[0].text;
-    EXPECT_EQ(noPort[0].fields, std::vector<WorldKey>{WorldKey::Port});
+    EXPECT_TRUE(clientWarnings(entry("t", "DEFAULT", "c", "p", "", "")).empty())
+        << "in any letter case";
     const auto neither = clientWarnings(entry("", "W", "", "", "", ""));
     ASSERT_EQ(neither.size(), 1u);
     EXPECT_EQ(neither[0].fields, (std::vector<WorldKey>{WorldKey::Host, WorldKey::Port}));
@@ -128,7 +126,9 @@ TEST(WorldEntryProblem, NamesTheFieldAtFault)
         {entry("t", "W", "", "", "", "23"), WorldKey::Host},
         {entry("t", "default", "c", "p", "h", ""), WorldKey::Host},
         {entry("a'b \"c", "W", "c", "p", "h", "1"), WorldKey::Type},
-        {withFlagsAndFile(entry("", "W", "", "", "h", ""), "", "w.tf"), WorldKey::Port}};
+        {withFlagsAndFile(entry("", "W", "", "", "h", ""), "", "w.tf"), WorldKey::Port},
+        {entry("t", "W", "", "", "h", ""), WorldKey::Port},
+        {entry("t", "Default", "c", "p", "h", "1"), WorldKey::Host}};
     for (const auto& [world, expected] : cases) {
         WorldKey field = WorldKey::UseProxy;
         ASSERT_TRUE(worldEntryProblem(world, &field));

@@ -1,3 +1,4 @@
+#include "ScriptDocument.h"
 #include "ScriptReader.h"
 #include "ScriptWriter.h"
 
@@ -23,7 +24,6 @@ struct FillCase {
     ScriptSettings settings;
     std::vector<WorldRecord> worlds;
     std::string expected;
-    std::string kept = {};
 };
 
 ScriptSettings settingsWith(bool visual, std::string isize, bool more, bool redef,
@@ -37,7 +37,7 @@ class FillTemplateTest : public ::testing::TestWithParam<FillCase> {};
 TEST_P(FillTemplateTest, Fills)
 {
     const FillCase& c = GetParam();
-    EXPECT_EQ(fillTemplate(c.templ, c.settings, c.worlds, c.kept), c.expected);
+    EXPECT_EQ(fillTemplate(c.templ, c.settings, c.worlds), c.expected);
 }
 
 const ScriptSettings kSome = settingsWith(true, "3", false, true, "regexp", "/home/me/tf");
@@ -56,11 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "on on on on"},
         FillCase{"missingPlaceholderLeavesRest", "keep %%OTHER%% and %VISUAL% as they are", kSome, {},
                  "keep %%OTHER%% and %VISUAL% as they are"},
-        FillCase{"emptyFolderRemovesPlaceholder", "/lcd %%SCRIPTFOLDER%%\n", ScriptSettings{}, {}, "/lcd \n"},
-        FillCase{"folderReceivesWorldLines", "[%%SCRIPTFOLDER%%]",
-                 settingsWith(false, "1", false, false, "glob", "a%%worldlist%%b"),
+        // No folder: no bare "/lcd" line, which would print the folder at every start.
+        FillCase{"emptyFolderDropsTheLcdLine", "a\n/lcd %%SCRIPTFOLDER%%\nb\n/LCD %%scriptfolder%%\r\n", ScriptSettings{},
+                 {}, "a\nb\n"},
+        FillCase{"emptyFolderElsewhereRemovesPlaceholder", "[%%SCRIPTFOLDER%%]\n", ScriptSettings{}, {}, "[]\n"},
+        // One pass: a value holding a placeholder is written as typed.
+        FillCase{"folderHoldingPlaceholdersWrittenAsTyped", "[%%SCRIPTFOLDER%%]%%WORLDLIST%%",
+                 settingsWith(false, "1", false, false, "glob", "a%%worldlist%%b%%KEPTLINES%%%%visual%%"),
                  {world("t", "W", "c", "p", "h", "1")},
-                 "[a/addworld -T't' W c p h 1\nb]"},
+                 "[a%%worldlist%%b%%KEPTLINES%%%%visual%%]/addworld -T't' W c p h 1\n"},
         FillCase{"worldFieldWrittenLiterally", "%%WORLDLIST%%", ScriptSettings{},
                  {world("t", "%%VISUAL%%", "c", "p", "h", "1")},
                  "/addworld -T't' %%VISUAL%% c p h 1\n"},
@@ -95,15 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A line ending in a backslash would be joined to the next one.
         FillCase{"backslashAtTheEndGetsABlank", "%%WORLDLIST%%", ScriptSettings{},
                  {world("t", "W", "c", "p", "h", "1\\")}, "/addworld -T't' W c p h 1\\ \n"},
-        // The kept lines go in last, as they are, searched by nothing.
-        FillCase{"keptLinesLast", "%%VISUAL%%\n%%KEPTLINES%%|%%WORLDLIST%%", kSome,
-                 {world("t", "W", "c", "p", "h", "1")},
-                 "on\n; %%VISUAL%% \\\r\n/def x = y\n|/addworld -T't' W c p h 1\n",
-                 "; %%VISUAL%% \\\r\n/def x = y\n"},
-        // An earlier value is searched by later fills: a visual "on" cannot
-        // form one, but an isize value can hold a later placeholder.
-        FillCase{"earlierInsertSearchedLater", "%%ISIZE%%",
-                 settingsWith(false, "%%more%%", true, false, "glob", ""), {}, "on"}),
+        // A name beginning with "-" goes after "--", or it would be read as a flag.
+        FillCase{"nameBeginningWithDash", "%%WORLDLIST%%", ScriptSettings{},
+                 {world("", "-Y", "", "", "h", "24")}, "/addworld -T'' -- -Y   h 24\n"},
+        // Nothing a fill puts in is searched again.
+        FillCase{"earlierInsertNotSearchedLater", "%%ISIZE%%",
+                 settingsWith(false, "%%more%%", true, false, "glob", ""), {}, "%%more%%"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReplaceAllIgnoreCase, DoesNotRescanItsOwnInsertions)
@@ -132,19 +133,21 @@ TEST(ChannelLines, SevenLinesExactly)
                                    "/set matching=regexp\n"
                                    "/lcd /home/me/tf\n"
                                    "/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n");
-    EXPECT_EQ(channelLines(ScriptSettings{}), "/visual off\n/set isize=1\n/more off\n/redef off\n"
+    EXPECT_EQ(channelLines(ScriptSettings{}), "/visual on\n/set isize=3\n/more off\n/redef on\n"
                                               "/set matching=glob\n/lcd \n"
                                               "/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n");
 }
 
-TEST(FindLineBreak, NamesTheValueThatHoldsOne)
+TEST(FindLineBreak, NamesTheValueThatHoldsOneAmongThoseWritten)
 {
     std::vector<WorldRecord> worlds{world("t", "A", "c", "p", "h", "1"), world("t", "B", "c", "p", "h\r", "1")};
-    EXPECT_EQ(findLineBreak(ScriptSettings{}, worlds), "the Host field of world 2 (\"B\")");
-    EXPECT_EQ(findLineBreak(settingsWith(false, "1", false, false, "glob", "/a\nb"), {}),
-              "the script folder");
+    EXPECT_EQ(findLineBreak(ScriptSettings{}, worlds, allValues(worlds)), "the Host field of world 2 (\"B\")");
+    const ScriptSettings folder = settingsWith(false, "1", false, false, "glob", "/a\nb");
+    EXPECT_EQ(findLineBreak(folder, {}, allValues({})), "the script folder");
+    // A value Save does not write is not looked at: it goes back as it stood.
+    EXPECT_EQ(findLineBreak(folder, worlds, ValuesToWrite{{SettingKey::ISize}, {0}}), std::nullopt);
     worlds[1].set(WorldKey::Host, "h");
-    EXPECT_EQ(findLineBreak(ScriptSettings{}, worlds), std::nullopt);
+    EXPECT_EQ(findLineBreak(ScriptSettings{}, worlds, allValues(worlds)), std::nullopt);
 }
 
 std::string readResource(const char* name)
@@ -159,21 +162,18 @@ TEST(TemplateResource, CarriesEveryPlaceholderAndComments)
 {
     const std::string templ = readResource("template.wevelrc");
     for (const char* p : {"%%VISUAL%%", "%%ISIZE%%", "%%MORE%%", "%%REDEF%%", "%%DEFMATCH%%",
-                          "%%SCRIPTFOLDER%%", "%%WORLDLIST%%", "%%KEPTLINES%%"})
+                          "%%SCRIPTFOLDER%%", "%%WORLDLIST%%"})
         EXPECT_NE(templ.find(p), std::string::npos) << p;
     EXPECT_EQ(templ.rfind("; ", 0), 0u) << "opens with a comment";
     EXPECT_NE(templ.find("wevelconf"), std::string::npos);
     EXPECT_NE(templ.find(".wevelrc.bak"), std::string::npos);
-    // The header says what is kept and where it goes.
-    EXPECT_NE(templ.find("keeps as it"), std::string::npos);
-    EXPECT_NE(templ.find("at the end of the file"), std::string::npos);
-    // A kept command still joined at the end of the file would take in
-    // anything written after it.
-    EXPECT_EQ(templ.size() - templ.rfind("%%KEPTLINES%%"), std::string("%%KEPTLINES%%").size())
-        << "the kept lines end the file";
+    // The client reads every line of a new script, with the client's defaults.
+    const ScriptRead read = readScriptText(fillTemplate(templ, ScriptSettings{}, {}));
+    EXPECT_FALSE(read.doc.stop);
+    EXPECT_EQ(read.doc.settings, ScriptSettings{});
 }
 
-// What Save writes, the reader gives back: every setting and every world.
+// A new script from the template gives back every setting and every world.
 TEST(RoundTrip, TemplateWrittenThenReadGivesBackEverything)
 {
     const ScriptSettings settings =
@@ -183,35 +183,12 @@ TEST(RoundTrip, TemplateWrittenThenReadGivesBackEverything)
         world("lp", "Lands", "alice", "pw", "lands.example.net", "2000", "-p", "lands.tf"),
         world("", "Bare", "", "", "bare.example", "23"),
         world("telnet", "Echo", "x", "y", "h", "7", "", "echo.tf")};
-    const std::string kept = "; mine\r\n/def -i x = \\\n  /echo x\n/load ~/more.tf \\\n";
-    const std::string templ = readResource("template.wevelrc");
-    const std::string once = fillTemplate(templ, settings, worlds, kept);
-    const ScriptContents back = loadScript(once, templ);
-    EXPECT_EQ(back.settings, settings);
+    const std::string once = fillTemplate(readResource("template.wevelrc"), settings, worlds);
+    const ScriptRead back = readScriptText(once);
+    EXPECT_EQ(back.doc.settings, settings);
     EXPECT_EQ(back.worlds, worlds);
-    EXPECT_EQ(back.keptLines, kept) << "the template's own comments are not taken for the user's";
-
-    // And saving what was read gives the same bytes again.
-    EXPECT_EQ(fillTemplate(templ, back.settings, back.worlds, back.keptLines), once);
-}
-
-// The comments of the template a script was saved from come out of the kept
-// lines where they stand together; edited, they stay as the user's.
-TEST(DropTemplateLines, TakesOutOnlyTheTemplatesOwnBlock)
-{
-    for (const char* name : {"template.wevelrc", "template-0.1.wevelrc"}) {
-        const std::string templ = readResource(name);
-        const std::string saved = fillTemplate(templ, ScriptSettings{}, {}, {});
-        std::string kept = "; before\n" + loadScript(saved).keptLines + "; after\n";
-        EXPECT_TRUE(dropTemplateLines(kept, templ)) << name;
-        EXPECT_EQ(kept, "; before\n; after\n") << name;
-    }
-    const std::string templ = readResource("template.wevelrc");
-    std::string edited = loadScript(fillTemplate(templ, ScriptSettings{}, {}, {})).keptLines;
-    edited.replace(edited.find("Worlds."), 7, "My worlds.");
-    const std::string before = edited;
-    EXPECT_FALSE(dropTemplateLines(edited, templ));
-    EXPECT_EQ(edited, before);
+    // And saving what was read with no change gives the same bytes again.
+    EXPECT_EQ(editedScript(back.doc, back.doc.settings, back.worlds), once);
 }
 
 } // namespace
@@ -228,7 +205,7 @@ TEST(FillTemplateInto, PassesLargeListsInPiecesAndStopsOnFailure)
     const std::string templ = "; head %%VISUAL%%\n%%WORLDLIST%%; tail\n%%worldlist%%";
 
     std::vector<std::string> pieces;
-    EXPECT_TRUE(fillTemplateInto(templ, ScriptSettings{}, worlds, {}, [&](std::string_view piece) {
+    EXPECT_TRUE(fillTemplateInto(templ, ScriptSettings{}, worlds, [&](std::string_view piece) {
         pieces.emplace_back(piece);
         return true;
     }));
@@ -236,11 +213,11 @@ TEST(FillTemplateInto, PassesLargeListsInPiecesAndStopsOnFailure)
     std::string joined;
     for (const std::string& p : pieces)
         joined += p;
-    EXPECT_EQ(joined, "; head off\n" + worldLines(worlds) + "; tail\n" + worldLines(worlds));
+    EXPECT_EQ(joined, "; head on\n" + worldLines(worlds) + "; tail\n" + worldLines(worlds));
     EXPECT_EQ(fillTemplate(templ, ScriptSettings{}, worlds), joined);
 
     int calls = 0;
-    EXPECT_FALSE(fillTemplateInto(templ, ScriptSettings{}, worlds, {}, [&](std::string_view) {
+    EXPECT_FALSE(fillTemplateInto(templ, ScriptSettings{}, worlds, [&](std::string_view) {
         ++calls;
         return false;
     }));

@@ -1,0 +1,386 @@
+#include "ScriptDocument.h"
+
+#include "ScriptReader.h"
+#include "ScriptWriter.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace wevel {
+
+namespace {
+
+std::size_t offsetIn(std::string_view text, std::string_view part)
+{
+    return static_cast<std::size_t>(part.data() - text.data());
+}
+
+// World names as the client compares them: without regard to letter case.
+// The set holds indices into the world list, whose names it hashes.
+struct NameHash {
+    const std::vector<WorldRecord>* worlds;
+    std::size_t operator()(std::uint32_t i) const
+    {
+        std::size_t h = 14695981039346656037ull;
+        for (char c : (*worlds)[i].value(WorldKey::World)) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            h = (h ^ static_cast<std::size_t>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u)) * 1099511628211ull;
+        }
+        return h;
+    }
+};
+
+struct NameEqual {
+    const std::vector<WorldRecord>* worlds;
+    bool operator()(std::uint32_t a, std::uint32_t b) const
+    {
+        return equalsIgnoreCase((*worlds)[a].value(WorldKey::World), (*worlds)[b].value(WorldKey::World));
+    }
+};
+
+} // namespace
+
+void readScriptDocument(std::string text, ScriptDocument& doc, std::vector<WorldRecord>& worlds)
+{
+    doc = ScriptDocument{};
+    doc.text = std::move(text);
+    const std::string_view all = doc.text;
+    doc.readEnd = all.size();
+    worlds.clear();
+    reserveWorlds(worlds, all);
+    std::unordered_set<std::uint32_t, NameHash, NameEqual> names(0, NameHash{&worlds}, NameEqual{&worlds});
+
+    bool stopped = false;
+    bool sawCommand = false;
+    forEachScriptLine(all, [&](const ScriptLine& line) {
+        if (stopped || line.kind != ScriptLine::Kind::Command)
+            return;
+        const LineSpan span{offsetIn(all, line.raw), offsetIn(all, line.raw) + line.raw.size()};
+        if (!sawCommand) {
+            sawCommand = true;
+            doc.firstCommand = span.begin;
+        }
+        if (line.open || line.text.front() != '/') {
+            // The client reads nothing from here on: a line that is no
+            // command ends the script ("Invalid command. Aborting."), and a
+            // command still joined at the end of the file is never finished.
+            stopped = true;
+            doc.readEnd = span.begin;
+            if (!line.open) {
+                const std::string_view first = all.substr(span.begin, lineBoundsAt(all, span.begin).contentEnd - span.begin);
+                doc.stop = ScriptStop{countLineFeeds(all.substr(0, span.begin)) + 1, std::string(first)};
+            }
+            return;
+        }
+        const CommandReading r = readCommand(line.text);
+        if (r.kind == CommandReading::Kind::Setting) {
+            applySetting(doc.settings, r.setting, r.value);
+            SettingPlace place{span, std::nullopt};
+            // A value can be replaced where it stands only in a line read as
+            // it is; a joined command was read from a copy.
+            if (!line.joined)
+                place.value = LineSpan{offsetIn(all, r.written), offsetIn(all, r.written) + r.written.size()};
+            doc.deciding[static_cast<std::size_t>(r.setting)] = place;
+            if (r.setting == SettingKey::Folder)
+                doc.folderLines.push_back(span);
+        } else if (r.kind == CommandReading::Kind::World) {
+            addReadWorld(worlds, r.name, r.type, r.character, r.password, r.host, r.port, r.flags, r.file);
+            const auto index = static_cast<std::uint32_t>(worlds.size() - 1);
+            const auto [at, isNew] = names.insert(index);
+            if (isNew) {
+                worlds.back().setSource(index);
+                doc.worldPlaces.push_back({span, span});
+            } else {
+                // A name the list has, in any case: the world is redefined
+                // wholly, under the later name, at its first place.
+                const std::uint32_t known = *at;
+                worlds[known] = std::move(worlds.back());
+                worlds.pop_back();
+                worlds[known].setSource(known);
+                WorldPlace& place = doc.worldPlaces[known];
+                if (!(place.last == place.first))
+                    doc.otherDefinitions.emplace_back(known, place.last);
+                place.last = span;
+            }
+            doc.worldsEnd = span.end;
+        }
+    });
+    if (!sawCommand)
+        doc.firstCommand = doc.readEnd;
+}
+
+ScriptRead readScriptText(std::string text)
+{
+    ScriptRead read;
+    readScriptDocument(std::move(text), read.doc, read.worlds);
+    return read;
+}
+
+std::optional<WorldRecord> worldAt(const ScriptDocument& doc, LineSpan line)
+{
+    std::optional<WorldRecord> world;
+    bool done = false;
+    forEachScriptLine(std::string_view(doc.text).substr(line.begin, line.end - line.begin),
+                      [&](const ScriptLine& l) {
+                          if (done || l.kind != ScriptLine::Kind::Command)
+                              return;
+                          done = true;
+                          const CommandReading r = readCommand(l.text);
+                          if (r.kind == CommandReading::Kind::World)
+                              world = worldOf(r);
+                      });
+    return world;
+}
+
+namespace {
+
+// One change to the script read: bytes [begin, end) replaced by `bytes`.
+// Insertions (begin == end) at one place go in `order`, and before a
+// replacement that starts there.
+struct Change {
+    std::size_t begin;
+    std::size_t end;
+    std::string bytes;
+    int order = 0;
+};
+
+std::string settingLine(SettingKey key, std::string_view value)
+{
+    static constexpr std::string_view kCommand[] = {"/visual ", "/set isize=", "/more ",
+                                                    "/redef ",  "/set matching=", "/lcd "};
+    std::string line(kCommand[static_cast<std::size_t>(key)]);
+    line.append(value).push_back('\n');
+    return line;
+}
+
+std::string worldLine(const WorldRecord& world)
+{
+    std::string line;
+    appendWorldLine(line, world);
+    return line;
+}
+
+// Which worlds of the list stand for a world of the script (the first record
+// of each source), in list order; the others are new.
+struct WorldSorting {
+    std::vector<char> kept;          // per world read
+    std::vector<std::size_t> order;  // list indices of the kept worlds, in list order
+    std::vector<std::size_t> added;  // list indices of new worlds
+};
+
+WorldSorting sortWorlds(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds)
+{
+    WorldSorting s;
+    s.kept.assign(doc.worldPlaces.size(), 0);
+    for (std::size_t i = 0; i < worlds.size(); ++i) {
+        const std::uint32_t source = worlds[i].source();
+        if (source < doc.worldPlaces.size() && !s.kept[source]) {
+            s.kept[source] = 1;
+            s.order.push_back(i);
+        } else {
+            s.added.push_back(i);
+        }
+    }
+    return s;
+}
+
+bool changedFromScript(const ScriptDocument& doc, const WorldRecord& world)
+{
+    if (!world.touched())
+        return false;
+    const std::optional<WorldRecord> read = worldAt(doc, doc.worldPlaces[world.source()].last);
+    return !read || !(*read == world);
+}
+
+class ChangeList {
+public:
+    explicit ChangeList(const ScriptDocument& doc) : doc_(doc) {}
+
+    void replace(LineSpan span, std::string bytes) { changes_.push_back({span.begin, span.end, std::move(bytes)}); }
+    void remove(LineSpan span) { replace(span, {}); }
+
+    // A whole line in place of `span`, which keeps the script's last line
+    // without a line feed when it had none.
+    void replaceLine(LineSpan span, std::string line)
+    {
+        if (span.end == doc_.text.size() && (span.end == span.begin || doc_.text[span.end - 1] != '\n'))
+            line.pop_back();
+        replace(span, std::move(line));
+    }
+
+    void insertLine(std::size_t at, std::string line, int order)
+    {
+        // A script whose last line has no line feed gets one first.
+        if (at == doc_.text.size() && !doc_.text.empty() && doc_.text.back() != '\n' && !endFed_) {
+            endFed_ = true;
+            changes_.push_back({at, at, "\n", -1});
+        }
+        changes_.push_back({at, at, std::move(line), order});
+    }
+
+    bool writeTo(const ByteSink& sink)
+    {
+        std::stable_sort(changes_.begin(), changes_.end(), [](const Change& a, const Change& b) {
+            if (a.begin != b.begin)
+                return a.begin < b.begin;
+            const bool aInserts = a.begin == a.end;
+            const bool bInserts = b.begin == b.end;
+            if (aInserts != bInserts)
+                return aInserts;
+            return a.order < b.order;
+        });
+        // Small pieces are gathered, so that a Save of many changes is not
+        // written a few bytes at a time; long unchanged stretches go as they are.
+        constexpr std::size_t kPiece = std::size_t(1) << 20;
+        std::string piece;
+        const auto flush = [&] {
+            const bool ok = piece.empty() || sink(piece);
+            piece.clear();
+            return ok;
+        };
+        const auto pass = [&](std::string_view bytes) {
+            if (bytes.size() >= kPiece)
+                return flush() && sink(bytes);
+            piece.append(bytes);
+            return piece.size() < kPiece || flush();
+        };
+        const std::string_view text = doc_.text;
+        std::size_t at = 0;
+        for (const Change& c : changes_) {
+            if (!pass(text.substr(at, c.begin - at)) || !pass(c.bytes))
+                return false;
+            at = c.end;
+        }
+        return pass(text.substr(at)) && flush();
+    }
+
+private:
+    const ScriptDocument& doc_;
+    std::vector<Change> changes_;
+    bool endFed_ = false;
+};
+
+} // namespace
+
+ValuesToWrite valuesToWrite(const ScriptDocument& doc, const ScriptSettings& now,
+                            const std::vector<WorldRecord>& worlds)
+{
+    ValuesToWrite v;
+    for (std::size_t k = 0; k < kSettingCount; ++k) {
+        const auto key = static_cast<SettingKey>(k);
+        if (settingText(now, key) != settingText(doc.settings, key))
+            v.settings.push_back(key);
+    }
+    const WorldSorting s = sortWorlds(doc, worlds);
+    for (std::size_t i : s.order)
+        if (changedFromScript(doc, worlds[i]))
+            v.worlds.push_back(i);
+    v.worlds.insert(v.worlds.end(), s.added.begin(), s.added.end());
+    std::sort(v.worlds.begin(), v.worlds.end());
+    return v;
+}
+
+bool writeEditedScript(const ScriptDocument& doc, const ScriptSettings& now,
+                       const std::vector<WorldRecord>& worlds, const ByteSink& sink)
+{
+    ChangeList changes(doc);
+
+    // Settings: only those the user changed, each in the line that decides it.
+    for (std::size_t k = 0; k < kSettingCount; ++k) {
+        const auto key = static_cast<SettingKey>(k);
+        const std::string value = settingText(now, key);
+        if (value == settingText(doc.settings, key))
+            continue;
+        if (key == SettingKey::Folder && value.empty()) {
+            // No folder: the lines that set one go ("/lcd" alone would only
+            // print the folder at every start).
+            for (const LineSpan& line : doc.folderLines)
+                changes.remove(line);
+            continue;
+        }
+        const std::optional<SettingPlace>& place = doc.deciding[k];
+        if (place && place->value) {
+            const bool bare = place->value->begin == place->value->end; // "/cd" alone
+            changes.replace(*place->value, (bare ? " " : "") + value);
+        } else if (place) {
+            changes.replaceLine(place->line, settingLine(key, value));
+        } else {
+            changes.insertLine(doc.firstCommand, settingLine(key, value), static_cast<int>(k));
+        }
+    }
+
+    // Worlds.
+    const auto& places = doc.worldPlaces;
+    const WorldSorting s = sortWorlds(doc, worlds);
+    auto others = doc.otherDefinitions;
+    std::sort(others.begin(), others.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto removeOtherDefinitions = [&](std::uint32_t world) {
+        const auto range = std::equal_range(others.begin(), others.end(), std::make_pair(world, LineSpan{}),
+                                            [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto it = range.first; it != range.second; ++it)
+            changes.remove(it->second);
+    };
+    // A deleted world takes every line that defines it: an earlier
+    // definition left behind would bring it back.
+    for (std::uint32_t w = 0; w < places.size(); ++w) {
+        if (s.kept[w])
+            continue;
+        changes.remove(places[w].first);
+        if (!(places[w].last == places[w].first))
+            changes.remove(places[w].last);
+        removeOtherDefinitions(w);
+    }
+    // The kept worlds fill the places of their first lines, in list order.
+    // One that stays at its place is rewritten only when changed, in the
+    // line that decides it; one that moves takes its deciding line (or its
+    // new line) to its new place, and its other lines go.
+    std::vector<std::uint32_t> slots;
+    for (std::uint32_t w = 0; w < places.size(); ++w)
+        if (s.kept[w])
+            slots.push_back(w);
+    for (std::size_t j = 0; j < s.order.size(); ++j) {
+        const WorldRecord& world = worlds[s.order[j]];
+        const std::uint32_t own = world.source();
+        const std::uint32_t slot = slots[j];
+        const bool changed = changedFromScript(doc, world);
+        if (slot == own) {
+            if (changed)
+                changes.replaceLine(places[own].last, worldLine(world));
+            continue;
+        }
+        std::string line;
+        if (changed) {
+            line = worldLine(world);
+        } else {
+            line = doc.text.substr(places[own].last.begin, places[own].last.end - places[own].last.begin);
+            if (line.empty() || line.back() != '\n')
+                line.push_back('\n');
+        }
+        changes.replaceLine(places[slot].first, std::move(line));
+        if (!(places[own].last == places[own].first))
+            changes.remove(places[own].last);
+        removeOtherDefinitions(own);
+    }
+    // New worlds after the last world line, in list order; never after the
+    // line where the client stops reading.
+    const std::size_t at = doc.worldsEnd != std::string::npos ? doc.worldsEnd : doc.readEnd;
+    int order = static_cast<int>(kSettingCount);
+    for (std::size_t i : s.added)
+        changes.insertLine(at, worldLine(worlds[i]), order++);
+
+    return changes.writeTo(sink);
+}
+
+std::string editedScript(const ScriptDocument& doc, const ScriptSettings& now,
+                         const std::vector<WorldRecord>& worlds)
+{
+    std::string out;
+    writeEditedScript(doc, now, worlds, [&out](std::string_view piece) {
+        out.append(piece);
+        return true;
+    });
+    return out;
+}
+
+} // namespace wevel
