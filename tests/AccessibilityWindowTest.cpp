@@ -729,7 +729,8 @@ TEST_F(AccessibleWindowTest, EditorShowsLongValuesWholeAndGrowsWithItsMessages)
         EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(QString::fromStdString(host)))
             << "the editor is wide enough for the whole host";
         // A warning and an error at once: no field is squeezed.
-        widget<QLineEdit>("textPort")->clear();
+        for (const char* f : {"textCharacter", "textPassword", "textConfPass", "textHost", "textPort"})
+            widget<QLineEdit>(f)->clear(); // no host or port: warned about
         widget<QLineEdit>("textWorldName")->setText("two words");
         click("buttonWorldOK");
         QCoreApplication::processEvents();

@@ -344,22 +344,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"noHost", "textHost", "", "needs both host and port"}),
     [](const auto& info) { return info.param.name; });
 
-// A world with a host but no port reads back whole, but the client will
-// not take it: the editor says so and accepts it.
-TEST_F(ActionsTest, IncompleteWorldIsWarnedAboutButAccepted)
+// The client refuses a world line with a host but no port, and would read
+// no world at all: the editor refuses it, at the port.
+TEST_F(ActionsTest, HostWithoutPortIsRefusedAtThePort)
 {
     open();
-    QString warning;
+    QString error;
+    QString described;
     const auto visit = inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
         fillEditor("tiny", "W", "", "", "", "host.example", "");
-        warning = widget<QLabel>("labelWorldWarning")->text();
         click("buttonWorldOK");
+        error = widget<QLabel>("labelWorldError")->text();
+        described = widget<QLineEdit>("textPort")->accessibleDescription();
     });
-    EXPECT_FALSE(visit.leftOpen);
-    EXPECT_TRUE(warning.contains("port is missing")) << warning.toStdString();
-    ASSERT_EQ(rows(), 1);
-    EXPECT_EQ(window->worlds().at(0).value(WorldKey::Host), "host.example");
-    EXPECT_EQ(window->worlds().at(0).value(WorldKey::Port), "");
+    EXPECT_TRUE(visit.leftOpen);
+    EXPECT_TRUE(error.contains("A host needs a port")) << error.toStdString();
+    EXPECT_TRUE(described.contains("A host needs a port")) << "the port field says what is wrong";
+    EXPECT_EQ(rows(), 0);
 }
 
 // An edited world is checked with the file its line carries: emptying the
@@ -376,7 +377,7 @@ TEST_F(ActionsTest, EditIsCheckedWithTheWorldsFile)
         error = widget<QLabel>("labelWorldError")->text();
     });
     EXPECT_TRUE(visit.leftOpen);
-    EXPECT_TRUE(error.contains("b.tf")) << error.toStdString();
+    EXPECT_TRUE(error.contains("A host needs a port")) << error.toStdString();
     EXPECT_EQ(window->worlds().at(1).value(WorldKey::Port), "2");
 }
 
@@ -518,7 +519,7 @@ TEST_F(ActionsTest, OddButReadableValuesAreAccepted)
     inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
         fillEditor("tiny", "Dup", "c", "p", "p", "h", "1");
         // The client keeps only the last world of a name: said, but accepted.
-        EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().contains("keeps only the last"));
+        EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().contains("keeps one world of a name"));
         click("buttonWorldOK");
     });
     EXPECT_EQ(column(0), (QStringList{"Dup", "NoHost", "Telnet", "Dup"}));

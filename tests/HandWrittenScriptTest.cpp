@@ -28,39 +28,6 @@ std::string fixture()
     return data;
 }
 
-std::string templateText()
-{
-    QFile templ(":/template.wevelrc");
-    EXPECT_TRUE(templ.open(QIODevice::ReadOnly));
-    return templ.readAll().toStdString();
-}
-
-// The lines of the fixture the tool does not manage, byte for byte and in
-// order, written out here rather than found by the reader under test.
-const char* const kUnmanaged[] = {
-    "; ~/.wevelrc of carol -- written by hand, kept since 2019\r\n",
-    "; The worlds I play, my macros and keys.\r\n",
-    "\r\n",
-    "\n",
-    "; Worlds\n",
-    "\n",
-    "# Macros\n",
-    "/def -i -p10 -t\"* pages you, *\" page_hook = \\\n    /echo -aB Page from %1 %; \\\n    /beep 3\n",
-    "/def -i greet = /send Hello %*\n",
-    "/def -i -mglob -h\"CONNECT Login\" login_hook = /send connect carol pw\n",
-    "/bind ^X^S = /send save\r\n",
-    "/bind ^[OP = /more off\n",
-    "/load ~/tf lib/extras.tf\n",
-    "/set wrapspace=4\n",
-    "/set ISIZE_NOTE=small\n",
-    "/hook DISCONNECT = /echo lost %1\n",
-    "/echo -aCgreen Done: 100%\\\n",
-    "/set more_prompt=--More--\n",
-    "\n",
-    "; the screen mode is better off after all\n",
-    "/def -i bye = /echo the last line has no line end\n",
-};
-
 std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -111,36 +78,21 @@ TEST_F(HandWrittenScriptTest, ShowsWhatTheClientReads)
     EXPECT_EQ(w.at(6).value(WorldKey::Pass), "pw6");
 }
 
-TEST_F(HandWrittenScriptTest, SavedUntouchedKeepsEverythingAndSavesAlikeTwice)
+TEST_F(HandWrittenScriptTest, SavedUntouchedComesBackByteForByte)
 {
     const std::string original = fixture();
     const std::string once = openAndSave(original);
+    EXPECT_EQ(once, original);
+    EXPECT_EQ(readFile(scriptPath() + ".bak"), original);
+    // What the client runs with, announced as it is: nothing changes in a
+    // client that read the script.
     EXPECT_EQ(printed, "/visual off\n/set isize=8\n/more on\n/redef off\n/set matching=regexp\n"
                        "/lcd ~/tf lib\n/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n");
-    EXPECT_EQ(readFile(scriptPath() + ".bak"), original);
-
-    // Every unmanaged line, byte for byte and in order, after the template's text.
-    std::string unmanaged;
-    for (const char* line : kUnmanaged)
-        unmanaged += line;
-    const std::string marker = "; Your own lines, kept as they were.\n";
-    ASSERT_NE(once.find(marker), std::string::npos);
-    EXPECT_EQ(once.substr(once.find(marker) + marker.size()), unmanaged);
-
-    // The client reads the same settings and worlds as before.
-    const wevel::ScriptContents before = wevel::loadScript(original);
-    const wevel::ScriptContents after = wevel::loadScript(once, templateText());
-    EXPECT_EQ(after.settings, before.settings);
-    EXPECT_TRUE(after.worlds == before.worlds);
-    EXPECT_EQ(after.keptLines, unmanaged);
-
-    // Opened again and saved again without an edit: the very same bytes.
-    EXPECT_EQ(openAndSave(once), once);
 }
 
 TEST_F(HandWrittenScriptTest, EditingOneWorldChangesOnlyItsLine)
 {
-    const std::string untouched = openAndSave(fixture());
+    const std::string untouched = fixture();
     const std::string edited = openAndSave(fixture(), [&] {
         selectRow(2);
         inEditor([&] { click("buttonEditWorld"); }, [&](QDialog*) {

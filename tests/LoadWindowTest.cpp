@@ -16,15 +16,18 @@ QStringList items(QComboBox* popup)
 
 using LoadWindowTest = WindowTest;
 
-TEST_F(LoadWindowTest, WithoutScriptShowsStartingState)
+// No script: the client's own defaults, which a script that sets nothing
+// runs with too.
+TEST_F(LoadWindowTest, WithoutScriptShowsTheClientsDefaults)
 {
     open();
     EXPECT_EQ(items(widget<QComboBox>("popupISize")), (QStringList{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(items(widget<QComboBox>("popupDefMatch")), (QStringList{"glob", "simple", "regexp"}));
-    EXPECT_EQ(widget<QComboBox>("popupISize")->currentText(), "1");
+    EXPECT_EQ(widget<QComboBox>("popupISize")->currentText(), "3");
     EXPECT_EQ(widget<QComboBox>("popupDefMatch")->currentText(), "glob");
-    for (const char* box : {"checkUseVisual", "checkUseMore", "checkAllowRedef"})
-        EXPECT_EQ(widget<QCheckBox>(box)->checkState(), Qt::Unchecked) << box;
+    EXPECT_EQ(widget<QCheckBox>("checkUseVisual")->checkState(), Qt::Checked);
+    EXPECT_EQ(widget<QCheckBox>("checkUseMore")->checkState(), Qt::Unchecked);
+    EXPECT_EQ(widget<QCheckBox>("checkAllowRedef")->checkState(), Qt::Checked);
     EXPECT_EQ(widget<QLineEdit>("textScriptFolder")->text(), "");
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(status(), "") << "a missing script is not reported";
@@ -34,19 +37,19 @@ TEST_F(LoadWindowTest, WithoutScriptShowsStartingState)
 TEST_F(LoadWindowTest, ShowsWhatTheScriptSays)
 {
     writeScript("; settings\r\n"
-                "/visual ON\r\n"
-                "/set isize=4\r\n"
-                "/set matching=Regexp\r\n" // any case: "regexp"
-                "/redef on\r"
+                "/visual OFF\r\n" // the command form takes no notice of the CR
+                "/set isize=4\n"
+                "/set matching=Regexp\n" // any case: "regexp"
+                "/redef off\n"
                 "/lcd /home/me/my scripts\n"
                 "/addworld -T'tiny.mush' Elsewhere bob secret elsewhere.example.org 4201\n"
                 "  /more on\n"
                 "/addworld -p -T'lp' Lands alice pw lands.example.net 2000 lands.tf\n"
                 "/addworld Plain host 23");
     open();
-    EXPECT_EQ(widget<QCheckBox>("checkUseVisual")->checkState(), Qt::Checked);
+    EXPECT_EQ(widget<QCheckBox>("checkUseVisual")->checkState(), Qt::Unchecked);
     EXPECT_EQ(widget<QCheckBox>("checkUseMore")->checkState(), Qt::Checked) << "an indented line is read";
-    EXPECT_EQ(widget<QCheckBox>("checkAllowRedef")->checkState(), Qt::Checked);
+    EXPECT_EQ(widget<QCheckBox>("checkAllowRedef")->checkState(), Qt::Unchecked);
     EXPECT_EQ(widget<QComboBox>("popupISize")->currentText(), "4");
     EXPECT_EQ(widget<QComboBox>("popupDefMatch")->currentText(), "regexp");
     EXPECT_EQ(widget<QLineEdit>("textScriptFolder")->text(), "/home/me/my scripts");

@@ -33,10 +33,8 @@ protected:
         EXPECT_NE(printed.find(kEcho), std::string::npos) << printed;
         ASSERT_EQ(terminated->count(), 1);
         EXPECT_EQ(terminated->at(0).at(0).toInt(), 0);
-        const std::string saved = readFile(scriptPath());
-        EXPECT_NE(saved, kScript);
-        EXPECT_NE(saved.find("/addworld -T'tiny' Elsewhere bob secret elsewhere.example.org 4201\n"),
-                  std::string::npos);
+        // Nothing was changed in the window: the script read goes back as it was.
+        EXPECT_EQ(readFile(scriptPath()), kScript);
     }
     mode_t modeOf(const std::string& path) const
     {
@@ -307,7 +305,8 @@ TEST_F(SignalWindowTest, FailedSaveLeavesTheScriptThenTheToolEnds)
     open();
     watchSignals();
 
-    // Room for the backup but not for the new script.
+    // Room for the backup but not for the new script, which a longer folder makes larger.
+    widget<QLineEdit>("textScriptFolder")->setText(QString(300, QLatin1Char('f')));
     const rlimit limit{big.size() + 100, RLIM_INFINITY};
     rlimit saved;
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "ScriptDocument.h"
 #include "ScriptReader.h"
 
 #include <QFile>
@@ -33,17 +34,17 @@ TEST_P(SaveTriggerTest, WritesScriptPrintsSevenLinesAndEnds)
         else
             click("buttonSave");
     });
-    EXPECT_EQ(out, "/visual on\n/set isize=3\n/more off\n/redef off\n/set matching=simple\n"
+    EXPECT_EQ(out, "/visual on\n/set isize=3\n/more off\n/redef on\n/set matching=simple\n"
                           "/lcd /home/me/my scripts\n" + kEcho);
     ASSERT_EQ(terminated->count(), 1);
     EXPECT_EQ(terminated->at(0).at(0).toInt(), 0);
 
     const std::string saved = readFile(scriptPath());
-    const wevel::ScriptContents back = wevel::loadScript(saved);
-    EXPECT_TRUE(back.settings.visual);
-    EXPECT_EQ(back.settings.isize, "3");
-    EXPECT_EQ(back.settings.matching, "simple");
-    EXPECT_EQ(back.settings.scriptFolder, "/home/me/my scripts");
+    const wevel::ScriptRead back = wevel::readScriptText(saved);
+    EXPECT_TRUE(back.doc.settings.visual);
+    EXPECT_EQ(back.doc.settings.isize, "3");
+    EXPECT_EQ(back.doc.settings.matching, "simple");
+    EXPECT_EQ(back.doc.settings.scriptFolder, "/home/me/my scripts");
     EXPECT_EQ(back.worlds, window->worlds()) << "every world, proxy flag and file included";
     EXPECT_NE(saved.find("/addworld -p -T'lp' Lands alice pw lands.example.net 2000 lands.tf\n"),
               std::string::npos);
@@ -63,15 +64,18 @@ TEST_F(SaveWindowTest, NewScriptIsPrivateAndMatchesTheTemplate)
     open();
     widget<QCheckBox>("checkUseMore")->setCheckState(Qt::PartiallyChecked); // mixed counts as off
     const std::string out = printedBy([&] { click("buttonSave"); });
-    EXPECT_EQ(out, "/visual off\n/set isize=1\n/more off\n/redef off\n/set matching=glob\n/lcd \n" + kEcho);
+    EXPECT_EQ(out, "/visual on\n/set isize=3\n/more off\n/redef on\n/set matching=glob\n/lcd \n" + kEcho);
 
+    // The template filled with the client's defaults; with no folder, no
+    // bare "/lcd" line.
     QFile templ(":/template.wevelrc");
     ASSERT_TRUE(templ.open(QIODevice::ReadOnly));
     std::string expected = templ.readAll().toStdString();
-    const wevel::ScriptSettings defaults;
-    for (auto [p, v] : {std::pair{"%%VISUAL%%", "off"}, {"%%ISIZE%%", "1"}, {"%%MORE%%", "off"},
-                        {"%%REDEF%%", "off"}, {"%%DEFMATCH%%", "glob"}, {"%%SCRIPTFOLDER%%", ""},
-                        {"%%WORLDLIST%%", ""}, {"%%KEPTLINES%%", ""}})
+    const std::string folderLine = "/lcd %%SCRIPTFOLDER%%\n";
+    ASSERT_NE(expected.find(folderLine), std::string::npos);
+    expected.erase(expected.find(folderLine), folderLine.size());
+    for (auto [p, v] : {std::pair{"%%VISUAL%%", "on"}, {"%%ISIZE%%", "3"}, {"%%MORE%%", "off"},
+                        {"%%REDEF%%", "on"}, {"%%DEFMATCH%%", "glob"}, {"%%WORLDLIST%%", ""}})
         expected.replace(expected.find(p), std::string(p).size(), v);
     EXPECT_EQ(readFile(scriptPath()), expected);
 
@@ -94,8 +98,7 @@ TEST_F(SaveWindowTest, SymlinkedScriptKeepsItsLink)
     struct stat st;
     ASSERT_EQ(::lstat(scriptPath().c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_NE(readFile(home + "/dotfiles/wevelrc").find("/visual on\n"), std::string::npos);
-    EXPECT_NE(readFile(home + "/dotfiles/wevelrc").find("wevelconf rewrites this file"), std::string::npos);
+    EXPECT_EQ(readFile(home + "/dotfiles/wevelrc"), "/visual on\n") << "written through the link, unchanged";
 }
 
 TEST_F(SaveWindowTest, BytesThatAreNotUtf8ComeBackUnchanged)
@@ -119,7 +122,8 @@ TEST_F(SaveWindowTest, WriteCutShortPrintsNothingAndKeepsTheFormerScript)
     writeScript(big);
     open();
 
-    // Room for the backup but not for the new script (larger: the template adds comments).
+    // Room for the backup but not for the new script, which a longer folder makes larger.
+    widget<QLineEdit>("textScriptFolder")->setText(QString(300, QLatin1Char('f')));
     const rlimit limit{big.size() + 100, RLIM_INFINITY};
     rlimit saved;
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -244,12 +248,10 @@ TEST_F(ChangedOnDiskTest, OverwriteKeepsTheOtherVersionAsBackup)
     const QStringList asked = saveAnswering(proceed);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].contains(".wevelrc.bak")) << asked[0].toStdString();
-    EXPECT_EQ(printed, "/visual on\n/set isize=1\n/more off\n/redef off\n/set matching=glob\n/lcd \n" + kEcho);
+    EXPECT_EQ(printed, "/visual on\n/set isize=3\n/more off\n/redef on\n/set matching=glob\n/lcd \n" + kEcho);
     EXPECT_EQ(terminated->count(), 1);
     EXPECT_EQ(readFile(scriptPath() + ".bak"), kTheirs);
-    const std::string saved = readFile(scriptPath());
-    EXPECT_NE(saved.find("/addworld Mine   h 1\n"), std::string::npos);
-    EXPECT_EQ(saved.find("Them"), std::string::npos);
+    EXPECT_EQ(readFile(scriptPath()), kMine);
 }
 
 // A script that appeared where there was none is someone's work; one that
@@ -271,7 +273,7 @@ TEST_F(ChangedOnDiskTest, CreatedScriptIsAskedAboutRemovedOneIsNot)
     ASSERT_EQ(::unlink((scriptPath() + ".bak").c_str()), 0);
     EXPECT_TRUE(saveAnswering(goBack).isEmpty()) << "nothing asked";
     EXPECT_NE(printed.find("/echo"), std::string::npos);
-    EXPECT_NE(readFile(scriptPath()).find("/addworld Mine   h 1\n"), std::string::npos);
+    EXPECT_EQ(readFile(scriptPath()), kMine) << "the script read, written anew";
     EXPECT_EQ(homeEntries(), std::set<std::string>{".wevelrc"});
 }
 

@@ -463,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UndoCase{"visual", Change::Visual, "visual screen mode"},
                       UndoCase{"more", Change::More, "pausing at each screenful"},
                       UndoCase{"redef", Change::Redef, "redefining macros"},
-                      UndoCase{"inputSize", Change::ISize, "input window size to 2"},
+                      UndoCase{"inputSize", Change::ISize, "input window size to 4"},
                       UndoCase{"matching", Change::Matching, "matching style to simple"},
                       UndoCase{"folderTyped", Change::FolderTyped, "script folder"},
                       UndoCase{"folderChosen", Change::FolderChosen, "script folder"},
@@ -493,7 +493,7 @@ TEST_F(WorkKeptTest, ChangesBackToTheLoadedValueLeaveNothingUnsaved)
     QTest::keyClicks(folder, "/a/b");
     pressInWindow(widget<QComboBox>("popupISize"), Qt::Key_Down);
     press(window.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(widget<QComboBox>("popupISize")->currentText(), "1");
+    EXPECT_EQ(widget<QComboBox>("popupISize")->currentText(), "3") << "the client's default, as read";
     press(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(folder->text(), "/scripts") << "the typing is one step";
     EXPECT_FALSE(window->isWindowModified());
@@ -525,10 +525,8 @@ TEST_F(WorkKeptTest, UndoSeveralStepsThenSave)
     EXPECT_TRUE(window->isWindowModified());
     const std::string out = printedBy([&] { pressInWindow(table(), Qt::Key_S, Qt::ControlModifier); });
     EXPECT_FALSE(out.empty()) << status().toStdString();
-    const std::string saved = readFile(scriptPath());
-    EXPECT_EQ(saved.find(" B "), std::string::npos);
-    EXPECT_EQ(saved.find(" N "), std::string::npos);
-    EXPECT_NE(saved.find("/more off"), std::string::npos);
+    // Only the deletion was left: its lines go, nothing else changes.
+    EXPECT_EQ(readFile(scriptPath()), "/addworld -T'tiny' A ca pa ha 1\n/addworld -T'tiny' C cc pc hc 3\n");
 }
 
 TEST_F(WorkKeptTest, UndoneEditKeepsTheWorldWhole)
@@ -576,11 +574,11 @@ TEST_F(WorkKeptTest, AltUUndoesAndAltORedoes)
     QSignalSpy undone(action("actionUndo"), &QAction::triggered);
     pressInWindow(table(), Qt::Key_U, Qt::AltModifier);
     ASSERT_TRUE(undone.wait(5000));
-    EXPECT_EQ(widget<QCheckBox>("checkUseVisual")->checkState(), Qt::Unchecked);
+    EXPECT_EQ(widget<QCheckBox>("checkUseVisual")->checkState(), Qt::Checked);
     QSignalSpy redone(action("actionRedo"), &QAction::triggered);
     pressInWindow(table(), Qt::Key_O, Qt::AltModifier);
     ASSERT_TRUE(redone.wait(5000));
-    EXPECT_EQ(widget<QCheckBox>("checkUseVisual")->checkState(), Qt::Checked);
+    EXPECT_EQ(widget<QCheckBox>("checkUseVisual")->checkState(), Qt::Unchecked);
 }
 
 // In the editor, Ctrl+Z belongs to the field being typed in, not to the window.
@@ -598,7 +596,7 @@ TEST_F(WorkKeptTest, UndoKeysInTheEditorStayInTheField)
         EXPECT_EQ(host->text(), "ha");
         panel->reject();
     });
-    EXPECT_EQ(widget<QCheckBox>("checkUseVisual")->checkState(), Qt::Checked);
+    EXPECT_EQ(widget<QCheckBox>("checkUseVisual")->checkState(), Qt::Unchecked) << "the window's change stays";
 }
 
 } // namespace

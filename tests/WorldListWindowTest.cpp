@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "ScriptDocument.h"
 #include "ScriptReader.h"
 #include "WorldOptions.h"
 
@@ -445,7 +446,7 @@ TEST_P(OptionTest, GoesThroughTheEditorSaveAndTheReader)
     });
 
     save();
-    const wevel::ScriptContents back = wevel::loadScript(readFile(scriptPath()));
+    const wevel::ScriptRead back = wevel::readScriptText(readFile(scriptPath()));
     ASSERT_EQ(back.worlds.size(), 2u);
     const wevel::WorldRecord& omega = back.worlds[1];
     EXPECT_EQ(omega.value(WorldKey::World), "Omega");
@@ -610,11 +611,11 @@ INSTANTIATE_TEST_SUITE_P(
     Worlds, WarningTest,
     ::testing::Values(
         WarningCase{"plain", "Omega", "omega.example", "23", "", true},
-        WarningCase{"nameTaken", "Gamma", "omega.example", "23", "keeps only the last world", true},
-        WarningCase{"otherCase", "gamma", "omega.example", "23", "", true},
+        WarningCase{"nameTaken", "Gamma", "omega.example", "23", "keeps one world of a name", true},
+        WarningCase{"otherCase", "gamma", "omega.example", "23", "without regard to letter case", true},
         WarningCase{"defaultWorld", "default", "", "", "lends its character, password, type and file", true},
         WarningCase{"defaultWithHost", "default", "omega.example", "23", "has no host or port", false},
-        WarningCase{"hostWithoutPort", "Omega", "omega.example", "", "port is missing", true},
+        WarningCase{"hostWithoutPort", "Omega", "omega.example", "", "A host needs a port", false},
         WarningCase{"portWithoutHost", "Omega", "", "23", "A port needs a host", false},
         WarningCase{"nameBeginsWithParenthesis", "(Omega)", "omega.example", "23", "begins with \"(\"", false}),
     [](const auto& info) { return info.param.name; });

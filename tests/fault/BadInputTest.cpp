@@ -5,6 +5,7 @@
 #include "ByteText.h"
 #include "HarnessRun.h"
 #include "ScratchFiles.h"
+#include "ScriptDocument.h"
 #include "ScriptReader.h"
 #include "WevelConfController.h"
 
@@ -137,7 +138,7 @@ TEST_P(HostileScript, WindowShowsWhatTheReaderReads)
     writeFile(home / ".wevelrc", bytes);
     HomeAt homeAt(home.path());
 
-    const wevel::ScriptContents expected = wevel::loadScript(bytes);
+    const wevel::ScriptRead expected = wevel::readScriptText(bytes);
 
     WevelConfController window;
     window.show();
@@ -163,23 +164,26 @@ TEST_P(HostileScript, WindowShowsWhatTheReaderReads)
     const auto* matching = window.findChild<QComboBox*>(QStringLiteral("popupDefMatch"));
     const auto* folder = window.findChild<QLineEdit*>(QStringLiteral("textScriptFolder"));
     ASSERT_TRUE(visual && more && redef && isize && matching && folder);
-    EXPECT_EQ(visual->isChecked(), expected.settings.visual);
-    EXPECT_EQ(more->isChecked(), expected.settings.more);
-    EXPECT_EQ(redef->isChecked(), expected.settings.redef);
-    EXPECT_EQ(ByteText::fromDisplay(isize->currentText()), expected.settings.isize);
-    EXPECT_EQ(ByteText::fromDisplay(matching->currentText()), expected.settings.matching);
-    EXPECT_EQ(ByteText::fromDisplay(folder->text()), expected.settings.scriptFolder);
+    EXPECT_EQ(visual->isChecked(), expected.doc.settings.visual);
+    EXPECT_EQ(more->isChecked(), expected.doc.settings.more);
+    EXPECT_EQ(redef->isChecked(), expected.doc.settings.redef);
+    EXPECT_EQ(ByteText::fromDisplay(isize->currentText()), expected.doc.settings.isize);
+    EXPECT_EQ(ByteText::fromDisplay(matching->currentText()), expected.doc.settings.matching);
+    EXPECT_EQ(ByteText::fromDisplay(folder->text()), expected.doc.settings.scriptFolder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileScript,
     ::testing::Values(BadInput{"RandomBytes", randomBytes, -1},
                       BadInput{"RandomCommandPieces", randomCommandSoup, -1},
-                      BadInput{"NulBytes", withNulBytes, 3},
+                      // The second line begins with a NUL: no command, so the client stops there.
+                      BadInput{"NulBytes", withNulBytes, 1},
                       BadInput{"FiftyMegabyteLines", fiftyMegabyteLines, 2},
                       // The third line names no world: the client refuses it.
                       BadInput{"MillionBlanksAfterAddworld", millionBlanksAfterAddworld, 3},
-                      BadInput{"MixedLineEnds", mixedLineEnds, 5}),
+                      // Only LF ends a line; the third begins with a CR, which is no
+                      // command, and the client stops there, before any world.
+                      BadInput{"MixedLineEnds", mixedLineEnds, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
@@ -217,13 +221,9 @@ TEST(HugeValues, TableCellsHandTheViewABoundedText)
 TEST(HugeValues, ScriptFolderLongerThanALineEditHoldsIsSavedWhole)
 {
     const std::string folder = "/" + std::string(40'000, 'd');
-    const CompletedSave done = saveToCompletion("/lcd " + folder + "\n");
+    const CompletedSave done = saveToCompletion("/lcd " + folder + "\n", false);
     ASSERT_TRUE(WIFEXITED(done.status) && WEXITSTATUS(done.status) == 0) << done.err;
 
-    const std::size_t at = done.script.find("\n/lcd ");
-    ASSERT_NE(at, std::string::npos);
-    const std::size_t end = done.script.find('\n', at + 1);
-    EXPECT_TRUE(done.script.compare(at + 6, end - at - 6, folder) == 0)
-        << "the saved folder holds " << end - at - 6 << " bytes of " << folder.size();
+    EXPECT_EQ(done.script, "/lcd " + folder + "\n") << "the saved folder holds " << done.script.size() << " bytes";
     EXPECT_NE(done.out.find("/lcd " + folder + "\n"), std::string::npos) << "the client got a cut folder";
 }

@@ -15,17 +15,20 @@ std::string harnessPath()
 SpawnOptions waitingHarness(const std::string& home)
 {
     SpawnOptions options;
-    options.args = {"--wait"};
+    options.args = {"--wait", "--edit"};
     options.home = home;
     options.pipeStdin = true;
     return options;
 }
 
-CompletedSave saveToCompletion(std::string_view former)
+CompletedSave saveToCompletion(std::string_view former, bool edit)
 {
     ScratchDir home;
     writeFile(home / ".wevelrc", former);
-    ChildProcess child(harnessPath(), waitingHarness(home.path()));
+    SpawnOptions options = waitingHarness(home.path());
+    if (!edit)
+        options.args = {"--wait"};
+    ChildProcess child(harnessPath(), options);
     if (!child.readStderrUntil("ready\n"))
         throw std::runtime_error("save_harness never got ready: " + ChildProcess::describe(child.wait())
                                  + "\n" + child.err());
@@ -46,7 +49,7 @@ CompletedSave saveToCompletion(std::string_view former)
 
 FailedSave saveExpectingFailure(const std::string& home, SpawnOptions options)
 {
-    options.args = {"--report"};
+    options.args = {"--report", "--edit"};
     options.home = home;
     ChildProcess child(harnessPath(), options);
     FailedSave result;

@@ -11,7 +11,8 @@ namespace fault {
 std::string harnessPath();
 
 // How to start the harness in `home` so that it presses Save only once a
-// byte arrives on its standard input (after it says "ready").
+// byte arrives on its standard input (after it says "ready"), having made
+// the script longer (--edit): a Save with no change writes the same bytes.
 SpawnOptions waitingHarness(const std::string& home);
 
 // A Save left to run to its end, on `former` as ~/.wevelrc in a HOME of its
@@ -25,7 +26,8 @@ struct CompletedSave {
     std::size_t temporaries = 0; // save temporaries left in HOME
     double seconds = 0;          // from the go byte to the harness's end
 };
-CompletedSave saveToCompletion(std::string_view former);
+// A Save of `former`, with the harness's change unless `edit` is false.
+CompletedSave saveToCompletion(std::string_view former, bool edit = true);
 
 // A Save expected to fail: the harness runs with --report in `home`.
 struct FailedSave {

@@ -3,7 +3,7 @@
 // The fault tests start it with HOME pointing at a scratch folder, then kill
 // it midway or make its writes fail.
 //
-//   save_harness [--wait] [--report] [--named-temporaries]
+//   save_harness [--wait] [--report] [--edit] [--named-temporaries]
 //
 //   --wait    Once the window is up and active, write "ready\n" to stderr
 //             and press Ctrl+S only after one byte arrives on stdin, so the
@@ -12,6 +12,9 @@
 //   --report  When the window is still open and usable after Ctrl+S (the
 //             Save failed and said why), write "status: <label text>\n" to
 //             stderr and exit with kStillOpen instead of waiting for a user.
+//   --edit    Before Save, add "/edited" to the script folder: a Save that
+//             changes nothing writes the script read back as it was, and
+//             the tests need a new script longer than the former one.
 //   --named-temporaries
 //             Write through named temporary files, as on a file system
 //             without unnamed ones.
@@ -27,6 +30,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
@@ -57,11 +61,14 @@ int main(int argc, char** argv)
 {
     bool wait = false;
     bool report = false;
+    bool edit = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--wait") == 0) {
             wait = true;
         } else if (std::strcmp(argv[i], "--report") == 0) {
             report = true;
+        } else if (std::strcmp(argv[i], "--edit") == 0) {
+            edit = true;
         } else if (std::strcmp(argv[i], "--named-temporaries") == 0) {
             wevel::allowUnnamedTemporaries(false);
         } else {
@@ -85,6 +92,10 @@ int main(int argc, char** argv)
     controller.show();
 
     const auto save = [&] {
+        if (edit) {
+            auto* folder = controller.findChild<QLineEdit*>(QStringLiteral("textScriptFolder"));
+            folder->setText(folder->text() + QStringLiteral("/edited"));
+        }
         // The shortcut runs saveConfig() before keyClick returns.
         QTest::keyClick(&controller, Qt::Key_S, Qt::ControlModifier);
         if (report && controller.isVisible() && controller.isEnabled()) {
