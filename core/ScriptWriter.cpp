@@ -1,5 +1,6 @@
 #include "ScriptWriter.h"
 
+#include "Message.h"
 #include "ScriptReader.h"
 
 #include <algorithm>
@@ -251,22 +252,21 @@ std::optional<std::string> findLineBreak(const ScriptSettings& settings,
                                          const std::vector<WorldRecord>& worlds)
 {
     if (holdsLineBreak(settings.scriptFolder))
-        return std::string("the script folder");
+        return message(QT_TRANSLATE_NOOP("wevel", "the script folder"));
     if (holdsLineBreak(settings.isize))
-        return std::string("the isize setting");
+        return message(QT_TRANSLATE_NOOP("wevel", "the isize setting"));
     if (holdsLineBreak(settings.matching))
-        return std::string("the matching setting");
+        return message(QT_TRANSLATE_NOOP("wevel", "the matching setting"));
     for (std::size_t i = 0; i < worlds.size(); ++i) {
         for (std::size_t k = 0; k < kWorldKeyCount; ++k) {
             const auto key = static_cast<WorldKey>(k);
             if (holdsLineBreak(worlds[i].value(key))) {
-                std::string where = "the ";
-                where.append(worldKeyName(key)).append(" field of world ");
-                where.append(std::to_string(i + 1));
+                const std::string number = std::to_string(i + 1);
                 const std::string_view name = worlds[i].value(WorldKey::World);
                 if (!name.empty() && !holdsLineBreak(name))
-                    where.append(" (\"").append(name).append("\")");
-                return where;
+                    return message(QT_TRANSLATE_NOOP("wevel", "the %1 field of world %2 (\"%3\")"),
+                                   {worldKeyName(key), number, name});
+                return message(QT_TRANSLATE_NOOP("wevel", "the %1 field of world %2"), {worldKeyName(key), number});
             }
         }
     }

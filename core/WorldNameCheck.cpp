@@ -1,5 +1,7 @@
 #include "WorldNameCheck.h"
 
+#include "Message.h"
+
 namespace wevel {
 
 std::vector<std::string> nameWarnings(const WorldRecord& world, const std::vector<WorldRecord>& worlds,
@@ -8,15 +10,18 @@ std::vector<std::string> nameWarnings(const WorldRecord& world, const std::vecto
     std::vector<std::string> warnings;
     const std::string_view name = world.value(WorldKey::World);
     if (name == "default")
-        warnings.emplace_back("The world named \"default\" is not one to connect to: it lends its "
-                              "character, password, type and file to every world that leaves them "
-                              "out, and takes no host or port.");
+        warnings.push_back(message(QT_TRANSLATE_NOOP("wevel", "The world named \"default\" is not one to "
+                                                              "connect to: it lends its character, password, "
+                                                              "type and file to every world that leaves them "
+                                                              "out, and takes no host or port.")));
     if (name.empty())
         return warnings;
     for (std::size_t i = 0; i < worlds.size(); ++i) {
         if (static_cast<int>(i) != self && worlds[i].value(WorldKey::World) == name) {
-            warnings.push_back("Another world is already named \"" + std::string(name)
-                               + "\": the client keeps only the last world of a name.");
+            warnings.push_back(message(QT_TRANSLATE_NOOP("wevel", "Another world is already named \"%1\": "
+                                                                  "the client keeps only the last world of a "
+                                                                  "name."),
+                                       {name}));
             break;
         }
     }
