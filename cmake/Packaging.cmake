@@ -45,6 +45,9 @@ add_custom_command(OUTPUT ${_data}/wevelconf.1.gz ${_data}/changelog.gz
   WORKING_DIRECTORY ${_data}
   VERBATIM)
 add_custom_target(wevelconf_docs ALL DEPENDS ${_data}/wevelconf.1.gz ${_data}/changelog.gz)
+# The install takes the program with its man page and changelog: a build of
+# the program alone (scripts/run.sh builds no more) is ready to install.
+add_dependencies(wevelconf wevelconf_docs)
 
 install(TARGETS wevelconf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_data}/${WEVELCONF_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

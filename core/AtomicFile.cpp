@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include "HugePages.h"
+#include "Message.h"
 
 #include <cctype>
 #include <cerrno>
@@ -374,14 +375,14 @@ FileResult replaceEntry(const std::string& dest, const ByteSource& source, const
 const char* kindOf(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return "a folder";
+        return QT_TRANSLATE_NOOP("wevel", "a folder");
     if (S_ISFIFO(mode))
-        return "a named pipe";
+        return QT_TRANSLATE_NOOP("wevel", "a named pipe");
     if (S_ISSOCK(mode))
-        return "a socket";
+        return QT_TRANSLATE_NOOP("wevel", "a socket");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    return "not a regular file";
+        return QT_TRANSLATE_NOOP("wevel", "a device");
+    return QT_TRANSLATE_NOOP("wevel", "not a regular file");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ScriptWriter.h"
 
+#include "Message.h"
 #include "ScriptReader.h"
 
 #include <algorithm>
@@ -256,9 +257,9 @@ std::optional<std::string> findLineBreak(const ScriptSettings& settings, const s
         if (!holdsLineBreak(settingText(settings, key)))
             continue;
         switch (key) {
-        case SettingKey::Folder: return std::string("the script folder");
-        case SettingKey::ISize: return std::string("the isize setting");
-        case SettingKey::Matching: return std::string("the matching setting");
+        case SettingKey::Folder: return message(QT_TRANSLATE_NOOP("wevel", "the script folder"));
+        case SettingKey::ISize: return message(QT_TRANSLATE_NOOP("wevel", "the isize setting"));
+        case SettingKey::Matching: return message(QT_TRANSLATE_NOOP("wevel", "the matching setting"));
         default: break;
         }
     }
@@ -266,13 +267,12 @@ std::optional<std::string> findLineBreak(const ScriptSettings& settings, const s
         for (std::size_t k = 0; k < kWorldKeyCount; ++k) {
             const auto key = static_cast<WorldKey>(k);
             if (holdsLineBreak(worlds[i].value(key))) {
-                std::string where = "the ";
-                where.append(worldKeyName(key)).append(" field of world ");
-                where.append(std::to_string(i + 1));
+                const std::string number = std::to_string(i + 1);
                 const std::string_view name = worlds[i].value(WorldKey::World);
                 if (!name.empty() && !holdsLineBreak(name))
-                    where.append(" (\"").append(name).append("\")");
-                return where;
+                    return message(QT_TRANSLATE_NOOP("wevel", "the %1 field of world %2 (\"%3\")"),
+                                   {worldKeyName(key), number, name});
+                return message(QT_TRANSLATE_NOOP("wevel", "the %1 field of world %2"), {worldKeyName(key), number});
             }
         }
     }

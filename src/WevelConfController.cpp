@@ -568,9 +568,11 @@ bool WevelConfController::askBreakLinks(const wevel::SaveFindings& found)
     // that a crash or a kill leaves it whole, old or new, and a file written
     // in place could be left half written. The other names keep the former
     // content, and the user learns so before anything changes.
+    // One other name has words of its own; more take the plural forms of
+    // the user's language, which may have several.
     const QString names = found.otherNames == 1
                               ? tr("1 other name (a hard link)")
-                              : tr("%1 other names (hard links)").arg(found.otherNames);
+                              : tr("%n other names (hard links)", nullptr, found.otherNames);
     return ask(tr("Save a script that has other names?"),
                tr("%1 has %2. Save writes the script as a new file, so that a crash can never "
                   "leave it half written; the other names will keep the former content.")
@@ -584,7 +586,8 @@ bool WevelConfController::askSaveWithoutBackup(const wevel::SaveFindings& found)
                tr("The former script cannot be kept as %1: %2 stands there, and Save does not "
                   "replace it.\n\nSave without a backup, or go back to the window and move it "
                   "out of the way first.")
-                   .arg(toDisplay(found.backup), QString::fromLatin1(found.backupBlockedBy.c_str())),
+                   .arg(toDisplay(found.backup),
+                        QCoreApplication::translate("wevel", found.backupBlockedBy.c_str())),
                tr("Save &Without Backup"));
 }
 
@@ -1063,7 +1066,8 @@ QString WevelConfController::worldLabel(const WorldRecord& world)
     QString shown = toDisplay(name.substr(0, kShown));
     if (name.size() > kShown)
         shown += QChar(0x2026);
-    return QStringLiteral("\u201c%1\u201d").arg(shown);
+    // Quotation marks differ from one language to the next.
+    return tr("“%1”").arg(shown);
 }
 
 void WevelConfController::endBySignal(int signalNumber)

@@ -105,6 +105,16 @@ QVariant WorldTableModel::headerData(int section, Qt::Orientation orientation, i
     // The file the client loads when it connects.
     if (id == "UseFile")
         return tr("File");
+    if (id == "World")
+        return tr("World");
+    if (id == "Type")
+        return tr("Type");
+    if (id == "Character")
+        return tr("Character");
+    if (id == "Host")
+        return tr("Host");
+    if (id == "Port")
+        return tr("Port");
     return QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size()));
 }
 

@@ -1,4 +1,5 @@
 #include "TerminationSignals.h"
+#include "Translations.h"
 #include "WevelConfController.h"
 
 #include <QApplication>
@@ -130,6 +131,10 @@ int main(int argc, char** argv)
         return 2;
     // Desktop shells find the entry, and so the icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(WEVELCONF_APP_ID));
+    // The window speaks the desktop's language. What goes to standard output
+    // (the client's seven commands) and the command line's own answers
+    // above stay as they are: the client and scripts read them.
+    installTranslations(app);
 
     // Watched before the script is read: a signal while a large one loads
     // waits in the event loop, which ends the tool as soon as it runs.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks of wevelconf as installed and packaged, one per CTest test:
-#   checks.sh install|desktop_entry|icon|metainfo|man_page|deb|lintian|command_line
+#   checks.sh install|readme_install|desktop_entry|icon|metainfo|man_page|deb|lintian|command_line
 #   checks.sh screenshot TOOL SAMPLE-SCRIPT
-# CTest sets WEVELCONF, BUILD_DIR, SCRATCH, VERSION and APP_ID.
+# CTest sets WEVELCONF, BUILD_DIR, SOURCE_DIR, SCRATCH, VERSION and APP_ID.
 set -euo pipefail
 
 dest="$SCRATCH/install"
@@ -41,6 +41,19 @@ check_install() {
     # man finds the page where it was put.
     [ "$(MANPATH="$dest/usr/share/man" man -w wevelconf)" = "$dest/usr/share/man/man1/wevelconf.1.gz" ] ||
         fail "man -w does not find the installed page"
+}
+
+# The README's way: scripts/run.sh's build (the program alone, in a build
+# folder of its own here), then cmake --install into a prefix.
+check_readme_install() {
+    local build="$SCRATCH/readme-build" prefix="$SCRATCH/readme-prefix"
+    rm -rf "$build" "$prefix"
+    bash "$SOURCE_DIR/scripts/build-program.sh" "$build" >/dev/null
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    echo "installed into $prefix:"
+    (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
+    diff -u <(expected_files) <(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) ||
+        fail "the README's install does not hold exactly the expected files"
 }
 
 check_desktop_entry() {

@@ -1,0 +1,832 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>WevelConfController</name>
+    <message>
+        <source>move the world %1</source>
+        <translation>Welt %1 verschieben</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>No worlds yet. Press Add… or Ctrl+N to add one.</source>
+        <translation>Noch keine Welten. Mit „Hinzufügen…“ oder Strg+N fügen Sie eine hinzu.</translation>
+    </message>
+    <message>
+        <source>No world matches the filter &quot;%1&quot;. Escape in the filter clears it.</source>
+        <translation>Keine Welt passt zum Filter „%1“. Esc im Filter leert ihn.</translation>
+    </message>
+    <message>
+        <source>Could not read the startup script: %1. The window shows the starting values; Save would replace the script with them, so Cancel unless that is what you want.</source>
+        <translation>Das Startskript konnte nicht gelesen werden: %1. Das Fenster zeigt die Anfangswerte; Speichern würde das Skript durch sie ersetzen. Brechen Sie also ab, wenn Sie das nicht wollen.</translation>
+    </message>
+    <message>
+        <source>Not saved: %1 holds a line break (shown as %2), which would add a command of its own to %3. Remove it and save again.</source>
+        <translation>Nicht gespeichert: %1 enthält einen Zeilenumbruch (angezeigt als %2), der %3 einen eigenen Befehl hinzufügen würde. Entfernen Sie ihn und speichern Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Not saved: the script folder ends in a backslash, which would join the &quot;/lcd&quot; line of %1 to the line after it. Remove the backslash and save again.</source>
+        <translation>Nicht gespeichert: Der Skriptordner endet auf einen Backslash, der die Zeile „/lcd“ in %1 mit der folgenden Zeile verbinden würde. Entfernen Sie den Backslash und speichern Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Saved, but not for certain: %2 was written, but wevelconf %1, so the change may be lost if the computer stops now. Save again, or Cancel to keep it as it is.</source>
+        <translation>Gespeichert, aber nicht sicher: %2 wurde geschrieben, doch wevelconf meldet: %1. Die Änderung kann verloren gehen, wenn der Rechner jetzt ausfällt. Speichern Sie erneut, oder brechen Sie ab, um es so zu lassen.</translation>
+    </message>
+    <message>
+        <source>Not saved: wevelconf %1, so %2 has not been changed. Make room or fix the permissions, then save again; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: wevelconf meldet: %1. %2 wurde nicht geändert. Schaffen Sie Platz oder berichtigen Sie die Zugriffsrechte und speichern Sie erneut, oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
+    </message>
+    <message>
+        <source>Not saved: wevelconf %1, so %2 has not been changed. Fix the cause, then save again; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: wevelconf meldet: %1. %2 wurde nicht geändert. Beheben Sie die Ursache und speichern Sie erneut, oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
+    </message>
+    <message>
+        <source>Overwrite a script changed by another program?</source>
+        <translation>Ein von einem anderen Programm geändertes Skript überschreiben?</translation>
+    </message>
+    <message>
+        <source>%1 has been changed by another program since wevelconf read it.
+
+Overwrite replaces it with what this window shows, and keeps the other version as %1.bak.</source>
+        <translation>%1 wurde von einem anderen Programm geändert, seit wevelconf es gelesen hat.
+
+Überschreiben ersetzt es durch das, was dieses Fenster zeigt, und behält die andere Fassung als %1.bak.</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite</source>
+        <translation>&amp;Überschreiben</translation>
+    </message>
+    <message>
+        <source>Replace a read-only script?</source>
+        <translation>Ein schreibgeschütztes Skript ersetzen?</translation>
+    </message>
+    <message>
+        <source>%1 is read-only: its owner has no permission to write it.
+
+Save replaces it all the same, and the new script stays read-only.</source>
+        <translation>%1 ist schreibgeschützt: Sein Eigentümer darf es nicht schreiben.
+
+Speichern ersetzt es trotzdem, und das neue Skript bleibt schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Ersetzen</translation>
+    </message>
+    <message>
+        <source>1 other name (a hard link)</source>
+        <translation>einen weiteren Namen (einen harten Link)</translation>
+    </message>
+    <message>
+        <source>Save a script that has other names?</source>
+        <translation>Ein Skript mit weiteren Namen speichern?</translation>
+    </message>
+    <message>
+        <source>%1 has %2. Save writes the script as a new file, so that a crash can never leave it half written; the other names will keep the former content.</source>
+        <translation>%1 hat %2. Speichern schreibt das Skript als neue Datei, damit ein Absturz es nie halb geschrieben zurücklässt; die weiteren Namen behalten den bisherigen Inhalt.</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save without a backup?</source>
+        <translation>Ohne Sicherungskopie speichern?</translation>
+    </message>
+    <message>
+        <source>The former script cannot be kept as %1: %2 stands there, and Save does not replace it.
+
+Save without a backup, or go back to the window and move it out of the way first.</source>
+        <translation>Das bisherige Skript kann nicht als %1 aufbewahrt werden: Dort steht %2, und Speichern ersetzt es nicht.
+
+Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räumen Sie es zuerst beiseite.</translation>
+    </message>
+    <message>
+        <source>Save &amp;Without Backup</source>
+        <translation>&amp;Ohne Sicherungskopie speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Back to the Window</source>
+        <translation>&amp;Zurück zum Fenster</translation>
+    </message>
+    <message>
+        <source>move the world %1 up</source>
+        <translation>Welt %1 nach oben verschieben</translation>
+    </message>
+    <message>
+        <source>move the world %1 down</source>
+        <translation>Welt %1 nach unten verschieben</translation>
+    </message>
+    <message>
+        <source>delete the world %1</source>
+        <translation>Welt %1 löschen</translation>
+    </message>
+    <message>
+        <source>Choose the script folder</source>
+        <translation>Skriptordner wählen</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; was not taken: %2</source>
+        <translation>Der Ordner „%1“ wurde nicht übernommen: %2</translation>
+    </message>
+    <message>
+        <source>its name holds a line break (shown as %1), which would add a command of its own to the startup script. Rename the folder, or choose another.</source>
+        <translation>Sein Name enthält einen Zeilenumbruch (angezeigt als %1), der dem Startskript einen eigenen Befehl hinzufügen würde. Benennen Sie den Ordner um, oder wählen Sie einen anderen.</translation>
+    </message>
+    <message>
+        <source>its name is not valid UTF-8, and would be saved changed. Type the path into the field instead.</source>
+        <translation>Sein Name ist kein gültiges UTF-8 und würde verändert gespeichert. Tippen Sie den Pfad stattdessen in das Feld.</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Ungespeicherte Änderungen</translation>
+    </message>
+    <message>
+        <source>Save your changes to ~/.wevelrc before quitting?</source>
+        <translation>Ihre Änderungen an ~/.wevelrc vor dem Beenden speichern?</translation>
+    </message>
+    <message>
+        <source>Discard quits and leaves ~/.wevelrc as it is. Cancel goes back to the window.</source>
+        <translation>Verwerfen beendet und lässt ~/.wevelrc, wie es ist. Abbrechen führt zurück zum Fenster.</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Red&amp;o</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>Undo: %1</source>
+        <translation>Rückgängig: %1</translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>Nichts rückgängig zu machen</translation>
+    </message>
+    <message>
+        <source>Redo: %1</source>
+        <translation>Wiederholen: %1</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>Nichts zu wiederholen</translation>
+    </message>
+    <message>
+        <source>turn on visual screen mode</source>
+        <translation>visuellen Bildschirmmodus einschalten</translation>
+    </message>
+    <message>
+        <source>turn off visual screen mode</source>
+        <translation>visuellen Bildschirmmodus ausschalten</translation>
+    </message>
+    <message>
+        <source>turn on pausing at each screenful</source>
+        <translation>Anhalten nach jeder Bildschirmseite einschalten</translation>
+    </message>
+    <message>
+        <source>turn off pausing at each screenful</source>
+        <translation>Anhalten nach jeder Bildschirmseite ausschalten</translation>
+    </message>
+    <message>
+        <source>allow redefining macros</source>
+        <translation>Neudefinieren von Makros erlauben</translation>
+    </message>
+    <message>
+        <source>forbid redefining macros</source>
+        <translation>Neudefinieren von Makros verbieten</translation>
+    </message>
+    <message>
+        <source>set the input window size to %1</source>
+        <translation>Größe des Eingabefensters auf %1 setzen</translation>
+    </message>
+    <message>
+        <source>set the matching style to %1</source>
+        <translation>Mustervergleich auf %1 setzen</translation>
+    </message>
+    <message>
+        <source>change the script folder</source>
+        <translation>Skriptordner ändern</translation>
+    </message>
+    <message>
+        <source>without a name</source>
+        <translation>ohne Namen</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>„%1“</translation>
+    </message>
+    <message>
+        <source>Edit World</source>
+        <translation>Welt bearbeiten</translation>
+    </message>
+    <message>
+        <source>Duplicate World</source>
+        <translation>Welt duplizieren</translation>
+    </message>
+    <message>
+        <source>Add World</source>
+        <translation>Welt hinzufügen</translation>
+    </message>
+    <message>
+        <source>Hide the password</source>
+        <translation>Passwort verbergen</translation>
+    </message>
+    <message>
+        <source>Show the password</source>
+        <translation>Passwort zeigen</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Choose the file to load</source>
+        <translation>Zu ladende Datei wählen</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; was not taken: the world&apos;s line holds its file as one word, so its name may hold no blank or line break, and must be valid UTF-8.</source>
+        <translation>Die Datei „%1“ wurde nicht übernommen: Die Zeile der Welt enthält ihre Datei als ein Wort, daher darf der Name weder Leerzeichen noch Zeilenumbruch enthalten und muss gültiges UTF-8 sein.</translation>
+    </message>
+    <message>
+        <source>The two passwords differ. Type the same password in both fields.</source>
+        <translation>Die beiden Passwörter unterscheiden sich. Geben Sie in beide Felder dasselbe Passwort ein.</translation>
+    </message>
+    <message>
+        <source>duplicate the world as %1</source>
+        <translation>Welt als %1 duplizieren</translation>
+    </message>
+    <message>
+        <source>add the world %1</source>
+        <translation>Welt %1 hinzufügen</translation>
+    </message>
+    <message>
+        <source>edit the world %1</source>
+        <translation>Welt %1 bearbeiten</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n other names (hard links)</source>
+        <translation>
+            <numerusform>%n weiteren Namen (einen harten Link)</numerusform>
+            <numerusform>%n weitere Namen (harte Links)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The client stops reading %1 at line %2, &quot;%3&quot;, which is not a command (a comment must begin at the very start of its line). Nothing below it takes effect: the window shows what the client reads, and Save keeps the rest as it is.</source>
+        <translation>Der Client liest %1 nur bis Zeile %2, „%3“: Sie ist kein Befehl (ein Kommentar muss ganz am Anfang seiner Zeile beginnen). Nichts darunter wirkt: Das Fenster zeigt, was der Client liest, und Speichern lässt den Rest, wie er ist.</translation>
+    </message>
+    <message>
+        <source>Not saved: the template built into wevelconf cannot be read (%1), so %2 has not been created. Reinstall wevelconf.</source>
+        <translation>Nicht gespeichert: Die in wevelconf eingebaute Vorlage kann nicht gelesen werden (%1), daher wurde %2 nicht angelegt. Installieren Sie wevelconf neu.</translation>
+    </message>
+</context>
+<context>
+    <name>WevelConfWindow</name>
+    <message>
+        <source>wevelconf — startup script settings[*]</source>
+        <translation>wevelconf – Einstellungen des Startskripts[*]</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Visual screen mode (separate input window)</source>
+        <translation>&amp;Visueller Bildschirmmodus (eigenes Eingabefenster)</translation>
+    </message>
+    <message>
+        <source>The client&apos;s /visual setting: what the world sends above, what you type in a window of its own below (Alt+V)</source>
+        <translation>Die Einstellung /visual des Clients: oben, was die Welt sendet, unten in einem eigenen Fenster, was Sie tippen (Alt+V)</translation>
+    </message>
+    <message>
+        <source>&amp;Pause output at each screenful (more)</source>
+        <translation>&amp;Ausgabe nach jeder Bildschirmseite anhalten (more)</translation>
+    </message>
+    <message>
+        <source>The client&apos;s /more setting: output stops after each screenful until you press a key (Alt+P)</source>
+        <translation>Die Einstellung /more des Clients: Die Ausgabe hält nach jeder Bildschirmseite an, bis Sie eine Taste drücken (Alt+A)</translation>
+    </message>
+    <message>
+        <source>Allow &amp;redefining macros</source>
+        <translation>Makros &amp;neu definieren erlauben</translation>
+    </message>
+    <message>
+        <source>The client&apos;s /redef setting: a macro may be defined again under a name already in use (Alt+R)</source>
+        <translation>Die Einstellung /redef des Clients: Ein Makro darf unter einem schon vergebenen Namen neu definiert werden (Alt+N)</translation>
+    </message>
+    <message>
+        <source>Input window si&amp;ze (lines):</source>
+        <translation>&amp;Größe des Eingabefensters (Zeilen):</translation>
+    </message>
+    <message>
+        <source>The client&apos;s isize setting: how many lines the input window has in visual mode (Alt+Z)</source>
+        <translation>Die Einstellung isize des Clients: wie viele Zeilen das Eingabefenster im visuellen Modus hat (Alt+G)</translation>
+    </message>
+    <message>
+        <source>Default &amp;matching style:</source>
+        <translation>Standard-&amp;Mustervergleich:</translation>
+    </message>
+    <message>
+        <source>The client&apos;s matching setting: how triggers and hooks match text unless they say otherwise (Alt+M)</source>
+        <translation>Die Einstellung matching des Clients: wie Trigger und Hooks Text vergleichen, wenn sie nichts anderes angeben (Alt+M)</translation>
+    </message>
+    <message>
+        <source>Script &amp;folder:</source>
+        <translation>Skript&amp;ordner:</translation>
+    </message>
+    <message>
+        <source>The folder the client changes to at start (/lcd), where it finds your script files (Alt+F)</source>
+        <translation>Der Ordner, in den der Client beim Start wechselt (/lcd) und in dem er Ihre Skriptdateien findet (Alt+O)</translation>
+    </message>
+    <message>
+        <source>&amp;Browse…</source>
+        <translation>&amp;Durchsuchen…</translation>
+    </message>
+    <message>
+        <source>Browse for the script folder</source>
+        <translation>Skriptordner suchen</translation>
+    </message>
+    <message>
+        <source>Choose the script folder in a folder chooser (Alt+B)</source>
+        <translation>Den Skriptordner in einer Ordnerauswahl wählen (Alt+D)</translation>
+    </message>
+    <message>
+        <source>Worlds</source>
+        <translation>Welten</translation>
+    </message>
+    <message>
+        <source>Fi&amp;lter:</source>
+        <translation>&amp;Filter:</translation>
+    </message>
+    <message>
+        <source>Name, character, host or type</source>
+        <translation>Name, Charakter, Host oder Typ</translation>
+    </message>
+    <message>
+        <source>Show only the worlds whose name, character, host or type holds this text (Ctrl+F, Alt+L; Escape clears it)</source>
+        <translation>Nur die Welten zeigen, deren Name, Charakter, Host oder Typ diesen Text enthält (Strg+F, Alt+F; Esc leert den Filter)</translation>
+    </message>
+    <message>
+        <source>Up and Down choose a world, Space selects the framed one, Return edits it, Delete deletes it, Ctrl+D duplicates it, Ctrl+Up and Ctrl+Down move it, Ctrl+N adds one. The first world is the one the client connects to when started without a world name.</source>
+        <translation>Pfeil hoch und Pfeil runter wählen eine Welt, die Leertaste markiert die umrahmte, die Eingabetaste bearbeitet sie, Entf löscht sie, Strg+D dupliziert sie, Strg+Pfeil hoch und Strg+Pfeil runter verschieben sie, Strg+N fügt eine hinzu. Mit der ersten Welt verbindet sich der Client, wenn er ohne Weltnamen gestartet wird.</translation>
+    </message>
+    <message>
+        <source>Up and Down or Space select a world; Return or a double-click edits it, Delete deletes it, Ctrl+D duplicates it, Ctrl+Up and Ctrl+Down or dragging move it; Ctrl+N or Insert adds one</source>
+        <translation>Pfeil hoch, Pfeil runter oder die Leertaste wählen eine Welt; die Eingabetaste oder ein Doppelklick bearbeitet sie, Entf löscht sie, Strg+D dupliziert sie, Strg+Pfeil hoch und Strg+Pfeil runter oder Ziehen verschieben sie; Strg+N oder Einfg fügt eine hinzu</translation>
+    </message>
+    <message>
+        <source>&amp;Add…</source>
+        <translation>&amp;Hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Add a world (Ctrl+N, Insert)</source>
+        <translation>Eine Welt hinzufügen (Strg+N, Einfg)</translation>
+    </message>
+    <message>
+        <source>&amp;Edit…</source>
+        <translation>&amp;Bearbeiten…</translation>
+    </message>
+    <message>
+        <source>Edit the selected world (Return, double-click)</source>
+        <translation>Die gewählte Welt bearbeiten (Eingabetaste, Doppelklick)</translation>
+    </message>
+    <message>
+        <source>Duplica&amp;te…</source>
+        <translation>Du&amp;plizieren…</translation>
+    </message>
+    <message>
+        <source>Add a copy of the selected world, to change what differs (Ctrl+D, Alt+T)</source>
+        <translation>Eine Kopie der gewählten Welt hinzufügen, um zu ändern, was abweicht (Strg+D, Alt+P)</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>Delete the selected world (Delete)</source>
+        <translation>Die gewählte Welt löschen (Entf)</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move the selected world up (Ctrl+Up). The client connects to the first world when it is started without a world name.</source>
+        <translation>Die gewählte Welt nach oben verschieben (Strg+Pfeil hoch). Mit der ersten Welt verbindet sich der Client, wenn er ohne Weltnamen gestartet wird.</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Move the selected world down (Ctrl+Down)</source>
+        <translation>Die gewählte Welt nach unten verschieben (Strg+Pfeil runter)</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Quit without saving; asks first if something is not saved (Escape)</source>
+        <translation>Ohne Speichern beenden; fragt vorher, wenn etwas nicht gespeichert ist (Esc)</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Write ~/.wevelrc and quit (Ctrl+S)</source>
+        <translation>~/.wevelrc schreiben und beenden (Strg+S)</translation>
+    </message>
+    <message>
+        <source>World</source>
+        <translation>Welt</translation>
+    </message>
+    <message>
+        <source>&amp;Type:</source>
+        <translation>&amp;Typ:</translation>
+    </message>
+    <message>
+        <source>The world&apos;s type as the client knows it, such as tiny or lp; empty for none (Alt+T)</source>
+        <translation>Der Typ der Welt, wie der Client ihn kennt, etwa tiny oder lp; leer für keinen (Alt+T)</translation>
+    </message>
+    <message>
+        <source>&amp;World:</source>
+        <translation>&amp;Welt:</translation>
+    </message>
+    <message>
+        <source>The name you connect to the world by, without blanks (Alt+W)</source>
+        <translation>Der Name, unter dem Sie sich mit der Welt verbinden, ohne Leerzeichen (Alt+W)</translation>
+    </message>
+    <message>
+        <source>&amp;Character:</source>
+        <translation>&amp;Charakter:</translation>
+    </message>
+    <message>
+        <source>The character the client logs in as, without blanks; empty with the password for none (Alt+C)</source>
+        <translation>Der Charakter, als der sich der Client anmeldet, ohne Leerzeichen; zusammen mit dem Passwort leer für keinen (Alt+C)</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>The character&apos;s password, without blanks (Alt+P; Ctrl+H shows it in clear)</source>
+        <translation>Das Passwort des Charakters, ohne Leerzeichen (Alt+P; Strg+H zeigt es im Klartext)</translation>
+    </message>
+    <message>
+        <source>C&amp;onfirm password:</source>
+        <translation>Passwort &amp;bestätigen:</translation>
+    </message>
+    <message>
+        <source>The same password again, to catch a typing slip (Alt+O)</source>
+        <translation>Dasselbe Passwort noch einmal, um Tippfehler zu erkennen (Alt+B)</translation>
+    </message>
+    <message>
+        <source>&amp;Host:</source>
+        <translation>&amp;Host:</translation>
+    </message>
+    <message>
+        <source>The world&apos;s server: a host name or an address (Alt+H)</source>
+        <translation>Der Server der Welt: ein Hostname oder eine Adresse (Alt+H)</translation>
+    </message>
+    <message>
+        <source>Po&amp;rt:</source>
+        <translation>P&amp;ort:</translation>
+    </message>
+    <message>
+        <source>The port the world&apos;s server listens on, such as 4201 (Alt+R)</source>
+        <translation>Der Port, an dem der Server der Welt lauscht, etwa 4201 (Alt+O)</translation>
+    </message>
+    <message>
+        <source>&amp;Secure connection (SSL/TLS)</source>
+        <translation>&amp;Sichere Verbindung (SSL/TLS)</translation>
+    </message>
+    <message>
+        <source>Connect with SSL/TLS, to a port of the server that offers it: -x (Alt+S)</source>
+        <translation>Mit SSL/TLS verbinden, an einen Port des Servers, der es anbietet: -x (Alt+S)</translation>
+    </message>
+    <message>
+        <source>Connect &amp;directly, not through the proxy</source>
+        <translation>&amp;Direkt verbinden, nicht über den Proxy</translation>
+    </message>
+    <message>
+        <source>Connect to the world itself even when the client is set up to use a proxy: -p (Alt+D)</source>
+        <translation>Direkt mit der Welt verbinden, auch wenn der Client einen Proxy nutzen soll: -p (Alt+D)</translation>
+    </message>
+    <message>
+        <source>&amp;Echo what is sent</source>
+        <translation>Gesendetes als &amp;Echo anzeigen</translation>
+    </message>
+    <message>
+        <source>Show in the client what it sends to this world: -e (Alt+E)</source>
+        <translation>Im Client zeigen, was er an diese Welt sendet: -e (Alt+E)</translation>
+    </message>
+    <message>
+        <source>&amp;Local address:</source>
+        <translation>&amp;Lokale Adresse:</translation>
+    </message>
+    <message>
+        <source>Any</source>
+        <translation>Beliebig</translation>
+    </message>
+    <message>
+        <source>The address of this machine to connect from, when it has several: -s (Alt+L)</source>
+        <translation>Die Adresse dieses Rechners, von der aus verbunden wird, wenn er mehrere hat: -s (Alt+L)</translation>
+    </message>
+    <message>
+        <source>&amp;File to load:</source>
+        <translation>Zu ladende Date&amp;i:</translation>
+    </message>
+    <message>
+        <source>A file of commands the client loads when it connects to this world (Alt+F)</source>
+        <translation>Eine Datei mit Befehlen, die der Client lädt, wenn er sich mit dieser Welt verbindet (Alt+I)</translation>
+    </message>
+    <message>
+        <source>Browse for the file to load</source>
+        <translation>Zu ladende Datei suchen</translation>
+    </message>
+    <message>
+        <source>Choose the file to load, starting in the script folder (Alt+B)</source>
+        <translation>Die zu ladende Datei wählen, beginnend im Skriptordner (Alt+U)</translation>
+    </message>
+    <message>
+        <source>Passwords are stored in clear in ~/.wevelrc: keep it readable by you alone.</source>
+        <translation>Passwörter stehen im Klartext in ~/.wevelrc: Halten Sie die Datei nur für Sie lesbar.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Close the editor and keep nothing of what it shows (Escape)</source>
+        <translation>Den Editor schließen und nichts von dem behalten, was er zeigt (Esc)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Keep this world (Return)</source>
+        <translation>Diese Welt übernehmen (Eingabetaste)</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Add World</source>
+        <translation>Welt hinzufügen</translation>
+    </message>
+    <message>
+        <source>Duplicate World</source>
+        <translation>Welt duplizieren</translation>
+    </message>
+    <message>
+        <source>Move World Up</source>
+        <translation>Welt nach oben verschieben</translation>
+    </message>
+    <message>
+        <source>Move World Down</source>
+        <translation>Welt nach unten verschieben</translation>
+    </message>
+    <message>
+        <source>Filter Worlds</source>
+        <translation>Welten filtern</translation>
+    </message>
+    <message>
+        <source>Delete World</source>
+        <translation>Welt löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Browse…</source>
+        <comment>the file to load, in the world editor</comment>
+        <translation>D&amp;urchsuchen…</translation>
+    </message>
+</context>
+<context>
+    <name>WorldTableModel</name>
+    <message>
+        <source>Connects securely (SSL/TLS).</source>
+        <translation>Verbindet sicher (SSL/TLS).</translation>
+    </message>
+    <message>
+        <source>The client connects to this world when it is started without a world name.</source>
+        <translation>Mit dieser Welt verbindet sich der Client, wenn er ohne Weltnamen gestartet wird.</translation>
+    </message>
+    <message>
+        <source>Flags</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>World</source>
+        <translation>Welt</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Character</source>
+        <translation>Charakter</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+</context>
+<context>
+    <name>wevel</name>
+    <message>
+        <source>a folder</source>
+        <translation>ein Ordner</translation>
+    </message>
+    <message>
+        <source>a named pipe</source>
+        <translation>eine benannte Pipe</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>the script folder</source>
+        <translation>der Skriptordner</translation>
+    </message>
+    <message>
+        <source>the isize setting</source>
+        <translation>die Einstellung isize</translation>
+    </message>
+    <message>
+        <source>the matching setting</source>
+        <translation>die Einstellung matching</translation>
+    </message>
+    <message>
+        <source>the %1 field of world %2 (&quot;%3&quot;)</source>
+        <translation>das Feld %1 der Welt %2 („%3“)</translation>
+    </message>
+    <message>
+        <source>the %1 field of world %2</source>
+        <translation>das Feld %1 der Welt %2</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>World</source>
+        <translation>Welt</translation>
+    </message>
+    <message>
+        <source>Character</source>
+        <translation>Charakter</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Flags</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>The world named &quot;default&quot; has no host or port: the client takes from it only the character, password, type and file it lends to worlds that leave them out. Leave Host and Port empty.</source>
+        <translation>Die Welt namens „default“ hat weder Host noch Port: Der Client nimmt von ihr nur Charakter, Passwort, Typ und Datei, die sie Welten leiht, die diese weglassen. Lassen Sie Host und Port leer.</translation>
+    </message>
+    <message>
+        <source>A password needs a character: the client would read this password as the default world&apos;s character.</source>
+        <translation>Ein Passwort braucht einen Charakter: Der Client würde dieses Passwort als Charakter der Welt „default“ lesen.</translation>
+    </message>
+    <message>
+        <source>Character and password go together: the client reads a world line by its number of words, and would take the one without the other for a host or a port. Fill in both, or neither.</source>
+        <translation>Charakter und Passwort gehören zusammen: Der Client liest die Zeile einer Welt nach der Zahl ihrer Wörter und würde das eine ohne das andere für einen Host oder einen Port halten. Füllen Sie beide aus oder keines.</translation>
+    </message>
+    <message>
+        <source>A world with a character and password needs both host and port: the client would read the character and password as host and port.</source>
+        <translation>Eine Welt mit Charakter und Passwort braucht Host und Port: Sonst würde der Client Charakter und Passwort als Host und Port lesen.</translation>
+    </message>
+    <message>
+        <source>A port needs a host: the client would read this port as the host.</source>
+        <translation>Ein Port braucht einen Host: Der Client würde diesen Port als Host lesen.</translation>
+    </message>
+    <message>
+        <source>%1 holds a line break, which would end the world&apos;s line in ~/.wevelrc and start a command of its own.</source>
+        <translation>„%1“ enthält einen Zeilenumbruch, der die Zeile der Welt in ~/.wevelrc beenden und einen eigenen Befehl beginnen würde.</translation>
+    </message>
+    <message>
+        <source>%1 holds a blank. Fields are separated by blanks in ~/.wevelrc, so it would be read back as two fields.</source>
+        <translation>„%1“ enthält ein Leerzeichen. In ~/.wevelrc trennen Leerzeichen die Felder, daher würde es als zwei Felder zurückgelesen.</translation>
+    </message>
+    <message>
+        <source>World is empty: the client needs a name for every world.</source>
+        <translation>„Welt“ ist leer: Der Client braucht für jede Welt einen Namen.</translation>
+    </message>
+    <message>
+        <source>World begins with &quot;-&quot;, which ~/.wevelrc reads as an option of the world line, not as a name.</source>
+        <translation>„Welt“ beginnt mit „-“, was ~/.wevelrc als Option der Weltzeile liest, nicht als Namen.</translation>
+    </message>
+    <message>
+        <source>World begins with &quot;(&quot;, which the client does not take for the name of a world.</source>
+        <translation>„Welt“ beginnt mit „(“, was der Client nicht als Namen einer Welt annimmt.</translation>
+    </message>
+    <message>
+        <source>Type cannot be written so that ~/.wevelrc reads it back as entered: it holds both kinds of quote and a blank, or begins with a quote.</source>
+        <translation>„Typ“ lässt sich nicht so schreiben, dass ~/.wevelrc ihn wie eingegeben zurückliest: Er enthält beide Arten von Anführungszeichen und ein Leerzeichen, oder er beginnt mit einem Anführungszeichen.</translation>
+    </message>
+    <message>
+        <source>This world&apos;s line would not be read back from ~/.wevelrc.</source>
+        <translation>Die Zeile dieser Welt würde aus ~/.wevelrc nicht zurückgelesen.</translation>
+    </message>
+    <message>
+        <source>Type would not be read back from ~/.wevelrc as entered.</source>
+        <translation>„Typ“ würde aus ~/.wevelrc nicht wie eingegeben zurückgelesen.</translation>
+    </message>
+    <message>
+        <source>%1 would not be read back from ~/.wevelrc as entered: the world&apos;s line also names the file &quot;%2&quot;, which the client would take for an empty field.</source>
+        <translation>„%1“ würde aus ~/.wevelrc nicht wie eingegeben zurückgelesen: Die Zeile der Welt nennt auch die Datei „%2“, die der Client für ein leeres Feld halten würde.</translation>
+    </message>
+    <message>
+        <source>%1 would not be read back from ~/.wevelrc as entered.</source>
+        <translation>„%1“ würde aus ~/.wevelrc nicht wie eingegeben zurückgelesen.</translation>
+    </message>
+    <message>
+        <source>Without host and port the client cannot connect to this world.</source>
+        <translation>Ohne Host und Port kann sich der Client nicht mit dieser Welt verbinden.</translation>
+    </message>
+    <message>
+        <source>The world named &quot;default&quot; is not one to connect to: it lends its character, password, type and file to every world that leaves them out, and takes no host or port.</source>
+        <translation>Mit der Welt namens „default“ verbindet man sich nicht: Sie leiht Charakter, Passwort, Typ und Datei jeder Welt, die diese weglässt, und hat weder Host noch Port.</translation>
+    </message>
+    <message>
+        <source>%1 holds a blank. It is one word of the world&apos;s line in ~/.wevelrc, so it would be read back as two.</source>
+        <translation>„%1“ enthält ein Leerzeichen. Es ist ein Wort der Weltzeile in ~/.wevelrc und würde daher als zwei zurückgelesen.</translation>
+    </message>
+    <message>
+        <source>Local address</source>
+        <translation>Lokale Adresse</translation>
+    </message>
+    <message>
+        <source>File to load</source>
+        <translation>Zu ladende Datei</translation>
+    </message>
+    <message>
+        <source>A character needs a password: the client refuses the default world&apos;s line with a character alone.</source>
+        <translation>Ein Charakter braucht ein Passwort: Der Client verweigert die Zeile der Standardwelt mit einem Charakter allein.</translation>
+    </message>
+    <message>
+        <source>A host needs a port: the client refuses a world with a host but no port, and would not read this world at all.</source>
+        <translation>Ein Host braucht einen Port: Der Client verweigert eine Welt mit Host, aber ohne Port, und würde diese Welt gar nicht lesen.</translation>
+    </message>
+    <message>
+        <source>Another world is already named &quot;%1&quot;: the client compares names without regard to letter case and keeps one world of a name, with the values of the last line.</source>
+        <translation>Eine andere Welt heißt schon „%1“: Der Client vergleicht Namen ohne Rücksicht auf Groß- und Kleinschreibung und behält eine Welt je Name, mit den Werten der letzten Zeile.</translation>
+    </message>
+</context>
+</TS>
