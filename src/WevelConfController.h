@@ -29,7 +29,6 @@ class WevelConfWindow;
 // messages are widgets of their own; what stays here is what needs the
 // state (the table, reading, writing and its questions, the main window's
 // actions, undo), in one section each.
-
 class WevelConfController : public QMainWindow,
                             public WorldTableDataSource,
                             private wevel::ScriptSink {
