@@ -299,25 +299,26 @@ TEST_F(WorldEditorTest, EachModeHasItsTitleAndItsFirstField)
 TEST_F(WorldEditorTest, ThePasswordIsShownInBothFieldsUntilTheNextVisit)
 {
     editor.setWorld(readWorld(), Mode::Edit);
-    QLineEdit* password = field("textPassword");
-    QLineEdit* confirm = field("textConfPass");
     QAction* eye = child<QAction>("actionShowPassword");
-    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(confirm->echoMode(), QLineEdit::Password);
-
+    // How both password fields show the password: the same way, so they can
+    // be compared.
+    const auto echo = [this] {
+        const QLineEdit::EchoMode mode = field("textPassword")->echoMode();
+        EXPECT_EQ(field("textConfPass")->echoMode(), mode);
+        return mode;
+    };
+    EXPECT_EQ(echo(), QLineEdit::Password);
     editor.setPasswordShown(true);
     EXPECT_TRUE(eye->isChecked());
-    EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(confirm->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(echo(), QLineEdit::Normal);
     eye->trigger(); // the eye clicked
-    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(confirm->echoMode(), QLineEdit::Password);
-
+    EXPECT_EQ(echo(), QLineEdit::Password);
     eye->trigger();
+    EXPECT_EQ(echo(), QLineEdit::Normal);
+
     editor.setWorld(readWorld(), Mode::Edit);
     EXPECT_FALSE(eye->isChecked());
-    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(confirm->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(echo(), QLineEdit::Password);
 }
 
 } // namespace
