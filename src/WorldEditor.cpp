@@ -49,7 +49,9 @@ WorldEditor::WorldEditor(QWidget* parent) : QDialog(parent), ui(std::make_unique
     addAction(actionShowPassword_);
     connect(actionShowPassword_, &QAction::toggled, this, &WorldEditor::showPassword);
 
-    for (ByteLineEdit* field : allFields())
+    // Every field of text is a byte-exact field, the type box's included:
+    // a field added to the form is warned about and fitted without a word here.
+    for (ByteLineEdit* field : findChildren<ByteLineEdit*>())
         connect(field, &QLineEdit::textChanged, this, &WorldEditor::updateWarning);
     for (QCheckBox* box : {ui->checkSecure, ui->checkDirect, ui->checkEcho})
         connect(box, &QCheckBox::toggled, this, &WorldEditor::updateWarning);
@@ -226,12 +228,6 @@ bool WorldEditor::check()
     return true;
 }
 
-std::array<ByteLineEdit*, 9> WorldEditor::allFields() const
-{
-    return {textType_, ui->textWorldName, ui->textCharacter, ui->textPassword, ui->textConfPass,
-            ui->textHost, ui->textPort, ui->textLocalAddress, ui->textFile};
-}
-
 QLineEdit* WorldEditor::fieldFor(WorldKey key) const
 {
     switch (key) {
@@ -307,7 +303,7 @@ void WorldEditor::fitToContents()
     const QSize room = screen ? screen->availableGeometry().size() * 9 / 10 : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // As wide as the longest value needs, so it can be read whole.
     int wanted = 0;
-    for (const ByteLineEdit* field : allFields()) {
+    for (const ByteLineEdit* field : findChildren<ByteLineEdit*>()) {
         const int needs = field->fontMetrics().horizontalAdvance(field->displayText())
                           + 4 * field->fontMetrics().averageCharWidth();
         wanted = std::max(wanted, needs - field->sizeHint().width());

@@ -4,7 +4,6 @@
 #include "WorldRecord.h"
 
 #include <QDialog>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,8 +71,6 @@ private:
     // message, within the screen.
     void fitToContents();
     QLineEdit* fieldFor(wevel::WorldKey key) const;
-    // Every field of text, the type box's first, in the form's order.
-    std::array<ByteLineEdit*, 9> allFields() const;
 
     std::unique_ptr<Ui::WorldEditor> ui;
     ByteLineEdit* textType_ = nullptr; // the type box's field, made here

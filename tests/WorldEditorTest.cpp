@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ struct EditCase {
     std::function<void(WorldEditorTest&)> type; // what the user does
     WorldRecord expected;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EditTest : public WorldEditorTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -182,6 +188,11 @@ struct CheckCase {
     // address and the file do not (yet).
     bool described = true;
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CheckTest : public WorldEditorTest, public ::testing::WithParamInterface<CheckCase> {};
 
