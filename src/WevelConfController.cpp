@@ -1,17 +1,16 @@
 #include "WevelConfController.h"
 
 #include "AtomicFile.h"
+#include "ByteLineEdit.h"
 #include "ByteText.h"
-#include "FallbackIcons.h"
 #include "FileStamp.h"
-#include "PasswordEventFilter.h"
+#include "MessageLabel.h"
 #include "PopupAccessible.h"
 #include "ScriptWriter.h"
+#include "WorldEditor.h"
 #include "WorldFilter.h"
-#include "WorldLineCheck.h"
 #include "WorldListChange.h"
 #include "WorldNameCheck.h"
-#include "WorldOptions.h"
 #include "ui_WevelConfWindow.h"
 
 #include <QAccessible>
@@ -32,10 +31,8 @@
 #include <QStyle>
 #include <QUndoStack>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <unistd.h>
 #include <utility>
 
@@ -60,41 +57,6 @@ void selectItemWithTitle(QComboBox* popup, std::string_view title)
         popup->setCurrentIndex(index);
 }
 
-// Relative luminance and contrast ratio as the WCAG define them.
-double luminance(const QColor& c)
-{
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a) + 0.05;
-    const double lb = luminance(b) + 0.05;
-    return la > lb ? la / lb : lb / la;
-}
-
-// A colour of `hue` that reads on the palette's window background at 4.5:1
-// or better: darker on a light theme, lighter on a dark one.
-QColor readableColour(const QPalette& palette, int hue)
-{
-    const QColor back = palette.color(QPalette::Window);
-    const bool dark = luminance(back) < 0.18;
-    for (int l = dark ? 60 : 40; l >= 0 && l <= 100; l += dark ? 5 : -5) {
-        const QColor c = QColor::fromHsl(hue, 255, l * 255 / 100);
-        if (contrast(c, back) >= 4.5)
-            return c;
-    }
-    return palette.color(QPalette::WindowText);
-}
-
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 template <std::size_t N>
 void fillPopup(QComboBox* popup, const std::array<std::string_view, N>& items)
 {
@@ -116,7 +78,6 @@ WevelConfController::WevelConfController(QWidget* parent)
     // Before any widget is asked about: Qt keeps the first interface made.
     static const bool popupsNamed = (QAccessible::installFactory(&PopupAccessible::create), true);
     Q_UNUSED(popupsNamed);
-    PasswordEventFilter::install();
     init();
     ui->setupUi(this);
     model_ = new WorldTableModel(*this, this);
@@ -140,25 +101,9 @@ WevelConfController::WevelConfController(QWidget* parent)
     connect(model_, &QAbstractItemModel::rowsMoved, this, &WevelConfController::updateMoveActions);
     connect(ui->tableWorlds->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &WevelConfController::updateMoveActions);
-    setUpWorldPanel();
-    // The type is stored as typed: without a completer the type box neither
-    // completes inline nor, on Return, swaps "TINY" for its listed "tiny".
-    ui->comboType->setCompleter(nullptr);
-    // The type box's line edit takes the focus; it is made here, so it is
-    // named here.
-    ui->comboType->lineEdit()->setAccessibleName(tr("Type"));
-    ui->comboType->lineEdit()->setToolTip(ui->comboType->toolTip());
+    setUpWorldEditor();
     ui->tableWorlds->setPlaceholderText(tr("No worlds yet. Press Add… or Ctrl+N to add one."));
     fitTableColumns();
-    colourMessages();
-    // A line edit keeps 32767 characters unless told otherwise, and would cut
-    // a longer value from the script without a word; Save would write it cut.
-    for (QLineEdit* field : {ui->textScriptFolder, ui->textWorldName, ui->textCharacter, ui->textPassword,
-                             ui->textConfPass, ui->textHost, ui->textPort, ui->comboType->lineEdit(),
-                             ui->textLocalAddress, ui->textFile}) {
-        field->setMaxLength(std::numeric_limits<int>::max());
-        connect(field, &QLineEdit::textChanged, this, [this, field] { markLineBreaksIn(field); });
-    }
     ui->textStatus->hide();
     // The keys start on the worlds, unless reading the script has something
     // to say first.
@@ -267,51 +212,8 @@ wevel::ScriptSettings WevelConfController::currentSettings() const
     s.more = ui->checkUseMore->checkState() == Qt::Checked;
     s.redef = ui->checkAllowRedef->checkState() == Qt::Checked;
     s.matching = fromDisplay(ui->popupDefMatch->currentText());
-    s.scriptFolder = bytesOf(ui->textScriptFolder);
+    s.scriptFolder = ui->textScriptFolder->bytes();
     return s;
-}
-
-void WevelConfController::showBytes(QLineEdit* field, std::string_view bytes)
-{
-    // A line edit lays out its whole text on every paint: a value of
-    // megabytes would stall the window. Such a value is shown cut, and kept
-    // whole for as long as the field shows it unchanged.
-    lineBreakFields_.remove(field);
-    if (bytes.size() <= kEditableBytes) {
-        keptValues_.remove(field);
-        field->setText(toDisplay(bytes));
-        field->setCursorPosition(0); // the start of a long value, not its end
-        return;
-    }
-    const QString shown = toDisplay(bytes.substr(0, WorldTableModel::kCellBytes)) + QChar(0x2026);
-    keptValues_.insert(field, {shown, std::string(bytes)});
-    field->setText(shown);
-    field->setCursorPosition(0);
-}
-
-void WevelConfController::markLineBreaksIn(QLineEdit* field)
-{
-    // A pasted line break would show as a blank, and the user could not see
-    // what to remove: it shows as a mark, which still stands for a line
-    // break, so Save and OK refuse it and say so.
-    const QString text = field->text();
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return;
-    const int cursor = field->cursorPosition();
-    lineBreakFields_.insert(field);
-    field->setText(markLineBreaks(text));
-    field->setCursorPosition(cursor);
-}
-
-std::string WevelConfController::bytesOf(const QLineEdit* field) const
-{
-    const auto kept = keptValues_.constFind(field);
-    if (kept != keptValues_.constEnd() && field->text() == kept->shown)
-        return kept->bytes;
-    QString text = field->text();
-    if (lineBreakFields_.contains(field))
-        text.replace(QChar(ByteText::kLineBreakMark), QLatin1Char('\n'));
-    return fromDisplay(text);
 }
 
 // ---------------------------------------------------------------- Reading
@@ -364,7 +266,7 @@ void WevelConfController::showScriptSettings(const wevel::ScriptSettings& settin
 
 void WevelConfController::setScriptFolder(std::string_view folder)
 {
-    showBytes(ui->textScriptFolder, folder);
+    ui->textScriptFolder->showBytes(folder);
 }
 
 void WevelConfController::setSwitch(wevel::Switch which, bool on)
@@ -658,58 +560,13 @@ void WevelConfController::updateMoveActions()
 
 void WevelConfController::showStatus(const QString& message, QWidget* actOn)
 {
-    ui->textStatus->setText(message);
-    ui->textStatus->setAccessibleDescription(message);
-    ui->textStatus->setVisible(!message.isEmpty());
-    markProblem(actOn, message);
+    ui->textStatus->setMessage(message, actOn);
     if (message.isEmpty())
         return;
-    announce(ui->textStatus);
+    ui->textStatus->announce();
     if (actOn && ui->scrollMain->isAncestorOf(actOn))
         ui->scrollMain->ensureWidgetVisible(actOn);
     (actOn ? actOn : ui->textStatus)->setFocus(Qt::OtherFocusReason);
-}
-
-void WevelConfController::announce(QLabel* label)
-{
-    // Qt 6.4 offers no announcement of its own: an alert event on the
-    // message is its standard means, passed on by bridges that know alerts.
-    // Not every bridge does (AT-SPI's is not relied on to), so the focus
-    // also goes where the message is read out (see markProblem).
-    QAccessibleEvent event(label, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
-}
-
-void WevelConfController::markProblem(QWidget* widget, const QString& message)
-{
-    if (problemAt_ && problemAt_ != widget) {
-        if (problemAt_ == ui->tableWorlds)
-            ui->tableWorlds->setProblem({});
-        else
-            problemAt_->setAccessibleDescription({}); // the tool tip describes it again
-    }
-    problemAt_ = message.isEmpty() ? nullptr : widget;
-    if (!problemAt_)
-        return;
-    if (widget == ui->tableWorlds)
-        ui->tableWorlds->setProblem(message);
-    else
-        widget->setAccessibleDescription(message);
-}
-
-void WevelConfController::colourMessages()
-{
-    const QColor error = readableColour(palette(), 0);
-    setTextColour(ui->textStatus, error);
-    setTextColour(ui->labelWorldError, error);
-    setTextColour(ui->labelWorldWarning, readableColour(ui->panelWorld->palette(), 30));
-}
-
-void WevelConfController::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        colourMessages();
 }
 
 void WevelConfController::fitTableColumns()
@@ -773,7 +630,7 @@ void WevelConfController::deleteWorld()
 QString WevelConfController::scriptFolderPath() const
 {
     // A relative name is taken from the home folder, where the client starts.
-    const QString named = QString::fromLocal8Bit(wevel::expandTilde(bytesOf(ui->textScriptFolder)));
+    const QString named = QString::fromLocal8Bit(wevel::expandTilde(ui->textScriptFolder->bytes()));
     return named.isEmpty() ? QString() : QFileInfo(QDir::home(), named).absoluteFilePath();
 }
 
@@ -971,7 +828,7 @@ SettingChange::Value WevelConfController::settingValue(Setting which) const
     case Setting::Redef: return ui->checkAllowRedef->checkState();
     case Setting::ISize: return ui->popupISize->currentIndex();
     case Setting::Matching: return ui->popupDefMatch->currentIndex();
-    case Setting::Folder: return bytesOf(ui->textScriptFolder);
+    case Setting::Folder: return ui->textScriptFolder->bytes();
     }
     return {};
 }
@@ -986,7 +843,7 @@ void WevelConfController::showSetting(Setting which, const SettingChange::Value&
     case Setting::Redef: ui->checkAllowRedef->setCheckState(Qt::CheckState(std::get<int>(value))); break;
     case Setting::ISize: ui->popupISize->setCurrentIndex(std::get<int>(value)); break;
     case Setting::Matching: ui->popupDefMatch->setCurrentIndex(std::get<int>(value)); break;
-    case Setting::Folder: showBytes(ui->textScriptFolder, std::get<std::string>(value)); break;
+    case Setting::Folder: ui->textScriptFolder->showBytes(std::get<std::string>(value)); break;
     }
 }
 
@@ -1085,13 +942,25 @@ void WevelConfController::endBySignal(int signalNumber)
 
 // ---------------------------------------------------------------- World editor
 
+void WevelConfController::setUpWorldEditor()
+{
+    editor_ = new WorldEditor(this);
+    // The editor warns of what the client makes of the name among the other
+    // worlds; the world edited is not another world.
+    editor_->setNameCheck([this](const WorldRecord& world) {
+        return wevel::nameWarnings(world, arrayWorlds, bAddWorld ? -1 : editorRow_);
+    });
+    connect(editor_, &WorldEditor::okClicked, this, &WevelConfController::onWorldOK);
+    connect(editor_, &WorldEditor::cancelClicked, this, &WevelConfController::onWorldCancel);
+    connect(editor_, &WorldEditor::browseFileClicked, this, &WevelConfController::browseForWorldFile);
+}
+
 void WevelConfController::addWorld()
 {
     bAddWorld = true;
-    editorBase_.reset();
     editorRow_ = numberOfRowsInTableView();
-    fillWorldPanel(WorldRecord());
-    openWorldPanel();
+    editor_->setWorld(WorldRecord(), WorldEditor::Mode::Add);
+    runWorldEditor();
 }
 
 void WevelConfController::duplicateWorld()
@@ -1106,10 +975,9 @@ void WevelConfController::duplicateWorld()
     copy.set(WorldKey::World, unusedWorldName(copy.value(WorldKey::World)));
     // A world of its own: Save gives it a line of its own.
     copy.setSource(WorldRecord::kNoSource);
-    editorBase_ = copy;
     editorRow_ = row + 1;
-    fillWorldPanel(copy);
-    openWorldPanel();
+    editor_->setWorld(copy, WorldEditor::Mode::Duplicate);
+    runWorldEditor();
 }
 
 void WevelConfController::editWorld()
@@ -1119,11 +987,10 @@ void WevelConfController::editWorld()
     if (row < 0)
         return;
     editorRow_ = row;
-    editorBase_ = arrayWorlds[static_cast<std::size_t>(row)];
     // The user sees which world the editor is for.
     showRow(row);
-    fillWorldPanel(*editorBase_);
-    openWorldPanel();
+    editor_->setWorld(arrayWorlds[static_cast<std::size_t>(row)], WorldEditor::Mode::Edit);
+    runWorldEditor();
 }
 
 std::string WevelConfController::unusedWorldName(std::string_view name) const
@@ -1148,281 +1015,32 @@ std::string WevelConfController::unusedWorldName(std::string_view name) const
     }
 }
 
-void WevelConfController::fillWorldPanel(const WorldRecord& world)
+void WevelConfController::runWorldEditor()
 {
-    showBytes(ui->comboType->lineEdit(), world.value(WorldKey::Type));
-    showBytes(ui->textWorldName, world.value(WorldKey::World));
-    showBytes(ui->textCharacter, world.value(WorldKey::Character));
-    showBytes(ui->textPassword, world.value(WorldKey::Pass));
-    showBytes(ui->textConfPass, world.value(WorldKey::Pass));
-    showBytes(ui->textHost, world.value(WorldKey::Host));
-    showBytes(ui->textPort, world.value(WorldKey::Port));
-    panelOptions_ = wevel::readWorldOptions(world.value(WorldKey::UseProxy));
-    ui->checkSecure->setChecked(panelOptions_.secure);
-    ui->checkDirect->setChecked(panelOptions_.direct);
-    ui->checkEcho->setChecked(panelOptions_.echo);
-    showBytes(ui->textLocalAddress, panelOptions_.localAddress);
-    showBytes(ui->textFile, world.value(WorldKey::UseFile));
-}
-
-void WevelConfController::openWorldPanel()
-{
-    ui->labelWorldError->clear();
-    ui->labelWorldError->hide();
-    worldErrorField_ = nullptr;
-    worldWarning_.clear();
-    // The password is hidden again whenever the editor opens. (The icon is
-    // drawn only now, when it is first needed, not at start-up.)
-    actionShowPassword_->setChecked(false);
-    showPassword(false);
-    updateWorldWarning();
-    ui->panelWorld->setWindowTitle(!bAddWorld ? tr("Edit World") : editorBase_ ? tr("Duplicate World")
-                                                                              : tr("Add World"));
-    fitWorldPanel();
-    ui->comboType->setFocus();
-    // A duplicate differs from its original mostly in its name: it is ready to be typed over.
-    if (editorBase_ && bAddWorld) {
-        ui->textWorldName->setFocus();
-        ui->textWorldName->selectAll();
-    }
     // Window-modal: only the editor takes input until OK or Cancel, and this
     // call returns only then.
-    ui->panelWorld->exec();
+    editor_->exec();
     // Give the keys back to the window (not every window manager does), so
     // Ctrl+S and Escape work at once.
     activateWindow();
     ui->tableWorlds->setFocus();
 }
 
-void WevelConfController::setUpWorldPanel()
-{
-    // The eye on the password field shows the password in clear while it
-    // is on, in both fields, so they can be compared.
-    actionShowPassword_ = new QAction(ui->panelWorld);
-    actionShowPassword_->setObjectName(QStringLiteral("actionShowPassword"));
-    actionShowPassword_->setCheckable(true);
-    actionShowPassword_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    actionShowPassword_->setShortcutContext(Qt::WindowShortcut);
-    ui->textPassword->addAction(actionShowPassword_, QLineEdit::TrailingPosition);
-    ui->panelWorld->addAction(actionShowPassword_);
-    connect(actionShowPassword_, &QAction::toggled, this, &WevelConfController::showPassword);
-
-    for (QLineEdit* field : {ui->textWorldName, ui->textCharacter, ui->textPassword, ui->textConfPass,
-                             ui->textHost, ui->textPort, ui->comboType->lineEdit(), ui->textLocalAddress,
-                             ui->textFile})
-        connect(field, &QLineEdit::textChanged, this, &WevelConfController::updateWorldWarning);
-    for (QCheckBox* box : {ui->checkSecure, ui->checkDirect, ui->checkEcho})
-        connect(box, &QCheckBox::toggled, this, &WevelConfController::updateWorldWarning);
-}
-
-void WevelConfController::showPassword(bool shown)
-{
-    const QLineEdit::EchoMode mode = shown ? QLineEdit::Normal : QLineEdit::Password;
-    ui->textPassword->setEchoMode(mode);
-    ui->textConfPass->setEchoMode(mode);
-    actionShowPassword_->setIcon(shown ? FallbackIcons::passwordHidden() : FallbackIcons::passwordShown());
-    actionShowPassword_->setText(shown ? tr("Hide the password") : tr("Show the password"));
-    actionShowPassword_->setToolTip(
-        tr("%1 (%2)").arg(actionShowPassword_->text(), actionShowPassword_->shortcut().toString(QKeySequence::NativeText)));
-}
-
 void WevelConfController::browseForWorldFile()
 {
-    // The client looks a file up in the script folder first, so the chooser
-    // starts there, and a file chosen inside it is named from there.
-    const QString folder = scriptFolderPath();
-    const QDir scriptDir(folder.isEmpty() ? QDir::homePath() : folder);
-    const bool inScriptFolder = !folder.isEmpty();
-    auto* chooser = new QFileDialog(ui->panelWorld, tr("Choose the file to load"), scriptDir.absolutePath());
-    chooser->setAttribute(Qt::WA_DeleteOnClose);
-    chooser->setFileMode(QFileDialog::ExistingFile);
-    chooser->setWindowModality(Qt::WindowModal);
-    connect(chooser, &QFileDialog::fileSelected, this, [this, scriptDir, inScriptFolder](const QString& file) {
-        if (file.contains(QLatin1Char('\n')) || file.contains(QLatin1Char('\r')) || file.contains(QLatin1Char(' '))
-            || file.contains(QLatin1Char('\t')) || file.contains(QChar::ReplacementCharacter)) {
-            showWorldError(tr("The file \"%1\" was not taken: the world's line holds its file as one word, "
-                              "so its name may hold no blank or line break, and must be valid UTF-8.")
-                               .arg(markLineBreaks(file)),
-                           ui->buttonBrowseFile);
-            return;
-        }
-        const QString relative = scriptDir.relativeFilePath(file);
-        ui->textFile->setText(inScriptFolder && !relative.startsWith(QLatin1String("..")) ? relative : file);
-    });
-    chooser->open();
-}
-
-WorldRecord WevelConfController::worldFromPanel() const
-{
-    const WorldRecord entered = wevel::makeEditorWorld(
-        bytesOf(ui->comboType->lineEdit()), bytesOf(ui->textWorldName), bytesOf(ui->textCharacter),
-        bytesOf(ui->textPassword), bytesOf(ui->textHost), bytesOf(ui->textPort));
-    wevel::WorldOptions options;
-    options.secure = ui->checkSecure->isChecked();
-    options.direct = ui->checkDirect->isChecked();
-    options.echo = ui->checkEcho->isChecked();
-    options.localAddress = bytesOf(ui->textLocalAddress);
-    const std::string file = bytesOf(ui->textFile);
-
-    if (!editorBase_) {
-        WorldRecord world = entered;
-        if (const std::string flags = wevel::worldOptionFlags(options); !flags.empty())
-            world.set(WorldKey::UseProxy, flags);
-        if (!file.empty())
-            world.set(WorldKey::UseFile, file);
-        return world;
-    }
-    // On the world the editor opened with: a key keeps its value, and
-    // whether the line had it, unless the user changed it.
-    WorldRecord world = *editorBase_;
-    for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host, WorldKey::Port})
-        if (entered.value(key) != world.value(key))
-            world.set(key, entered.value(key));
-    // An empty type read as "-T''" stays so; one the user emptied goes.
-    if (entered.value(WorldKey::Type) != world.value(WorldKey::Type)) {
-        if (entered.has(WorldKey::Type))
-            world.set(WorldKey::Type, entered.value(WorldKey::Type));
-        else
-            world.remove(WorldKey::Type);
-    }
-    // Flag words the user left alone stay as written; changed options are
-    // written in one form.
-    if (!(options == panelOptions_)) {
-        if (const std::string flags = wevel::worldOptionFlags(options); !flags.empty())
-            world.set(WorldKey::UseProxy, flags);
-        else
-            world.remove(WorldKey::UseProxy);
-    }
-    if (file != world.value(WorldKey::UseFile)) {
-        if (!file.empty())
-            world.set(WorldKey::UseFile, file);
-        else
-            world.remove(WorldKey::UseFile);
-    }
-    return world;
-}
-
-QLineEdit* WevelConfController::fieldFor(WorldKey key) const
-{
-    switch (key) {
-    case WorldKey::Type: return ui->comboType->lineEdit();
-    case WorldKey::World: return ui->textWorldName;
-    case WorldKey::Character: return ui->textCharacter;
-    case WorldKey::Pass: return ui->textPassword;
-    case WorldKey::Host: return ui->textHost;
-    case WorldKey::Port: return ui->textPort;
-    default: return nullptr;
-    }
-}
-
-void WevelConfController::updateWorldWarning()
-{
-    const WorldRecord world = worldFromPanel();
-    // An empty form is not yet wrong: it warns once something is typed.
-    bool untouched = true;
-    for (WorldKey key : {WorldKey::Type, WorldKey::World, WorldKey::Character, WorldKey::Pass,
-                         WorldKey::Host, WorldKey::Port})
-        untouched = untouched && world.value(key).empty();
-    untouched = untouched && ui->textConfPass->text().isEmpty();
-
-    // Each field is described by the error and the warnings about it, so a
-    // screen reader says what is wrong when the focus reaches it.
-    QHash<QWidget*, QStringList> about;
-    if (worldErrorField_)
-        about[worldErrorField_] << ui->labelWorldError->text();
-    QStringList lines;
-    if (!untouched) {
-        for (const wevel::ClientWarning& warning : wevel::clientWarnings(world)) {
-            lines << QString::fromStdString(warning.text);
-            for (WorldKey key : warning.fields)
-                about[fieldFor(key)] << lines.last();
-        }
-        // What the client makes of the name among the other worlds.
-        for (const std::string& warning : wevel::nameWarnings(world, arrayWorlds, bAddWorld ? -1 : editorRow_)) {
-            lines << toDisplay(warning);
-            about[ui->textWorldName] << lines.last();
-        }
-    }
-    for (QLineEdit* field : {ui->comboType->lineEdit(), ui->textWorldName, ui->textCharacter,
-                             ui->textPassword, ui->textConfPass, ui->textHost, ui->textPort})
-        field->setAccessibleDescription(about.value(field).join(QLatin1Char(' ')));
-
-    const QString text = lines.join(QLatin1Char(' '));
-    ui->labelWorldWarning->setText(text);
-    ui->labelWorldWarning->setAccessibleDescription(text);
-    ui->labelWorldWarning->setVisible(!text.isEmpty());
-    // A new warning is announced as it appears, not again at each key.
-    if (text != worldWarning_) {
-        worldWarning_ = text;
-        if (!text.isEmpty() && ui->panelWorld->isVisible()) {
-            announce(ui->labelWorldWarning);
-            fitWorldPanel();
-        }
-    }
-}
-
-void WevelConfController::showWorldError(const QString& message, QWidget* field)
-{
-    ui->labelWorldError->setText(message);
-    ui->labelWorldError->setAccessibleDescription(message);
-    ui->labelWorldError->show();
-    worldErrorField_ = field;
-    updateWorldWarning();
-    fitWorldPanel();
-    announce(ui->labelWorldError);
-    ui->scrollWorldFields->ensureWidgetVisible(field);
-    field->setFocus(Qt::OtherFocusReason);
-}
-
-void WevelConfController::fitWorldPanel()
-{
-    QDialog* panel = ui->panelWorld;
-    const QScreen* screen = panel->screen() ? panel->screen() : this->screen();
-    const QSize room = screen ? screen->availableGeometry().size() * 9 / 10 : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    // As wide as the longest value needs, so it can be read whole.
-    int wanted = 0;
-    for (QLineEdit* field : {ui->comboType->lineEdit(), ui->textWorldName, ui->textCharacter,
-                             ui->textPassword, ui->textConfPass, ui->textHost, ui->textPort,
-                             ui->textLocalAddress, ui->textFile}) {
-        const int needs = field->fontMetrics().horizontalAdvance(field->displayText())
-                          + 4 * field->fontMetrics().averageCharWidth();
-        wanted = std::max(wanted, needs - field->sizeHint().width());
-    }
-    panel->layout()->activate();
-    const int width = std::min(std::max(panel->width(), panel->sizeHint().width() + wanted), room.width());
-    const int height = panel->hasHeightForWidth() ? panel->heightForWidth(width) : panel->sizeHint().height();
-    panel->resize(width, std::min(std::max(height, panel->minimumSizeHint().height()), room.height()));
+    editor_->chooseFile(scriptFolderPath());
 }
 
 void WevelConfController::onWorldOK()
 {
-    if (ui->textPassword->text() != ui->textConfPass->text()) {
-        showWorldError(tr("The two passwords differ. Type the same password in both fields."), ui->textConfPass);
+    if (!editor_->check())
         return;
-    }
-    // The local address and the file are one word each of the world's line.
-    wevel::WorldOptions address;
-    address.localAddress = bytesOf(ui->textLocalAddress);
-    if (const auto problem = wevel::worldOptionsProblem(address, {})) {
-        showWorldError(toDisplay(*problem), ui->textLocalAddress);
-        return;
-    }
-    if (const auto problem = wevel::worldOptionsProblem({}, bytesOf(ui->textFile))) {
-        showWorldError(toDisplay(*problem), ui->textFile);
-        return;
-    }
-    // Checked as it will be saved, with the flags and file it keeps.
-    const WorldRecord world = worldFromPanel();
-    WorldKey at = WorldKey::World;
-    if (const auto problem = wevel::worldEntryProblem(world, &at)) {
-        showWorldError(markLineBreaks(QString::fromStdString(*problem)), fieldFor(at));
-        return;
-    }
-
+    const WorldRecord world = editor_->world();
     const int row = editorRow_;
     if (bAddWorld) {
-        const QString text = editorBase_ ? tr("duplicate the world as %1").arg(worldLabel(world))
-                                         : tr("add the world %1").arg(worldLabel(world));
+        const QString text = editor_->mode() == WorldEditor::Mode::Duplicate
+                                 ? tr("duplicate the world as %1").arg(worldLabel(world))
+                                 : tr("add the world %1").arg(worldLabel(world));
         pushWorldChange(text, [this, row] { removeWorldAt(row); }, [this, row, world] { insertWorldAt(row, world); });
     } else if (row >= 0 && row < numberOfRowsInTableView()) {
         const WorldRecord before = arrayWorlds[static_cast<std::size_t>(row)];
@@ -1432,18 +1050,10 @@ void WevelConfController::onWorldOK()
                             [this, row, before] { replaceWorldAt(row, before); },
                             [this, row, world] { replaceWorldAt(row, world); });
     }
-    closeWorldPanel(true);
+    editor_->accept();
 }
 
 void WevelConfController::onWorldCancel()
 {
-    closeWorldPanel(false);
-}
-
-void WevelConfController::closeWorldPanel(bool accepted)
-{
-    if (accepted)
-        ui->panelWorld->accept();
-    else
-        ui->panelWorld->reject();
+    editor_->reject();
 }

@@ -6,14 +6,10 @@
 #include "ScriptReader.h"
 #include "ScriptSettings.h"
 #include "SettingChange.h"
-#include "WorldOptions.h"
 #include "WorldRecord.h"
 #include "WorldTableModel.h"
 
-#include <QHash>
 #include <QMainWindow>
-#include <QPointer>
-#include <QSet>
 #include <array>
 #include <functional>
 #include <memory>
@@ -22,15 +18,18 @@
 #include <vector>
 
 class QFileDialog;
-class QLabel;
-class QLineEdit;
 class QUndoStack;
+class WorldEditor;
 namespace Ui {
 class WevelConfWindow;
 }
 
-// The one controller of wevelconf: it owns the world list, reads
-// ~/.wevelrc into the window when it opens, and writes it back on Save.
+// The one controller of wevelconf: it owns the world list, the settings
+// and the undo stack, reads ~/.wevelrc into the window when it opens, and
+// writes it back on Save. The world editor, the byte-exact fields and the
+// messages are widgets of their own; what stays here is what needs the
+// state (the table, reading, writing and its questions, the main window's
+// actions, undo), in one section each.
 class WevelConfController : public QMainWindow, public WorldTableDataSource {
     Q_OBJECT
 public:
@@ -70,7 +69,6 @@ public slots:
     void onWorldCancel();
 
 protected:
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 signals:
@@ -94,10 +92,6 @@ private:
     void showRow(int row);
     void applyFilter(const QString& text);
     wevel::ScriptSettings currentSettings() const;
-    // A field's text as bytes, and bytes into a field, losing none.
-    void showBytes(QLineEdit* field, std::string_view bytes);
-    std::string bytesOf(const QLineEdit* field) const;
-    void markLineBreaksIn(QLineEdit* field);
 
     // Reading
     void awakeFromNib();
@@ -127,14 +121,6 @@ private:
     // `actOn`, where the user must act next, which then describes the
     // message to assistive technology; without one, to the message itself.
     void showStatus(const QString& message, QWidget* actOn = nullptr);
-    // Tells assistive technology that `label` now says something new.
-    static void announce(QLabel* label);
-    // Marks `widget` as the place of a problem: its accessible description
-    // says what is wrong until the problem is gone. One place at a time.
-    void markProblem(QWidget* widget, const QString& message);
-    // Colours of the messages, worked out from the palette so that they read
-    // on a light or a dark theme.
-    void colourMessages();
     // Column widths from the font: the host and the name take the room.
     void fitTableColumns();
     // Never larger than the screen the window is on.
@@ -164,24 +150,15 @@ private:
     bool mayQuitWithoutSaving();
 
     // World editor
-    void setUpWorldPanel();
-    // The password in clear, or masked, in both password fields.
-    void showPassword(bool shown);
-    void fillWorldPanel(const wevel::WorldRecord& world);
-    void openWorldPanel();
-    void closeWorldPanel(bool accepted);
-    // The world as OK would store it.
-    wevel::WorldRecord worldFromPanel() const;
+    void setUpWorldEditor();
+    // Shows the editor until OK or Cancel, then gives the keys back to the
+    // worlds.
+    void runWorldEditor();
     // A name like `name` that no world has.
     std::string unusedWorldName(std::string_view name) const;
-    void updateWorldWarning();
-    void showWorldError(const QString& message, QWidget* field);
-    // Wide enough to show the longest value whole, high enough for every
-    // message, within the screen.
-    void fitWorldPanel();
-    QLineEdit* fieldFor(wevel::WorldKey key) const;
 
     std::unique_ptr<Ui::WevelConfWindow> ui;
+    WorldEditor* editor_ = nullptr;
     WorldTableModel* model_ = nullptr;
     QUndoStack* undoStack_ = nullptr;
     QAction* actionUndo_ = nullptr;
@@ -201,25 +178,4 @@ private:
     wevel::FileStamp readStamp_;
     // The editor's row: the world edited, or where OK adds the new one.
     int editorRow_ = -1;
-    // The world the editor opened with (edit, duplicate), which OK changes
-    // only where the user did; none for a new world.
-    std::optional<wevel::WorldRecord> editorBase_;
-    // The options the editor opened with: flag words stay as written unless
-    // the user changes one.
-    wevel::WorldOptions panelOptions_;
-    QAction* actionShowPassword_ = nullptr;
-
-    // Values too long to edit in a field, shown cut and kept whole here.
-    static constexpr std::size_t kEditableBytes = 4096;
-    struct KeptValue {
-        QString shown;
-        std::string bytes;
-    };
-    QHash<const QLineEdit*, KeptValue> keptValues_;
-    // Fields where a line break was typed or pasted: their marks stand for it.
-    QSet<const QLineEdit*> lineBreakFields_;
-
-    QPointer<QWidget> problemAt_; // the widget markProblem() described
-    QString worldWarning_;        // the last warning announced in the editor
-    QWidget* worldErrorField_ = nullptr; // the field the editor's error is about
 };

@@ -212,7 +212,7 @@ TEST_F(AccessibleWindowTest, EveryControlOfTheEditorHasARoleAndAName)
     using R = QAccessible::Role;
     expectControls(found, {
                               {"comboType", {R::ComboBox, "Type:"}},
-                              {"comboType/QLineEdit", {R::EditableText, "Type"}},
+                              {"comboType/ByteLineEdit", {R::EditableText, "Type"}},
                               {"textWorldName", {R::EditableText, "World:"}},
                               {"textCharacter", {R::EditableText, "Character:"}},
                               {"textPassword", {R::EditableText, "Password:"}},

@@ -8,10 +8,6 @@
         <translation>Welt %1 verschieben</translation>
     </message>
     <message>
-        <source>Type</source>
-        <translation>Typ</translation>
-    </message>
-    <message>
         <source>No worlds yet. Press Add… or Ctrl+N to add one.</source>
         <translation>Noch keine Welten. Mit „Hinzufügen…“ oder Strg+N fügen Sie eine hinzu.</translation>
     </message>
@@ -228,42 +224,6 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>„%1“</translation>
     </message>
     <message>
-        <source>Edit World</source>
-        <translation>Welt bearbeiten</translation>
-    </message>
-    <message>
-        <source>Duplicate World</source>
-        <translation>Welt duplizieren</translation>
-    </message>
-    <message>
-        <source>Add World</source>
-        <translation>Welt hinzufügen</translation>
-    </message>
-    <message>
-        <source>Hide the password</source>
-        <translation>Passwort verbergen</translation>
-    </message>
-    <message>
-        <source>Show the password</source>
-        <translation>Passwort zeigen</translation>
-    </message>
-    <message>
-        <source>%1 (%2)</source>
-        <translation>%1 (%2)</translation>
-    </message>
-    <message>
-        <source>Choose the file to load</source>
-        <translation>Zu ladende Datei wählen</translation>
-    </message>
-    <message>
-        <source>The file &quot;%1&quot; was not taken: the world&apos;s line holds its file as one word, so its name may hold no blank or line break, and must be valid UTF-8.</source>
-        <translation>Die Datei „%1“ wurde nicht übernommen: Die Zeile der Welt enthält ihre Datei als ein Wort, daher darf der Name weder Leerzeichen noch Zeilenumbruch enthalten und muss gültiges UTF-8 sein.</translation>
-    </message>
-    <message>
-        <source>The two passwords differ. Type the same password in both fields.</source>
-        <translation>Die beiden Passwörter unterscheiden sich. Geben Sie in beide Felder dasselbe Passwort ein.</translation>
-    </message>
-    <message>
         <source>duplicate the world as %1</source>
         <translation>Welt als %1 duplizieren</translation>
     </message>
@@ -454,6 +414,37 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>~/.wevelrc schreiben und beenden (Strg+S)</translation>
     </message>
     <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Add World</source>
+        <translation>Welt hinzufügen</translation>
+    </message>
+    <message>
+        <source>Duplicate World</source>
+        <translation>Welt duplizieren</translation>
+    </message>
+    <message>
+        <source>Move World Up</source>
+        <translation>Welt nach oben verschieben</translation>
+    </message>
+    <message>
+        <source>Move World Down</source>
+        <translation>Welt nach unten verschieben</translation>
+    </message>
+    <message>
+        <source>Filter Worlds</source>
+        <translation>Welten filtern</translation>
+    </message>
+    <message>
+        <source>Delete World</source>
+        <translation>Welt löschen</translation>
+    </message>
+</context>
+<context>
+    <name>WorldEditor</name>
+    <message>
         <source>World</source>
         <translation>Welt</translation>
     </message>
@@ -558,6 +549,11 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>Eine Datei mit Befehlen, die der Client lädt, wenn er sich mit dieser Welt verbindet (Alt+I)</translation>
     </message>
     <message>
+        <source>&amp;Browse…</source>
+        <comment>the file to load, in the world editor</comment>
+        <translation>D&amp;urchsuchen…</translation>
+    </message>
+    <message>
         <source>Browse for the file to load</source>
         <translation>Zu ladende Datei suchen</translation>
     </message>
@@ -578,6 +574,10 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>Fehler</translation>
     </message>
     <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
         <source>Close the editor and keep nothing of what it shows (Escape)</source>
         <translation>Den Editor schließen und nichts von dem behalten, was er zeigt (Esc)</translation>
     </message>
@@ -590,37 +590,44 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>Diese Welt übernehmen (Eingabetaste)</translation>
     </message>
     <message>
-        <source>Save</source>
-        <translation>Speichern</translation>
+        <source>Type</source>
+        <translation>Typ</translation>
     </message>
     <message>
-        <source>Add World</source>
-        <translation>Welt hinzufügen</translation>
+        <source>Edit World</source>
+        <translation>Welt bearbeiten</translation>
     </message>
     <message>
         <source>Duplicate World</source>
         <translation>Welt duplizieren</translation>
     </message>
     <message>
-        <source>Move World Up</source>
-        <translation>Welt nach oben verschieben</translation>
+        <source>Add World</source>
+        <translation>Welt hinzufügen</translation>
     </message>
     <message>
-        <source>Move World Down</source>
-        <translation>Welt nach unten verschieben</translation>
+        <source>Hide the password</source>
+        <translation>Passwort verbergen</translation>
     </message>
     <message>
-        <source>Filter Worlds</source>
-        <translation>Welten filtern</translation>
+        <source>Show the password</source>
+        <translation>Passwort zeigen</translation>
     </message>
     <message>
-        <source>Delete World</source>
-        <translation>Welt löschen</translation>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
     <message>
-        <source>&amp;Browse…</source>
-        <comment>the file to load, in the world editor</comment>
-        <translation>D&amp;urchsuchen…</translation>
+        <source>Choose the file to load</source>
+        <translation>Zu ladende Datei wählen</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; was not taken: the world&apos;s line holds its file as one word, so its name may hold no blank or line break, and must be valid UTF-8.</source>
+        <translation>Die Datei „%1“ wurde nicht übernommen: Die Zeile der Welt enthält ihre Datei als ein Wort, daher darf der Name weder Leerzeichen noch Zeilenumbruch enthalten und muss gültiges UTF-8 sein.</translation>
+    </message>
+    <message>
+        <source>The two passwords differ. Type the same password in both fields.</source>
+        <translation>Die beiden Passwörter unterscheiden sich. Geben Sie in beide Felder dasselbe Passwort ein.</translation>
     </message>
 </context>
 <context>

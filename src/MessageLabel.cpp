@@ -1,0 +1,103 @@
+#include "MessageLabel.h"
+
+#include "WorldTableView.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <cmath>
+
+namespace {
+
+// Relative luminance and contrast ratio as the WCAG define them.
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+// A colour of `hue` that reads on the palette's window background at 4.5:1
+// or better: darker on a light theme, lighter on a dark one.
+QColor readableColour(const QPalette& palette, int hue)
+{
+    const QColor back = palette.color(QPalette::Window);
+    const bool dark = luminance(back) < 0.18;
+    for (int l = dark ? 60 : 40; l >= 0 && l <= 100; l += dark ? 5 : -5) {
+        const QColor c = QColor::fromHsl(hue, 255, l * 255 / 100);
+        if (contrast(c, back) >= 4.5)
+            return c;
+    }
+    return palette.color(QPalette::WindowText);
+}
+
+} // namespace
+
+MessageLabel::MessageLabel(QWidget* parent) : QLabel(parent)
+{
+    colour();
+}
+
+void MessageLabel::setTone(Tone tone)
+{
+    tone_ = tone;
+    colour();
+}
+
+void MessageLabel::setMessage(const QString& message, QWidget* at)
+{
+    setText(message);
+    setAccessibleDescription(message);
+    setVisible(!message.isEmpty());
+    markProblem(at, message);
+}
+
+void MessageLabel::announce()
+{
+    // Qt 6.4 offers no announcement of its own: an alert event on the
+    // message is its standard means, passed on by bridges that know alerts.
+    // Not every bridge does (AT-SPI's is not relied on to), so the focus
+    // also goes where the message is read out (see markProblem).
+    QAccessibleEvent event(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
+}
+
+void MessageLabel::markProblem(QWidget* widget, const QString& message)
+{
+    // The world table describes itself (how to fill it when empty), so it
+    // puts the problem in front of that.
+    const auto describe = [](QWidget* w, const QString& text) {
+        if (auto* table = qobject_cast<WorldTableView*>(w))
+            table->setProblem(text);
+        else
+            w->setAccessibleDescription(text); // emptied, the tool tip describes it again
+    };
+    if (problemAt_ && problemAt_ != widget)
+        describe(problemAt_, {});
+    problemAt_ = message.isEmpty() ? nullptr : widget;
+    if (problemAt_)
+        describe(problemAt_, message);
+}
+
+void MessageLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        colour();
+}
+
+void MessageLabel::colour()
+{
+    const QColor wanted = readableColour(palette(), tone_ == Tone::Error ? 0 : 30);
+    // Only a new colour changes the palette, which is what calls this again.
+    if (palette().color(QPalette::WindowText) == wanted && palette().isBrushSet(QPalette::Active, QPalette::WindowText))
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, wanted);
+    setPalette(p);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "WorldOptions.h"
+#include "WorldRecord.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ByteLineEdit;
+class QAction;
+class QLineEdit;
+namespace Ui {
+class WorldEditor;
+}
+
+// The world editor: one world in fields, given back as OK would store it.
+// It never sees the world list: whoever opens it owns the worlds, hands in
+// what it needs to know about them, and decides what OK and Cancel do.
+class WorldEditor : public QDialog {
+    Q_OBJECT
+public:
+    // Add: a new world. Duplicate: a copy of a world, added as a new one.
+    // Edit: a world of the list, changed in place.
+    enum class Mode { Add, Duplicate, Edit };
+    // What the client would make of the world's name among the other worlds
+    // (taken, or "default"), one warning a line.
+    using NameCheck = std::function<std::vector<std::string>(const wevel::WorldRecord&)>;
+
+    explicit WorldEditor(QWidget* parent = nullptr);
+    ~WorldEditor() override;
+
+    void setNameCheck(NameCheck check);
+
+    // Shows `base` for a fresh visit: no error, the password hidden, the
+    // title and the focus as `mode` wants them. Edit and Duplicate change
+    // `base` only where the user does; Add builds a new world.
+    void setWorld(const wevel::WorldRecord& base, Mode mode);
+    Mode mode() const { return mode_; }
+
+    // The world as OK would store it.
+    wevel::WorldRecord world() const;
+
+    // Whether world() may be stored as it is; if not, shows why beside the
+    // field at fault, which takes the focus.
+    bool check();
+
+    // A chooser for the file the client loads with the world. The client
+    // looks a file up in the script folder first, so the chooser starts in
+    // `scriptFolder` (the home folder when empty), and a file chosen inside
+    // it is named from there.
+    void chooseFile(const QString& scriptFolder);
+
+    // The password in clear, or masked, in both password fields (Ctrl+H).
+    void setPasswordShown(bool shown);
+
+signals:
+    void okClicked();
+    void cancelClicked();
+    void browseFileClicked();
+
+private:
+    void fill(const wevel::WorldRecord& world);
+    void showPassword(bool shown);
+    void updateWarning();
+    void showError(const QString& message, QWidget* field);
+    // Wide enough to show the longest value whole, high enough for every
+    // message, within the screen.
+    void fitToContents();
+    QLineEdit* fieldFor(wevel::WorldKey key) const;
+
+    std::unique_ptr<Ui::WorldEditor> ui;
+    ByteLineEdit* textType_ = nullptr; // the type box's field, made here
+    QAction* actionShowPassword_ = nullptr;
+    NameCheck nameCheck_;
+    Mode mode_ = Mode::Add;
+    // The world the editor opened with (edit, duplicate), which world()
+    // changes only where the user did; none for a new world.
+    std::optional<wevel::WorldRecord> base_;
+    // The options it opened with: flag words stay as written unless the
+    // user changes one.
+    wevel::WorldOptions baseOptions_;
+    QString warning_;                // the last warning announced
+    QWidget* errorField_ = nullptr; // the field the error is about
+};
