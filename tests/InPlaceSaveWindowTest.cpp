@@ -1,0 +1,166 @@
+// Save through the real window edits the script in place: opened and saved
+// with no change, a script comes back byte for byte with the seven lines
+// announcing what the client already runs with; one change made with the
+// window's own controls touches only its line.
+
+#include "WindowFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+const std::string kEcho = "/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n";
+
+// A script as the window shows it: the six settings and the world names.
+struct UntouchedCase {
+    const char* name;
+    std::string script;
+    const char* announced; // the six setting lines Save prints
+    QStringList worlds;
+};
+
+class UntouchedSaveTest : public WindowTest, public ::testing::WithParamInterface<UntouchedCase> {};
+
+TEST_P(UntouchedSaveTest, ComesBackByteForByte)
+{
+    const UntouchedCase& c = GetParam();
+    writeScript(c.script);
+    open();
+    EXPECT_EQ(column(0), c.worlds);
+    const std::string out = printedBy([&] { pressInWindow(table(), Qt::Key_S, Qt::ControlModifier); });
+    ASSERT_EQ(terminated->count(), 1) << status().toStdString();
+    EXPECT_EQ(readFile(scriptPath()), c.script);
+    EXPECT_EQ(readFile(scriptPath() + ".bak"), c.script);
+    EXPECT_EQ(out, c.announced + kEcho);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, UntouchedSaveTest,
+    ::testing::Values(
+        // The client's own defaults where nothing is set.
+        UntouchedCase{"nothingSet", "/def -t'*pages*' pg = /beep\n/load emacs.wvl\n/bind ^[h = /help\n",
+                      "/visual on\n/set isize=3\n/more off\n/redef on\n/set matching=glob\n/lcd \n", {}},
+        UntouchedCase{"orderKept", "/def -t'*pages*' pg = /beep\n/set matching=regexp\n/load misc.wvl\n/lcd ~/worlds\n",
+                      "/visual on\n/set isize=3\n/more off\n/redef on\n/set matching=regexp\n/lcd ~/worlds\n", {}},
+        UntouchedCase{"redefAroundMacros", "/redef on\n/def greet = /echo hi\n/def greet = /echo hello\n/redef off\n",
+                      "/visual on\n/set isize=3\n/more off\n/redef off\n/set matching=glob\n/lcd \n", {}},
+        // Values the client refuses change nothing.
+        UntouchedCase{"refusedValues", "/set more=on \n/set matching=regexp\r\n/isize 5\n",
+                      "/visual on\n/set isize=5\n/more off\n/redef on\n/set matching=glob\n/lcd \n", {}},
+        // Nothing below a line that is no command.
+        UntouchedCase{"strayLine", "/more on\n  ; my worlds\n/visual off\n/addworld W h 1\n",
+                      "/visual on\n/set isize=3\n/more on\n/redef on\n/set matching=glob\n/lcd \n", {}},
+        UntouchedCase{"libraryWorldsAndCase",
+                      "/addtiny Cave c p cave.example.org 4000\n/addworld Elsewhere h 1\n/addworld elsewhere h 2\n"
+                      "/addworld Default bob pw\n/addworld -xTtiny -- -Y h 24\n/cd ~/tf\n",
+                      "/visual on\n/set isize=3\n/more off\n/redef on\n/set matching=glob\n/lcd ~/tf\n",
+                      {"Cave", "elsewhere", "Default", "-Y"}},
+        UntouchedCase{"crLfAndJoins",
+                      "; mine\r\n/visual off\r\n/def x = \\\n; inside\n  /echo x\r\n/addworld -T'tiny' W c p h 23\r\n",
+                      "/visual off\n/set isize=3\n/more off\n/redef on\n/set matching=glob\n/lcd \n", {"W"}}),
+    [](const auto& info) { return info.param.name; });
+
+const std::string kScript = "; worlds and macros\n"
+                            "/def -t'*pages*' pg = /beep\n"
+                            "/addworld -T'tiny' A ca pa ha 1\n"
+                            "; between\n"
+                            "/addworld -p B hb 2\n"
+                            "/load x.wvl\n";
+
+class InPlaceEditTest : public WindowTest {
+protected:
+    // Opens kScript, makes a change with the window's controls, saves.
+    std::string savedAfter(const std::function<void()>& change)
+    {
+        writeScript(kScript);
+        open();
+        change();
+        printedBy([&] { pressInWindow(table(), Qt::Key_S, Qt::ControlModifier); });
+        EXPECT_EQ(terminated->count(), 1) << status().toStdString();
+        return readFile(scriptPath());
+    }
+};
+
+TEST_F(InPlaceEditTest, ASettingGetsOneLineAboveTheFirstCommand)
+{
+    const std::string saved = savedAfter([&] { pressInWindow(widget<QCheckBox>("checkUseMore"), Qt::Key_Space); });
+    EXPECT_EQ(saved, "; worlds and macros\n/more on\n/def -t'*pages*' pg = /beep\n/addworld -T'tiny' A ca pa ha 1\n"
+                     "; between\n/addworld -p B hb 2\n/load x.wvl\n");
+}
+
+TEST_F(InPlaceEditTest, AnEditedWorldChangesItsLineOnly)
+{
+    const std::string saved = savedAfter([&] {
+        selectRow(1);
+        inEditor([&] { click("buttonEditWorld"); }, [&](QDialog*) {
+            widget<QLineEdit>("textPort")->setText("3");
+            click("buttonWorldOK");
+        });
+    });
+    EXPECT_EQ(saved, "; worlds and macros\n/def -t'*pages*' pg = /beep\n/addworld -T'tiny' A ca pa ha 1\n"
+                     "; between\n/addworld -p B   hb 3\n/load x.wvl\n");
+}
+
+TEST_F(InPlaceEditTest, ADeletedWorldTakesOnlyItsLine)
+{
+    const std::string saved = savedAfter([&] {
+        selectRow(0);
+        pressInWindow(table(), Qt::Key_Delete);
+    });
+    EXPECT_EQ(saved, "; worlds and macros\n/def -t'*pages*' pg = /beep\n; between\n/addworld -p B hb 2\n/load x.wvl\n");
+}
+
+TEST_F(InPlaceEditTest, AnAddedWorldGoesAfterTheLastWorldLine)
+{
+    const std::string saved = savedAfter([&] {
+        inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
+            fillEditor("", "N", "", "", "", "hn", "9");
+            click("buttonWorldOK");
+        });
+    });
+    EXPECT_EQ(saved, "; worlds and macros\n/def -t'*pages*' pg = /beep\n/addworld -T'tiny' A ca pa ha 1\n"
+                     "; between\n/addworld -p B hb 2\n/addworld N   hn 9\n/load x.wvl\n");
+}
+
+TEST_F(InPlaceEditTest, ADuplicateIsANewLineAndTheOriginalStays)
+{
+    const std::string saved = savedAfter([&] {
+        selectRow(0);
+        inEditor([&] { click("buttonDuplicateWorld"); }, [&](QDialog*) { click("buttonWorldOK"); });
+    });
+    EXPECT_EQ(saved, "; worlds and macros\n/def -t'*pages*' pg = /beep\n/addworld -T'tiny' A ca pa ha 1\n"
+                     "; between\n/addworld -p B hb 2\n/addworld -T'tiny' A-2 ca pa ha 1\n/load x.wvl\n");
+}
+
+TEST_F(InPlaceEditTest, MovedWorldsSwapTheirLines)
+{
+    const std::string saved = savedAfter([&] {
+        selectRow(1);
+        pressInWindow(table(), Qt::Key_Up, Qt::ControlModifier);
+    });
+    EXPECT_EQ(saved, "; worlds and macros\n/def -t'*pages*' pg = /beep\n/addworld -p B hb 2\n"
+                     "; between\n/addworld -T'tiny' A ca pa ha 1\n/load x.wvl\n");
+}
+
+TEST_F(InPlaceEditTest, AChangeUndoneWritesNothingNew)
+{
+    const std::string saved = savedAfter([&] {
+        pressInWindow(widget<QCheckBox>("checkUseVisual"), Qt::Key_Space);
+        pressInWindow(table(), Qt::Key_Z, Qt::ControlModifier);
+    });
+    EXPECT_EQ(saved, kScript);
+}
+
+// The window says where the client stops reading, and shows nothing below.
+TEST_F(InPlaceEditTest, TheLineWhereTheClientStopsIsNamed)
+{
+    writeScript("/more on\n  ; my worlds\n/addworld W h 1\n");
+    open();
+    EXPECT_TRUE(status().contains("line 2")) << status().toStdString();
+    EXPECT_TRUE(status().contains("; my worlds")) << status().toStdString();
+    EXPECT_EQ(rows(), 0);
+}
+
+} // namespace
