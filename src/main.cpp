@@ -1,9 +1,9 @@
+#include "ProcessStart.h"
 #include "TerminationSignals.h"
 #include "WevelConfController.h"
 
 #include <QApplication>
 #include <QByteArray>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,9 +109,10 @@ bool platformChosen(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // A client that stops reading must not kill the tool halfway through a
-    // Save; the write reports the broken pipe instead.
-    std::signal(SIGPIPE, SIG_IGN);
+    // Before anything opens a file: closed standard descriptors are taken
+    // by /dev/null, not by the display connection; a client that stops
+    // reading or a file-size limit fails a write instead of killing the tool.
+    wevel::prepareProcess();
 
     if (const int status = answerInformationOptions(argc, argv); status >= 0)
         return status;
