@@ -78,7 +78,8 @@ TEST_P(TwoWindows, SecondWaitsForTheLockThenAsksAboutTheFirstOnesScript)
     SpawnOptions secondOptions = waitingHarness(home.path());
     // A wait long enough never to run out here: the order is the hook's.
     secondOptions.args.insert(secondOptions.args.end(), {"--report", "--answer", c.goAhead ? "go-ahead" : "back",
-                                                         "--folder", "/second", "--lock-wait", "600000"});
+                                                         "--folder", "/second", "--lock-wait", "600000",
+                                                         "--pause-before-rename"});
     ChildProcess first(harnessPath(), firstOptions);
     ChildProcess second(harnessPath(), secondOptions);
     ASSERT_TRUE(first.readStderrUntil("ready\n")) << first.err();
@@ -93,8 +94,18 @@ TEST_P(TwoWindows, SecondWaitsForTheLockThenAsksAboutTheFirstOnesScript)
 
     const int firstStatus = first.wait();
     ASSERT_TRUE(exitedWith(firstStatus, 0)) << ChildProcess::describe(firstStatus) << "\n" << first.err();
+    // The second window stops before writing anything, at its question, or
+    // (told to go ahead) at the rename of its second try: only there can it
+    // have written, so the first one's script is read before that.
+    if (c.goAhead) {
+        ASSERT_TRUE(second.readStderrUntil("before rename\n")) << second.err();
+        EXPECT_EQ(count(second.err(), "before rename\n"), 1u) << "the second window's first try got to its rename";
+    }
     const std::string firstScript = readFile(home / ".wevelrc");
     ASSERT_NE(firstScript.find("\n/lcd /first\n"), std::string::npos);
+    if (c.goAhead) {
+        ASSERT_TRUE(second.sendByte());
+    }
 
     const int secondStatus = second.wait();
     EXPECT_EQ(count(second.err(), "question: "), 1u) << second.err();
@@ -108,6 +119,7 @@ TEST_P(TwoWindows, SecondWaitsForTheLockThenAsksAboutTheFirstOnesScript)
     } else {
         EXPECT_TRUE(exitedWith(secondStatus, harness::kStillOpen)) << ChildProcess::describe(secondStatus);
         EXPECT_EQ(second.out(), "");
+        EXPECT_EQ(count(second.err(), "before rename\n"), 0u) << "the second window wrote a script";
         EXPECT_EQ(readFile(home / ".wevelrc"), firstScript);
         EXPECT_EQ(readFile(home / ".wevelrc.bak"), kFormer);
     }
