@@ -542,7 +542,7 @@ QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const
     case ENOTDIR:
         return tr("Check that the folder %1 exists, then save again").arg(folder);
     case EWOULDBLOCK:
-        return tr("Nothing was written. Save again once the other window is done");
+        return tr("Save again once the other window is done");
     default:
         return tr("Fix the cause, then save again");
     }

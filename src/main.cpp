@@ -58,7 +58,7 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 after Save or Cancel; 1 when the window cannot open or the\n"
     "client cannot be told; 2 for an option or argument that is not understood;\n"
-    "128+N when signal N ended it while it waited for you.\n"
+    "128+N when signal N ended it while it waited for you, or for the client.\n"
     "\n"
     "See wevelconf(1) for the keys, the files and what Save keeps.\n";
 

@@ -166,7 +166,7 @@ TEST(LockWait, HeldPastTheWaitLeavesAllAsItWasWithAPlainMessage)
     EXPECT_EQ(late.out, "");
     EXPECT_NE(late.statusText.find("another wevelconf window to finish saving " + home / ".wevelrc"), std::string::npos)
         << late.statusText;
-    EXPECT_NE(late.statusText.find("Nothing was written"), std::string::npos) << late.statusText;
+    EXPECT_NE(late.statusText.find("Save again once the other window is done"), std::string::npos) << late.statusText;
     EXPECT_EQ(readFile(home / ".wevelrc"), kFormer);
     EXPECT_EQ(readFile(home / ".wevelrc.bak"), backupOfTheHolder);
     EXPECT_TRUE(saveLockHeld(home.path()));
