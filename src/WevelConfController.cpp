@@ -535,7 +535,7 @@ QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const
                   "raise the limit, then save again");
     case EACCES:
     case EPERM:
-        return tr("Fix the permissions of %1 (see the reason above), then save again").arg(folder);
+        return tr("Fix the permissions of %1, then save again").arg(folder);
     case EROFS:
         return tr("The disk that holds %1 is mounted read-only: save again once it can be written").arg(folder);
     case ENOENT:
