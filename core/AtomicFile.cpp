@@ -2,6 +2,8 @@
 
 #include "HugePages.h"
 #include "Message.h"
+#include "SaveLock.h"
+#include "SaveStepHook.h"
 
 #include <cctype>
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <new>
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,7 +29,9 @@ FileError failure(std::string_view what, const std::string& path, int err)
 {
     std::string message(what);
     message.append(" ").append(path).append(": ").append(std::strerror(err));
-    return {message};
+    FileError e{message};
+    e.code = err;
+    return e;
 }
 
 std::string folderOf(const std::string& path)
@@ -269,6 +274,15 @@ int linkUnnamed(int fd, int dirFd, const std::string& name)
     return ::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH);
 }
 
+// What a Save may do at the moment of putting the new file in place,
+// decided by a last look at the disk.
+enum class Placement {
+    Replace, // whatever file has the name is replaced
+    Create,  // the name must still be free: a file that appeared there is kept
+    Refuse,  // the file there is not the one expected: nothing is replaced
+};
+using PlacementCheck = std::function<Placement()>;
+
 // Replaces the directory entry `dest` (never following a link there) with
 // a file holding what `source` gives, with `attributes`, as described for
 // writeFileAtomically. The new content never has a name while it is being
@@ -277,8 +291,10 @@ int linkUnnamed(int fd, int dirFd, const std::string& name)
 // linking it and renaming it over `dest` (a link cannot replace a name);
 // a Save killed in that moment leaves a whole file that the next start
 // removes. With named temporaries (no O_TMPFILE) that moment lasts the
-// whole write.
-FileResult replaceEntry(const std::string& dest, const ByteSource& source, const Attributes& attributes)
+// whole write. `check`, when given, decides at the last moment, after the
+// write and the sync, whether and how the new file goes in.
+FileResult replaceEntry(const std::string& dest, const ByteSource& source, const Attributes& attributes,
+                        const PlacementCheck& check = {})
 {
     const std::string folder = folderOf(dest);
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -335,11 +351,26 @@ FileResult replaceEntry(const std::string& dest, const ByteSource& source, const
     if (::fsync(fd) != 0)
         return fail("cannot finish writing to the disk the new", errno);
 
+    // Someone else's file in the way is not replaced: the caller learns so
+    // and decides what to do, with nothing changed.
+    auto failChanged = [&] {
+        FileError e = fail("cannot put in place the new", EEXIST);
+        e.message = dest + " was changed by another program during the Save";
+        e.code = 0;
+        e.changedOnDisk = true;
+        return e;
+    };
+    const Placement placement = check ? check() : Placement::Replace;
+    if (placement == Placement::Refuse)
+        return failChanged();
+
     // A name that is free takes the unnamed file at once, with nothing to
     // rename: the first Save leaves not even a moment's leftover.
     bool placed = false;
     if (tmpName.empty()) {
         placed = linkUnnamed(fd, dirFd, baseName(dest)) == 0;
+        if (!placed && errno == EEXIST && placement == Placement::Create)
+            return failChanged();
         if (!placed && errno != EEXIST)
             return fail("cannot name the new", errno);
         for (int attempt = 0; !placed; ++attempt) {
@@ -353,7 +384,16 @@ FileResult replaceEntry(const std::string& dest, const ByteSource& source, const
         }
     }
     // Renamed straight after the link, with nothing between them: the
-    // shortest moment in which the new content has a name of its own.
+    // shortest moment in which the new content has a name of its own. Where
+    // the name must be free, a file that took it meanwhile stays.
+    if (!placed && placement == Placement::Create) {
+        if (::renameat2(dirFd, tmpName.c_str(), dirFd, baseName(dest).c_str(), RENAME_NOREPLACE) == 0)
+            placed = true;
+        else if (errno == EEXIST)
+            return failChanged();
+        else if (errno != EINVAL && errno != ENOSYS)
+            return fail("cannot put in place the new", errno);
+    }
     if (!placed && ::renameat(dirFd, tmpName.c_str(), dirFd, baseName(dest).c_str()) != 0)
         return fail("cannot put in place the new", errno);
 
@@ -385,7 +425,35 @@ const char* kindOf(mode_t mode)
     return QT_TRANSLATE_NOOP("wevel", "not a regular file");
 }
 
+// Attributes for a new file in place of `dest`: those of the file there, or
+// a private one. Anything but a regular file there is refused: a rename
+// would turn a pipe or a device into a plain file, and could not replace a
+// folder.
+FileResult attributesFor(const std::string& dest, Attributes& attributes)
+{
+    struct stat former;
+    if (::stat(dest.c_str(), &former) == 0) {
+        if (!S_ISREG(former.st_mode))
+            return FileError{"cannot replace " + dest + ": it is " + kindOf(former.st_mode)
+                             + ", and only a regular file is replaced"};
+        attributes.owner = former.st_uid;
+        attributes.group = former.st_gid;
+        attributes.mode = former.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return failure("cannot look up", dest, errno);
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::string kindOfFileAt(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    return kindOf(st.st_mode);
+}
 
 void allowUnnamedTemporaries(bool allowed)
 {
@@ -410,16 +478,9 @@ FileResult writeFileAtomically(const std::string& path, const ByteSource& source
     const std::string dest = resolveLinks(path, error);
     if (error)
         return error;
-
     Attributes attributes;
-    struct stat former;
-    if (::stat(dest.c_str(), &former) == 0) {
-        attributes.owner = former.st_uid;
-        attributes.group = former.st_gid;
-        attributes.mode = former.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return failure("cannot look up", dest, errno);
-    }
+    if (FileResult e = attributesFor(dest, attributes))
+        return e;
     if (mode)
         attributes.mode = *mode;
     return replaceEntry(dest, source, attributes);
@@ -434,9 +495,23 @@ FileResult checkBeforeSave(const std::string& path, SaveFindings& found)
     if (error)
         return error;
     struct stat st;
-    if (::stat(found.script.c_str(), &st) != 0)
-        return errno == ENOENT ? FileResult() : failure("cannot look up", found.script, errno);
+    if (::stat(found.script.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return failure("cannot look up", found.script, errno);
+        // Nothing to replace; but a Save cannot even create the script when
+        // its folder is not there (HOME naming a folder that does not exist).
+        const std::string folder = folderOf(found.script);
+        if (::stat(folder.c_str(), &st) != 0 && errno == ENOENT)
+            found.missingFolder = folder;
+        return std::nullopt;
+    }
     found.exists = true;
+    // A folder counts its own entries as links, and a pipe or a device is
+    // not saved at all: there is nothing more to ask about.
+    if (!S_ISREG(st.st_mode)) {
+        found.scriptBlockedBy = kindOf(st.st_mode);
+        return std::nullopt;
+    }
     found.readOnly = (st.st_mode & S_IWUSR) == 0;
     found.otherNames = st.st_nlink > 1 ? static_cast<unsigned long>(st.st_nlink - 1) : 0;
     if (::lstat(found.backup.c_str(), &st) != 0) {
@@ -459,29 +534,87 @@ FileResult saveWithBackup(const std::string& path, const ByteSource& source, Sav
     const std::string target = resolveLinks(path, error);
     if (error)
         return error;
+    // Refused before waiting for the lock: no wait makes a pipe a file.
+    Attributes attributes;
+    if (FileResult e = attributesFor(target, attributes))
+        return e;
 
+    SaveLock lock;
+    if (SaveLock::take(target, saveLockWait(), lock) == SaveLock::Outcome::Busy) {
+        const long long ms = saveLockWait().count();
+        FileError e{"waited " + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms")
+                    + " for another wevelconf window to finish saving " + target};
+        e.code = EWOULDBLOCK;
+        return e;
+    }
+    // Taken again under the lock: the Save of the window that held it may
+    // have put a new file in place.
+    attributes = Attributes{};
+    if (FileResult e = attributesFor(target, attributes))
+        return e;
+
+    // Stamped before reading, so that a write made while the script is read
+    // shows in the stamp. Under the lock, only another program can change it.
+    FileStamp onDisk = stampOf(target);
     // The former script is read only to be kept: a Save without a backup
     // neither needs it nor fails when it cannot be read.
     std::string former;
-    bool missing = false;
+    bool missing = !onDisk.exists;
     if (options.keepBackup) {
         if (FileResult e = readWholeFile(target, former, &missing))
             return e;
+        onDisk.hash = hashBytes(former);
     }
+
+    // The first look: a script changed since the window read it is not
+    // replaced, and its backup is left as it was.
+    if (options.expected) {
+        const FileStamp& expected = *options.expected;
+        bool same = true;
+        if (!onDisk.exists || missing)
+            same = true; // removed: nobody's work is lost by writing it anew
+        else if (!expected.exists)
+            same = false; // made by someone else since
+        else if (options.keepBackup)
+            same = onDisk.hash == expected.hash;
+        else
+            same = stillHolds(target, expected);
+        if (!same) {
+            FileError e{target + " was changed by another program since wevelconf read it"};
+            e.changedOnDisk = true;
+            return e;
+        }
+        if (!options.keepBackup)
+            onDisk.hash = expected.hash;
+    }
+    if (missing)
+        onDisk = FileStamp{};
+
     if (!missing && options.keepBackup) {
-        struct stat script;
-        if (::stat(target.c_str(), &script) != 0)
-            return failure("cannot look up", target, errno);
         const std::string backup = path + ".bak";
         struct stat there;
         if (::lstat(backup.c_str(), &there) == 0 && !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode))
             return FileError{"cannot keep the former script as " + backup + ": it is " + kindOf(there.st_mode)};
-        const Attributes attributes{script.st_uid, script.st_gid, static_cast<mode_t>(script.st_mode & 07777)};
+        // The backup gets the script's owner, group and mode, as the new
+        // script does.
         if (FileResult e = replaceEntry(backup, [&former](const ByteSink& sink) { return sink(former); }, attributes))
             return e;
     }
     former = std::string();
-    return writeFileAtomically(path, source);
+
+    // The last look, right before the rename: a program that wrote the
+    // script while the new one was being written keeps its version.
+    const PlacementCheck lastLook = [&] {
+        reachSaveStep(SaveStep::BeforeRename, target);
+        if (!options.expected)
+            return Placement::Replace;
+        if (!onDisk.exists)
+            return stampOf(target).exists ? Placement::Refuse : Placement::Create;
+        if (!stampOf(target).exists)
+            return Placement::Create; // removed meanwhile: written anew
+        return stillHolds(target, onDisk) ? Placement::Replace : Placement::Refuse;
+    };
+    return replaceEntry(target, source, attributes, lastLook);
 }
 
 FileResult removeLeftoverTemporaries(const std::string& path, std::chrono::system_clock::time_point changedBefore)
@@ -490,6 +623,11 @@ FileResult removeLeftoverTemporaries(const std::string& path, std::chrono::syste
     const std::string script = resolveLinks(path, error);
     if (error)
         return error;
+    // Another window saving now may be between naming its file and renaming
+    // it; none of what is there is then a leftover.
+    SaveLock lock;
+    if (SaveLock::take(script, std::chrono::milliseconds(0), lock) == SaveLock::Outcome::Busy)
+        return std::nullopt;
     struct stat st;
     // Without a script, only the user's own files are theirs to remove.
     const uid_t scriptOwner = ::stat(script.c_str(), &st) == 0 ? st.st_uid : ::geteuid();

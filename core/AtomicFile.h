@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteSink.h"
+#include "FileStamp.h"
 
 #include <optional>
 #include <string>
@@ -14,9 +15,15 @@ namespace wevel {
 // the system's reason, e.g. "cannot write the new copy of /home/a/.wevelrc: File too large".
 struct FileError {
     std::string message;
+    // The system's error number behind it (errno), 0 when there is none;
+    // EWOULDBLOCK when another window's Save kept the lock too long.
+    int code = 0;
     // The file was replaced after all; only making that last through a
     // crash failed (the folder could not be synced).
     bool replaced = false;
+    // Nothing was replaced: the script on disk is no longer the one
+    // expected (another program wrote it since it was read).
+    bool changedOnDisk = false;
 };
 using FileResult = std::optional<FileError>;
 
@@ -32,6 +39,11 @@ bool writeAll(int fd, std::string_view data);
 // may not exist yet). A path that is no link is returned unchanged.
 std::string resolveLinks(const std::string& path, FileResult& error);
 
+// What stands at `path`, links followed, when it is not a regular file:
+// "a folder", "a named pipe", "a socket", "a device". Empty for a regular
+// file, or when nothing is there.
+std::string kindOfFileAt(const std::string& path);
+
 // Reads a whole regular file. A missing file is reported through `missing`,
 // with no error; anything else (a folder, a pipe, a device) is an error, so
 // that neither a pipe nor an endless device can stall or exhaust the reader.
@@ -45,7 +57,8 @@ FileResult readWholeFile(const std::string& path, std::string& contents, bool* m
 // then the folder is synced. Where the file system has no unnamed files,
 // a named temporary file of the same pattern takes its place. The file gets
 // `mode` when given, else its former mode, owner and group, or 0600 when new.
-// On failure the temporary file is removed and the former file is untouched,
+// Only a regular file, or nothing, is ever replaced: a folder, pipe, socket
+// or device at `path` (or at the end of its links) fails the write. On failure the temporary file is removed and the former file is untouched,
 // except when only the final sync of the folder fails: the error then says
 // the file was replaced.
 FileResult writeFileAtomically(const std::string& path, const ByteSource& source,
@@ -59,6 +72,12 @@ struct SaveFindings {
     std::string script;   // the file a Save replaces: `path` with its links followed
     std::string backup;   // `path` + ".bak", never followed
     bool exists = false;  // the script is there (and so a backup will be made)
+    // Not empty when what is there is no regular file ("a folder", "a named
+    // pipe", ...): a Save never replaces it, whatever else the user answers.
+    std::string scriptBlockedBy;
+    // The folder that should hold the script, when it is not there (a home
+    // folder that does not exist); empty otherwise.
+    std::string missingFolder;
     bool readOnly = false; // its owner has no permission to write it
     // Other names (hard links) of the script's file. A Save puts a new file
     // in the script's place; those names keep the former content.
@@ -72,6 +91,12 @@ FileResult checkBeforeSave(const std::string& path, SaveFindings& found);
 
 struct SaveOptions {
     bool keepBackup = true;
+    // The script as the window took it in (read, or agreed to overwrite).
+    // When given, the script is replaced only while it still holds exactly
+    // that; otherwise the Save fails with `changedOnDisk` and replaces
+    // nothing. A script removed meanwhile holds no one's work and is
+    // written anew.
+    std::optional<FileStamp> expected;
 };
 
 // Saves a startup script: keeps the former content, if any, as `path` +
@@ -80,7 +105,18 @@ struct SaveOptions {
 // may give them), and is written in place of whatever regular file or
 // symbolic link has its name, never through a link. Anything else there
 // fails the Save before the script is touched, unless `keepBackup` is off.
-// When the backup fails the script is not touched.
+// When the backup fails the script is not touched. Anything but a regular
+// file at the script's place fails the Save before anything is written.
+//
+// The whole Save runs under the script's SaveLock, so that Saves of two
+// windows follow one another; a Save that waited past saveLockWait() fails
+// with code EWOULDBLOCK, having written nothing. With `expected` set, the
+// script is compared with it twice under the lock: before the backup is
+// written (the backup is then exactly the script replaced), and again right
+// before the rename, which catches a program that wrote the script while
+// the new one was being written. A change that lands between that last
+// look and the rename itself, a few microseconds, is not seen: the script is
+// never locked against programs other than wevelconf.
 FileResult saveWithBackup(const std::string& path, const ByteSource& source, SaveOptions options = {});
 FileResult saveWithBackup(const std::string& path, std::string_view data, SaveOptions options = {});
 
@@ -92,7 +128,8 @@ std::chrono::system_clock::time_point processStartTime();
 // regular files named as the Save names them, owned by the user running the
 // tool or by the script's owner, and last changed before `changedBefore`,
 // so that the file of a Save running at this moment in another window is
-// left alone. A folder that is not there holds nothing to remove.
+// left alone; while another window holds the Save lock, nothing is removed
+// at all. A folder that is not there holds nothing to remove.
 FileResult removeLeftoverTemporaries(const std::string& path,
                                      std::chrono::system_clock::time_point changedBefore = processStartTime());
 

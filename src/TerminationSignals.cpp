@@ -10,10 +10,12 @@
 namespace {
 
 int g_writeFd = -1;
+volatile std::sig_atomic_t g_lastReceived = 0;
 
 void onSignal(int signalNumber)
 {
     const int saved = errno;
+    g_lastReceived = signalNumber;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // Non-blocking: with the socket full, the signals already there suffice.
     [[maybe_unused]] const ssize_t n = ::write(g_writeFd, &byte, 1);
@@ -32,6 +34,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
     }
     readFd_ = fds[0];
     g_writeFd = fds[1];
+    g_lastReceived = 0;
     notifier_ = new QSocketNotifier(readFd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
 
@@ -67,6 +70,11 @@ void TerminationSignals::ignoreFromNowOn()
 {
     for (const int signalNumber : kSignals)
         std::signal(signalNumber, SIG_IGN);
+}
+
+int TerminationSignals::lastReceived()
+{
+    return g_lastReceived;
 }
 
 void TerminationSignals::readPending()

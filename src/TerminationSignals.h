@@ -37,6 +37,11 @@ public:
     // and a signal now must not turn a finished Save into a killed tool.
     static void ignoreFromNowOn();
 
+    // The last of the signals that came, as the handler saw it, or 0. For a
+    // step that cannot go back to the event loop but must not outlast a
+    // signal: writing to a client that does not read.
+    static int lastReceived();
+
 signals:
     void received(int signalNumber);
 

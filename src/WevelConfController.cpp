@@ -3,10 +3,12 @@
 #include "AtomicFile.h"
 #include "ByteLineEdit.h"
 #include "ByteText.h"
+#include "ClientChannel.h"
 #include "FileStamp.h"
 #include "MessageLabel.h"
 #include "PopupAccessible.h"
 #include "ScriptWriter.h"
+#include "TerminationSignals.h"
 #include "WorldEditor.h"
 #include "WorldFilter.h"
 #include "WorldListChange.h"
@@ -31,6 +33,7 @@
 #include <QStyle>
 #include <QUndoStack>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -229,10 +232,19 @@ void WevelConfController::awakeFromNib()
     // Stamped before reading: a change made while the file is read then
     // shows as a change of the stamp, and the hash settles it at Save.
     readStamp_ = wevel::stampOf(scriptPath());
-    if (const wevel::FileResult error = wevel::readWholeFile(scriptPath(), contents, &scriptMissing_))
-        showStatus(tr("Could not read the startup script: %1. The window shows the starting values; "
-                      "Save would replace the script with them, so Cancel unless that is what you want.")
-                       .arg(toDisplay(error->message)));
+    if (const wevel::FileResult error = wevel::readWholeFile(scriptPath(), contents, &scriptMissing_)) {
+        // A folder, pipe or device is never replaced by a Save: say what is
+        // there, and what to do about it.
+        if (const std::string kind = wevel::kindOfFileAt(scriptPath()); !kind.empty())
+            showStatus(tr("%1 is %2, not a script: wevelconf cannot read it, and Save will not replace it. "
+                          "The window shows the starting values. Cancel, move it out of the way (or make "
+                          "~/.wevelrc a link to your script), and start wevelconf again.")
+                           .arg(toDisplay(scriptPath()), QString::fromLatin1(kind.c_str())));
+        else
+            showStatus(tr("Could not read the startup script: %1. The window shows the starting values; "
+                          "Save would replace the script with them, so Cancel unless that is what you want.")
+                           .arg(toDisplay(error->message)));
+    }
     readStamp_.hash = wevel::hashBytes(contents);
     removeLeftovers();
     wevel::readScriptDocument(std::move(contents), script_, arrayWorlds);
@@ -357,17 +369,25 @@ void WevelConfController::saveConfig()
     }
 
     removeLeftovers();
-    const std::optional<wevel::SaveOptions> how = askBeforeWriting();
-    if (!how)
-        return;
-
-    // The script is passed on as it is written, never held a second time.
     const wevel::ByteSource script = [&](const wevel::ByteSink& sink) {
         if (scriptMissing_)
             return wevel::fillTemplateInto(templateText, settings, arrayWorlds, sink);
         return wevel::writeEditedScript(script_, settings, arrayWorlds, sink);
     };
-    if (const wevel::FileResult error = wevel::saveWithBackup(scriptPath(), script, *how)) {
+    // The questions are asked with no lock held, so another window is never
+    // kept waiting on this one's user. Should another program write the
+    // script while it is being saved, nothing is replaced: the user is asked
+    // about that version as before any Save, and it is saved again.
+    wevel::FileResult saved;
+    for (bool changedOnDisk = false;; changedOnDisk = true) {
+        const std::optional<wevel::SaveOptions> how = askBeforeWriting(changedOnDisk);
+        if (!how)
+            return;
+        saved = wevel::saveWithBackup(scriptPath(), script, *how);
+        if (!saved || !saved->changedOnDisk)
+            break;
+    }
+    if (const wevel::FileResult& error = saved) {
         if (error->replaced) {
             // The new script is in place: it is this window's own, and
             // saving again must not ask about it as another program's.
@@ -376,27 +396,65 @@ void WevelConfController::saveConfig()
                           "may be lost if the computer stops now. Save again, or Cancel to keep it as it is.")
                            .arg(toDisplay(error->message), path));
         } else {
-            showStatus(tr("Not saved: wevelconf %1, so %2 has not been changed. Make room or fix the "
-                          "permissions, then save again; or Cancel to quit without saving.")
-                           .arg(toDisplay(error->message), path));
+            showStatus(tr("Not saved: wevelconf %1, so %2 has not been changed. %3; or Cancel to quit "
+                          "without saving.")
+                           .arg(toDisplay(error->message), path, whatToDoAbout(*error)));
         }
         return;
     }
 
-    // Only now, with the script safely written, tell the client.
-    if (!wevel::writeAll(STDOUT_FILENO, wevel::channelLines(settings))) {
-        std::fprintf(stderr, "wevelconf: saved %s, but cannot tell the client: %s\n",
-                     scriptPath().c_str(), std::strerror(errno));
+    // Only now, with the script safely written, tell the client; one that
+    // does not read is given a while, not the window for good.
+    if (!wevel::writeWithin(STDOUT_FILENO, wevel::channelLines(settings), wevel::clientWait(),
+                            [] { return TerminationSignals::lastReceived() != 0; })) {
+        const int err = errno;
+        if (const int signalNumber = TerminationSignals::lastReceived(); err == EINTR && signalNumber != 0) {
+            std::fprintf(stderr, "wevelconf: saved %s, but ended by signal %d before the client read it\n",
+                         scriptPath().c_str(), signalNumber);
+            terminate(128 + signalNumber);
+            return;
+        }
+        const long long ms = wevel::clientWait().count();
+        const std::string reason =
+            err != ETIMEDOUT ? std::string(std::strerror(err))
+                             : "it read nothing for "
+                                   + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms");
+        std::fprintf(stderr, "wevelconf: saved %s, but cannot tell the client: %s\n", scriptPath().c_str(),
+                     reason.c_str());
         terminate(1);
         return;
     }
     terminate(0);
 }
 
-std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting()
+QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const
 {
-    if (!mayOverwriteScript())
-        return std::nullopt;
+    const std::string script = scriptPath();
+    const QString folder = toDisplay(std::string_view(script).substr(0, script.rfind('/')));
+    switch (error.code) {
+    case ENOSPC:
+    case EDQUOT:
+        return tr("Make room on the disk, then save again");
+    case EFBIG:
+        return tr("The script is larger than the file-size limit wevelconf runs under (ulimit -f): "
+                  "raise the limit, then save again");
+    case EACCES:
+    case EPERM:
+        return tr("Fix the permissions of %1, then save again").arg(folder);
+    case EROFS:
+        return tr("The disk that holds %1 is mounted read-only: save again once it can be written").arg(folder);
+    case ENOENT:
+    case ENOTDIR:
+        return tr("Check that the folder %1 exists, then save again").arg(folder);
+    case EWOULDBLOCK:
+        return tr("Save again once the other window is done");
+    default:
+        return tr("Fix the cause, then save again");
+    }
+}
+
+std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting(bool changedOnDisk)
+{
     wevel::SaveFindings found;
     if (const wevel::FileResult error = wevel::checkBeforeSave(scriptPath(), found)) {
         showStatus(tr("Not saved: wevelconf %1, so %2 has not been changed. Fix the cause, then save "
@@ -404,7 +462,32 @@ std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting()
                        .arg(toDisplay(error->message), QString::fromLocal8Bit(scriptPath())));
         return std::nullopt;
     }
+    // What no answer can get past is said before anything is asked.
+    if (!found.scriptBlockedBy.empty()) {
+        const QString kind = QString::fromLatin1(found.scriptBlockedBy.c_str());
+        const QString what = found.script == scriptPath()
+                                 ? tr("%1 is %2").arg(toDisplay(found.script), kind)
+                                 : tr("%1 leads to %2, which is %3")
+                                       .arg(toDisplay(scriptPath()), toDisplay(found.script), kind);
+        showStatus(tr("Not saved: %1, not a script. Save replaces only a file, never a folder, pipe, "
+                      "socket or device, so nothing has been changed. Move it out of the way (or make "
+                      "~/.wevelrc a link to your script), then save again; or Cancel to quit without saving.")
+                       .arg(what));
+        return std::nullopt;
+    }
+    if (!found.missingFolder.empty()) {
+        showStatus(tr("Not saved: the folder %1 does not exist, so %2 cannot be written (%3). Check that "
+                      "HOME names your home folder, or create the folder, then save again; or Cancel to "
+                      "quit without saving.")
+                       .arg(toDisplay(found.missingFolder), toDisplay(found.script),
+                            QString::fromLocal8Bit(std::strerror(ENOENT))));
+        return std::nullopt;
+    }
+    if (!mayOverwriteScript(changedOnDisk))
+        return std::nullopt;
     wevel::SaveOptions options;
+    // The script this window took in: Save replaces only that.
+    options.expected = readStamp_;
     if (found.readOnly && !askReplaceReadOnly(found))
         return std::nullopt;
     if (found.otherNames > 0 && !askBreakLinks(found))
@@ -417,13 +500,13 @@ std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting()
     return options;
 }
 
-bool WevelConfController::mayOverwriteScript()
+bool WevelConfController::mayOverwriteScript(bool changedOnDisk)
 {
     // Someone else may have written the script since it was read (another
     // wevelconf, an editor, the client's own /save): their version is not
     // replaced without asking.
     const std::string path = scriptPath();
-    if (wevel::stillHolds(path, readStamp_))
+    if (!changedOnDisk && wevel::stillHolds(path, readStamp_))
         return true;
     const wevel::FileStamp now = wevel::stampOf(path);
     // A script removed meanwhile holds no one's work: it is written anew.

@@ -102,11 +102,16 @@ private:
     void selectChoice(wevel::Choice which, std::string_view title);
 
     // Writing
-    // What a Save must ask before it writes; nothing when the user goes back.
-    std::optional<wevel::SaveOptions> askBeforeWriting();
+    // What a Save must ask before it writes; nothing when the user goes back
+    // or no answer could let it write. `changedOnDisk`: the Save before was
+    // stopped at the rename by another program's version, which is asked
+    // about whatever the stamp says.
+    std::optional<wevel::SaveOptions> askBeforeWriting(bool changedOnDisk = false);
     // True when Save may replace the script: it holds what was read (or was
     // removed), or the user chose to overwrite another program's version.
-    bool mayOverwriteScript();
+    bool mayOverwriteScript(bool changedOnDisk = false);
+    // What the user can do about a Save that failed, as the end of a message.
+    QString whatToDoAbout(const wevel::FileError& error) const;
     // Takes the script as it now stands on disk for the one this window read.
     void rememberScriptOnDisk();
     bool askReplaceReadOnly(const wevel::SaveFindings& found);

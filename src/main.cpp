@@ -1,10 +1,10 @@
+#include "ProcessStart.h"
 #include "TerminationSignals.h"
 #include "Translations.h"
 #include "WevelConfController.h"
 
 #include <QApplication>
 #include <QByteArray>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +59,7 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 after Save or Cancel; 1 when the window cannot open or the\n"
     "client cannot be told; 2 for an option or argument that is not understood;\n"
-    "128+N when signal N ended it while it waited for you.\n"
+    "128+N when signal N ended it while it waited for you, or for the client.\n"
     "\n"
     "See wevelconf(1) for the keys, the files and what Save keeps.\n";
 
@@ -110,9 +110,10 @@ bool platformChosen(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // A client that stops reading must not kill the tool halfway through a
-    // Save; the write reports the broken pipe instead.
-    std::signal(SIGPIPE, SIG_IGN);
+    // Before anything opens a file: closed standard descriptors are taken
+    // by /dev/null, not by the display connection; a client that stops
+    // reading or a file-size limit fails a write instead of killing the tool.
+    wevel::prepareProcess();
 
     if (const int status = answerInformationOptions(argc, argv); status >= 0)
         return status;

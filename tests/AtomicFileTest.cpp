@@ -316,7 +316,7 @@ TEST_F(AtomicFileTest, BackupNameHeldByAFolderOrPipeIsLeftAlone)
             << error->message;
         EXPECT_EQ(read(".wevelrc"), "former\n");
 
-        ASSERT_FALSE(saveWithBackup(path(".wevelrc"), "generated\n", SaveOptions{false}));
+        ASSERT_FALSE(saveWithBackup(path(".wevelrc"), "generated\n", SaveOptions{false, {}}));
         EXPECT_EQ(read(".wevelrc"), "generated\n");
         EXPECT_EQ(modeOf(".wevelrc.bak") & S_IFMT, kind);
         EXPECT_EQ(entries(), (std::set<std::string>{".wevelrc", ".wevelrc.bak"}));

@@ -131,6 +131,26 @@ TEST_F(LoadWindowTest, UnreadableScriptIsReportedInTheWindow)
     EXPECT_EQ(rows(), 0);
 }
 
+// What is there is named, and the message does not promise a Save that
+// would then be refused.
+TEST_F(LoadWindowTest, NoFileAtTheScriptsPlaceIsNamedAndNotOfferedToSave)
+{
+    const std::pair<const char*, int (*)(const char*)> cases[] = {
+        {"a folder", [](const char* at) { return ::mkdir(at, 0700); }},
+        {"a named pipe", [](const char* at) { return ::mkfifo(at, 0600); }},
+    };
+    for (const auto& [kind, make] : cases) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(make(scriptPath().c_str()), 0);
+        open();
+        EXPECT_TRUE(status().contains(QString::fromStdString(scriptPath()) + " is " + kind)) << status().toStdString();
+        EXPECT_TRUE(status().contains("Save will not replace it")) << status().toStdString();
+        EXPECT_FALSE(status().contains("Save would replace")) << status().toStdString();
+        window.reset();
+        std::system(("rm -rf '" + scriptPath() + "'").c_str());
+    }
+}
+
 TEST(ByteText, EveryByteSurvivesTheTripThroughText)
 {
     std::string all;

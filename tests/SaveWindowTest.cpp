@@ -156,6 +156,9 @@ TEST_F(SaveWindowTest, MissingHomeFolderIsReported)
     EXPECT_EQ(out, "");
     EXPECT_EQ(terminated->count(), 0);
     EXPECT_TRUE(status().contains("No such file or directory")) << status().toStdString();
+    EXPECT_TRUE(status().contains(QString::fromStdString("the folder " + home + "/gone does not exist")))
+        << status().toStdString();
+    EXPECT_FALSE(status().contains("Make room")) << status().toStdString();
     EXPECT_TRUE(homeEntries().empty());
 }
 

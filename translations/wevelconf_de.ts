@@ -32,10 +32,6 @@
         <translation>Gespeichert, aber nicht sicher: %2 wurde geschrieben, doch wevelconf meldet: %1. Die Änderung kann verloren gehen, wenn der Rechner jetzt ausfällt. Speichern Sie erneut, oder brechen Sie ab, um es so zu lassen.</translation>
     </message>
     <message>
-        <source>Not saved: wevelconf %1, so %2 has not been changed. Make room or fix the permissions, then save again; or Cancel to quit without saving.</source>
-        <translation>Nicht gespeichert: wevelconf meldet: %1. %2 wurde nicht geändert. Schaffen Sie Platz oder berichtigen Sie die Zugriffsrechte und speichern Sie erneut, oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
-    </message>
-    <message>
         <source>Not saved: wevelconf %1, so %2 has not been changed. Fix the cause, then save again; or Cancel to quit without saving.</source>
         <translation>Nicht gespeichert: wevelconf meldet: %1. %2 wurde nicht geändert. Beheben Sie die Ursache und speichern Sie erneut, oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
     </message>
@@ -249,6 +245,58 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     <message>
         <source>Not saved: the template built into wevelconf cannot be read (%1), so %2 has not been created. Reinstall wevelconf.</source>
         <translation>Nicht gespeichert: Die in wevelconf eingebaute Vorlage kann nicht gelesen werden (%1), daher wurde %2 nicht angelegt. Installieren Sie wevelconf neu.</translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a script: wevelconf cannot read it, and Save will not replace it. The window shows the starting values. Cancel, move it out of the way (or make ~/.wevelrc a link to your script), and start wevelconf again.</source>
+        <translation>%1 ist %2, kein Skript: wevelconf kann es nicht lesen, und Speichern ersetzt es nicht. Das Fenster zeigt die Anfangswerte. Brechen Sie ab, räumen Sie es beiseite (oder machen Sie ~/.wevelrc zu einem Link auf Ihr Skript) und starten Sie wevelconf erneut.</translation>
+    </message>
+    <message>
+        <source>Not saved: wevelconf %1, so %2 has not been changed. %3; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: wevelconf meldet: %1, daher wurde %2 nicht geändert. %3; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
+    </message>
+    <message>
+        <source>Make room on the disk, then save again</source>
+        <translation>Schaffen Sie Platz auf dem Datenträger und speichern Sie dann erneut</translation>
+    </message>
+    <message>
+        <source>The script is larger than the file-size limit wevelconf runs under (ulimit -f): raise the limit, then save again</source>
+        <translation>Das Skript ist größer als die Dateigrößengrenze, unter der wevelconf läuft (ulimit -f): Heben Sie die Grenze an und speichern Sie dann erneut</translation>
+    </message>
+    <message>
+        <source>Fix the permissions of %1, then save again</source>
+        <translation>Korrigieren Sie die Zugriffsrechte von %1 und speichern Sie dann erneut</translation>
+    </message>
+    <message>
+        <source>The disk that holds %1 is mounted read-only: save again once it can be written</source>
+        <translation>Der Datenträger mit %1 ist schreibgeschützt eingehängt: Speichern Sie erneut, sobald er beschreibbar ist</translation>
+    </message>
+    <message>
+        <source>Check that the folder %1 exists, then save again</source>
+        <translation>Prüfen Sie, ob der Ordner %1 existiert, und speichern Sie dann erneut</translation>
+    </message>
+    <message>
+        <source>Save again once the other window is done</source>
+        <translation>Speichern Sie erneut, sobald das andere Fenster fertig ist</translation>
+    </message>
+    <message>
+        <source>Fix the cause, then save again</source>
+        <translation>Beheben Sie die Ursache und speichern Sie dann erneut</translation>
+    </message>
+    <message>
+        <source>%1 is %2</source>
+        <translation>%1 ist %2</translation>
+    </message>
+    <message>
+        <source>%1 leads to %2, which is %3</source>
+        <translation>%1 führt zu %2, und das ist %3</translation>
+    </message>
+    <message>
+        <source>Not saved: %1, not a script. Save replaces only a file, never a folder, pipe, socket or device, so nothing has been changed. Move it out of the way (or make ~/.wevelrc a link to your script), then save again; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: %1, kein Skript. Speichern ersetzt nur eine Datei, nie einen Ordner, eine Pipe, einen Socket oder ein Gerät; es wurde also nichts geändert. Räumen Sie es beiseite (oder machen Sie ~/.wevelrc zu einem Link auf Ihr Skript) und speichern Sie dann erneut; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
+    </message>
+    <message>
+        <source>Not saved: the folder %1 does not exist, so %2 cannot be written (%3). Check that HOME names your home folder, or create the folder, then save again; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: Der Ordner %1 existiert nicht, daher kann %2 nicht geschrieben werden (%3). Prüfen Sie, ob HOME Ihren Persönlichen Ordner nennt, oder legen Sie den Ordner an und speichern Sie dann erneut; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
     </message>
 </context>
 <context>

@@ -86,21 +86,18 @@ ChildProcess::ChildProcess(const std::string& program, const SpawnOptions& optio
         fail("fork");
     if (pid_ == 0) {
         const int stdinSource = options.pipeStdin ? inPipe[0] : devNull;
-        if (::dup2(stdinSource, STDIN_FILENO) < 0 || ::dup2(outPipe[1], STDOUT_FILENO) < 0
+        const int stdoutSource = options.stdoutFd >= 0 ? options.stdoutFd : outPipe[1];
+        if (::dup2(stdinSource, STDIN_FILENO) < 0 || ::dup2(stdoutSource, STDOUT_FILENO) < 0
             || ::dup2(errPipe[1], STDERR_FILENO) < 0)
             ::_exit(127);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
         struct sigaction deflt {};
         deflt.sa_handler = SIG_DFL;
-        // The test runner ignores SIGPIPE; the child starts as a shell would start it.
+        // The test runner ignores SIGPIPE, and an ignored signal stays
+        // ignored across exec; the child starts as a shell would start it.
         ::sigaction(SIGPIPE, &deflt, nullptr);
-        if (options.fileSizeLimit) {
-            // An ignored signal stays ignored across exec.
-            ::sigaction(SIGXFSZ, &ignore, nullptr);
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                ::_exit(126);
-        }
+        ::sigaction(SIGXFSZ, &deflt, nullptr);
+        if (options.fileSizeLimit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
@@ -114,6 +111,9 @@ ChildProcess::ChildProcess(const std::string& program, const SpawnOptions& optio
     ::close(errPipe[1]);
     outFd_ = outPipe[0];
     errFd_ = errPipe[0];
+    // Nothing comes on the output pipe when the child writes elsewhere.
+    if (options.stdoutFd >= 0)
+        closeFd(outFd_);
 }
 
 ChildProcess::~ChildProcess()
@@ -168,9 +168,21 @@ int ChildProcess::pump(int extraFd)
     return result;
 }
 
-bool ChildProcess::readStderrUntil(std::string_view text)
+namespace {
+
+std::size_t occurrences(const std::string& in, std::string_view text)
 {
-    while (err_.find(text) == std::string::npos) {
+    std::size_t count = 0;
+    for (std::size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+bool ChildProcess::readStderrUntil(std::string_view text, std::size_t times)
+{
+    while (occurrences(err_, text) < times) {
         if (pump(-1) < 0)
             return false;
     }

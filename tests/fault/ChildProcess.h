@@ -14,8 +14,11 @@ struct SpawnOptions {
     std::vector<std::string> args; // after the program name
     std::string home;              // HOME of the child
     bool pipeStdin = false;        // else stdin is /dev/null
-    // RLIMIT_FSIZE for the child, with SIGXFSZ ignored so that an oversized
-    // write fails with EFBIG instead of killing it.
+    // Standard output: the pipe read into out(), or a descriptor of the
+    // caller's when this is one.
+    int stdoutFd = -1;
+    // RLIMIT_FSIZE for the child. SIGXFSZ keeps its default action, which
+    // kills, unless the program itself ignores it.
     std::optional<rlim_t> fileSizeLimit;
     std::vector<std::pair<std::string, std::string>> env; // set or replaced
 };
@@ -34,9 +37,9 @@ public:
     const std::string& out() const { return out_; }
     const std::string& err() const { return err_; }
 
-    // Reads stdout and stderr until stderr holds `text`. False when both
-    // ended (or nothing came for a long while) without it.
-    bool readStderrUntil(std::string_view text);
+    // Reads stdout and stderr until stderr holds `text` (`times` times).
+    // False when both ended (or nothing came for a long while) without it.
+    bool readStderrUntil(std::string_view text, std::size_t times = 1);
 
     // Writes one byte to the child's stdin; false once it no longer reads.
     bool sendByte(char byte = 'g');

@@ -1,9 +1,15 @@
 #include "HarnessRun.h"
 
+#include "SaveLock.h"
 #include "ScratchFiles.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fault {
 
@@ -47,11 +53,20 @@ CompletedSave saveToCompletion(std::string_view former, bool edit)
     return done;
 }
 
-FailedSave saveExpectingFailure(const std::string& home, SpawnOptions options)
+FailedSave saveExpectingFailure(const std::string& home, SpawnOptions options,
+                                const std::vector<std::string>& wrapper)
 {
-    options.args = {"--report", "--edit"};
+    std::vector<std::string> args = {"--report", "--edit"};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::string program = harnessPath();
+    if (!wrapper.empty()) {
+        program = wrapper.front();
+        args.insert(args.begin(), harnessPath());
+        args.insert(args.begin(), wrapper.begin() + 1, wrapper.end());
+    }
+    options.args = args;
     options.home = home;
-    ChildProcess child(harnessPath(), options);
+    ChildProcess child(program, options);
     FailedSave result;
     result.status = child.wait();
     result.out = child.out();
@@ -62,6 +77,35 @@ FailedSave saveExpectingFailure(const std::string& home, SpawnOptions options)
         result.statusText = result.err.substr(from, result.err.find('\n', from) - from);
     }
     return result;
+}
+
+bool saveLockHeld(const std::string& home)
+{
+    const std::string at = wevel::saveLockPath(home + "/.wevelrc");
+    const int fd = ::open(at.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false; // no lock file yet: nobody has taken it
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // and with it the lock, if this took it
+    return held;
+}
+
+EnvironmentSetting::EnvironmentSetting(const char* name, const std::string& value) : name_(name)
+{
+    if (const char* old = std::getenv(name))
+        old_ = old;
+    if (value.empty())
+        ::unsetenv(name);
+    else
+        ::setenv(name, value.c_str(), 1);
+}
+
+EnvironmentSetting::~EnvironmentSetting()
+{
+    if (old_)
+        ::setenv(name_.c_str(), old_->c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
 }
 
 } // namespace fault

@@ -2,8 +2,10 @@
 
 #include "ChildProcess.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fault {
 
@@ -29,13 +31,36 @@ struct CompletedSave {
 // A Save of `former`, with the harness's change unless `edit` is false.
 CompletedSave saveToCompletion(std::string_view former, bool edit = true);
 
-// A Save expected to fail: the harness runs with --report in `home`.
+// A Save expected to fail: the harness runs with --report in `home`, and
+// with `options.args` after it. A `wrapper` (such as {"/usr/bin/prlimit",
+// "--fsize=100"}) is run instead, with the harness and its arguments after
+// its own.
 struct FailedSave {
     int status = 0;
     std::string out;
     std::string err;
     std::string statusText; // the window's status label, from "status: ..."
 };
-FailedSave saveExpectingFailure(const std::string& home, SpawnOptions options = {});
+FailedSave saveExpectingFailure(const std::string& home, SpawnOptions options = {},
+                                const std::vector<std::string>& wrapper = {});
+
+// Whether a Save holds the lock of the script in `home` now, as this process
+// sees the lock's place (with its own XDG_RUNTIME_DIR, which the harness
+// inherits).
+bool saveLockHeld(const std::string& home);
+
+// Sets an environment variable of this process, and so of the harnesses it
+// starts, for the life of the object; unset when `value` is empty.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* name, const std::string& value);
+    ~EnvironmentSetting();
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
 
 } // namespace fault

@@ -14,6 +14,12 @@
 // the k-th file event of the Save in the home folder (a temporary named,
 // closed, renamed into place) and kill at once or a little later.
 //
+// A killed Save never leaves its lock held: the next window saves at once.
+// A Save killed while it stands at the check before its rename (the lock
+// held, the new script written and synced, stopped there by the harness's
+// hook) leaves the former script, and at most a whole new file that the
+// next start removes.
+//
 // SIGTERM, SIGINT and SIGHUP during a Save let it finish and then end the
 // tool; while the window waits for the user they end it like Cancel.
 
@@ -246,6 +252,7 @@ TEST_P(KillMidSave, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
             std::this_thread::sleep_for(plan.delay);
         child.kill(SIGKILL);
         const int status = child.wait();
+        ASSERT_FALSE(saveLockHeld(home.path())) << "the killed Save left its lock held";
 
         const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
         const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -332,6 +339,52 @@ TEST_P(KillMidSave, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
     // script's rename event finds the new one: both ends are always hit.
     EXPECT_GT(sawFormer, 0);
     EXPECT_GT(sawNew, 0);
+}
+
+TEST_P(KillMidSave, KilledAtTheCheckBeforeTheRenameLeavesTheFormerScriptAndNoLock)
+{
+    const WriteWay& way = GetParam();
+    const std::string former = "; by hand\n/visual on\n/addworld -T'tiny' Alpha alice pw1 alpha.example.org 4000\n";
+    const CompletedSave full = saveToCompletion(former);
+    ASSERT_TRUE(WIFEXITED(full.status) && WEXITSTATUS(full.status) == 0) << full.err;
+
+    ScratchDir home;
+    writeFile(home / ".wevelrc", former);
+    writeFile(home / ".wevelrc.bak", kOlderBackup);
+    SpawnOptions options = harnessFor(home.path(), way);
+    options.args.push_back("--pause-before-rename");
+    ChildProcess child(harnessPath(), options);
+    ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
+    ASSERT_TRUE(child.sendByte());
+    ASSERT_TRUE(child.readStderrUntil("before rename\n")) << child.err();
+    EXPECT_TRUE(saveLockHeld(home.path())) << "the Save stands before its rename without the lock";
+    child.kill(SIGKILL);
+    const int status = child.wait();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << ChildProcess::describe(status);
+
+    EXPECT_FALSE(saveLockHeld(home.path())) << "the killed Save left its lock held";
+    EXPECT_EQ(child.out(), "");
+    EXPECT_EQ(readFile(home / ".wevelrc"), former);
+    EXPECT_EQ(readFile(home / ".wevelrc.bak"), former) << "the backup is written before the check";
+    // An unnamed file has no name before its rename; a named one is whole
+    // by then.
+    const std::vector<std::string> left = saveTemporaries(home.path());
+    ASSERT_EQ(left.size(), way.named ? 1u : 0u);
+    for (const std::string& name : left)
+        EXPECT_EQ(readFile(home / name), full.script);
+
+    // The next window finds the lock free and saves at once.
+    ChildProcess next(harnessPath(), harnessFor(home.path(), way));
+    ASSERT_TRUE(next.readStderrUntil("ready\n")) << next.err();
+    EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{}) << "the start did not remove the leftover";
+    ASSERT_TRUE(next.sendByte());
+    const int nextStatus = next.wait();
+    ASSERT_TRUE(WIFEXITED(nextStatus) && WEXITSTATUS(nextStatus) == 0)
+        << ChildProcess::describe(nextStatus) << "\n" << next.err();
+    EXPECT_EQ(next.err().find("waiting for the lock"), std::string::npos) << next.err();
+    EXPECT_EQ(next.out(), full.out);
+    EXPECT_EQ(readFile(home / ".wevelrc"), full.script);
+    EXPECT_EQ(readFile(home / ".wevelrc.bak"), former);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, KillMidSave,

@@ -18,24 +18,51 @@
 //   --named-temporaries
 //             Write through named temporary files, as on a file system
 //             without unnamed ones.
+//   --answer back|go-ahead
+//             How every question a Save asks is answered (back to the
+//             window unless told). Each is reported first on stderr as
+//             "question: <its title>\n".
+//   --pause-before-rename
+//             Each time a Save reaches the check before its rename (the
+//             lock held, the new script written and synced), write "before
+//             rename\n" to stderr and go on only after one more byte on
+//             stdin: the caller can change the script or start another
+//             window meanwhile.
+//   --folder TEXT
+//             Type TEXT into the script folder field before pressing Save,
+//             so that two windows save two different scripts.
+//   --lock-wait MS, --client-wait MS
+//             How long a Save waits for another window's lock, and for the
+//             client to read the seven lines.
 //
-// SIGTERM, SIGINT and SIGHUP are watched as main watches them.
+// A Save that finds the lock held writes "waiting for the lock\n" to stderr.
+// The process starts as main starts it (closed standard descriptors,
+// SIGPIPE, SIGXFSZ), and SIGTERM, SIGINT and SIGHUP are watched as main
+// watches them.
 //
 // Standard output carries only what the window writes there.
 
 #include "AtomicFile.h"
+#include "ClientChannel.h"
+#include "ProcessStart.h"
 #include "SaveHarnessCodes.h"
+#include "SaveLock.h"
+#include "SaveStepHook.h"
 #include "TerminationSignals.h"
 #include "WevelConfController.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
+#include <chrono>
+#include <optional>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -55,13 +82,63 @@ int readGoByte()
     }
 }
 
+bool g_pauseBeforeRename = false;
+
+void reportSaveStep(wevel::SaveStep step, const std::string&)
+{
+    if (step == wevel::SaveStep::WaitingForLock) {
+        std::fputs("waiting for the lock\n", stderr);
+        std::fflush(stderr);
+        return;
+    }
+    if (!g_pauseBeforeRename)
+        return;
+    std::fputs("before rename\n", stderr);
+    std::fflush(stderr);
+    // Blocking: the Save stands still, the lock held, until the caller is done.
+    readGoByte();
+}
+
+// Answers each question a Save asks as soon as it shows, from inside its
+// own loop, as a user would click.
+class QuestionAnswerer : public QObject {
+public:
+    explicit QuestionAnswerer(bool goAhead) : goAhead_(goAhead) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (!box || event->type() != QEvent::Show)
+            return false;
+        std::fprintf(stderr, "question: %s\n", box->windowTitle().toUtf8().constData());
+        std::fflush(stderr);
+        QTimer::singleShot(0, box, [box, goAhead = goAhead_] {
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == (goAhead ? QMessageBox::AcceptRole : QMessageBox::RejectRole)) {
+                    button->click();
+                    return;
+                }
+            box->reject();
+        });
+        return false;
+    }
+
+private:
+    bool goAhead_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // As main starts.
+    wevel::prepareProcess();
     bool wait = false;
     bool report = false;
     bool edit = false;
+    bool goAhead = false;
+    std::optional<QString> folder;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--wait") == 0) {
             wait = true;
@@ -71,18 +148,30 @@ int main(int argc, char** argv)
             edit = true;
         } else if (std::strcmp(argv[i], "--named-temporaries") == 0) {
             wevel::allowUnnamedTemporaries(false);
+        } else if (std::strcmp(argv[i], "--answer") == 0 && i + 1 < argc
+                   && (std::strcmp(argv[i + 1], "back") == 0 || std::strcmp(argv[i + 1], "go-ahead") == 0)) {
+            goAhead = std::strcmp(argv[++i], "go-ahead") == 0;
+        } else if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
+            folder = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--pause-before-rename") == 0) {
+            g_pauseBeforeRename = true;
+        } else if (std::strcmp(argv[i], "--lock-wait") == 0 && i + 1 < argc) {
+            wevel::setSaveLockWait(std::chrono::milliseconds(std::atoi(argv[++i])));
+        } else if (std::strcmp(argv[i], "--client-wait") == 0 && i + 1 < argc) {
+            wevel::setClientWait(std::chrono::milliseconds(std::atoi(argv[++i])));
         } else {
             std::fprintf(stderr, "save_harness: unknown option %s\n", argv[i]);
             return harness::kUsage;
         }
     }
 
-    // As main does: a reader that goes away must not kill the Save.
-    std::signal(SIGPIPE, SIG_IGN);
+    wevel::setSaveStepHook(reportSaveStep);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    QuestionAnswerer answerer(goAhead);
+    app.installEventFilter(&answerer);
     TerminationSignals endSignals;
     WevelConfController controller;
     QObject::connect(&controller, &WevelConfController::terminateRequested, &app,
@@ -93,8 +182,12 @@ int main(int argc, char** argv)
 
     const auto save = [&] {
         if (edit) {
-            auto* folder = controller.findChild<QLineEdit*>(QStringLiteral("textScriptFolder"));
-            folder->setText(folder->text() + QStringLiteral("/edited"));
+            auto* field = controller.findChild<QLineEdit*>(QStringLiteral("textScriptFolder"));
+            field->setText(field->text() + QStringLiteral("/edited"));
+        }
+        if (folder) {
+            if (auto* field = controller.findChild<QLineEdit*>(QStringLiteral("textScriptFolder")))
+                field->setText(*folder);
         }
         // The shortcut runs saveConfig() before keyClick returns.
         QTest::keyClick(&controller, Qt::Key_S, Qt::ControlModifier);

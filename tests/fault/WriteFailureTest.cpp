@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +70,10 @@ struct SizeLimitCase {
     // The limit, from the sizes of the former script and of the new one.
     rlim_t (*limit)(std::size_t formerSize, std::size_t newSize);
     bool backupWritten; // whether the limit lets the backup through
+    // Set by `prlimit --fsize` around the tool, as a user would, rather
+    // than by the test between fork and exec. Either way SIGXFSZ keeps its
+    // default action, which kills a tool that does not ignore it.
+    bool throughPrlimit = false;
 };
 
 void PrintTo(const SizeLimitCase& c, std::ostream* os)
@@ -91,10 +100,18 @@ TEST_P(FileSizeLimit, SaveFailsAndLeavesTheScript)
     writeFile(home / ".wevelrc.bak", olderBackup);
 
     SpawnOptions options;
-    options.fileSizeLimit = limit;
-    const FailedSave run = saveExpectingFailure(home.path(), options);
+    std::vector<std::string> wrapper;
+    if (c.throughPrlimit) {
+        if (!exists("/usr/bin/prlimit"))
+            GTEST_SKIP() << "no /usr/bin/prlimit";
+        wrapper = {"/usr/bin/prlimit", "--fsize=" + std::to_string(limit)};
+    } else {
+        options.fileSizeLimit = limit;
+    }
+    const FailedSave run = saveExpectingFailure(home.path(), options, wrapper);
 
     expectRefusedSave(run, home.path(), "File too large");
+    EXPECT_NE(run.statusText.find("ulimit -f"), std::string::npos) << run.statusText;
     EXPECT_EQ(readFile(home / ".wevelrc"), former);
     EXPECT_EQ(readFile(home / ".wevelrc.bak"), c.backupWritten ? former : olderBackup);
 }
@@ -104,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SizeLimitCase{"BackupTooLarge", [](std::size_t f, std::size_t) { return rlim_t(f / 2); }, false},
         SizeLimitCase{"ScriptTooLarge",
-                      [](std::size_t f, std::size_t n) { return rlim_t((f + n) / 2); }, true}),
+                      [](std::size_t f, std::size_t n) { return rlim_t((f + n) / 2); }, true},
+        SizeLimitCase{"ScriptTooLargeUnderPrlimit",
+                      [](std::size_t f, std::size_t n) { return rlim_t((f + n) / 2); }, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ full file system
@@ -177,6 +196,106 @@ TEST(MissingHome, SaveFailsAndCreatesNothing)
 
     expectRefusedSave(run, home, "No such file or directory");
     EXPECT_FALSE(exists(home)) << "the Save made the missing home folder";
+    // The words say what is missing and what to do, not to make room.
+    EXPECT_NE(run.statusText.find("the folder " + home + " does not exist"), std::string::npos) << run.statusText;
+    EXPECT_NE(run.statusText.find("HOME"), std::string::npos) << run.statusText;
+    EXPECT_EQ(run.statusText.find("Make room"), std::string::npos) << run.statusText;
 }
+
+// ------------------------------------------------------------ no file at the script's place
+
+struct NotAFileCase {
+    const char* name;
+    const char* kind; // as the message names it
+    // Makes it at `at`; false when this process may not (a device node
+    // needs root).
+    bool (*make)(const std::string& at);
+    bool throughLink = false; // ~/.wevelrc a link to it, elsewhere in home
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+bool makeFifo(const std::string& at)
+{
+    return ::mkfifo(at.c_str(), 0600) == 0;
+}
+
+bool makeFolder(const std::string& at)
+{
+    return ::mkdir(at.c_str(), 0700) == 0 && (writeFile(at + "/inside", "x\n"), true);
+}
+
+bool makeSocket(const std::string& at)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || at.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, at.c_str(), at.size() + 1);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd); // the socket file stays
+    return bound;
+}
+
+bool makeDevice(const std::string& at)
+{
+    // The null device's numbers: were it replaced, nothing of the system's
+    // would be touched, only this node in the scratch folder.
+    return ::mknod(at.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+}
+
+class NotAFile : public ::testing::TestWithParam<NotAFileCase> {};
+
+// A folder, pipe, socket or device at ~/.wevelrc (or where its link leads)
+// is never replaced, whatever the user answers: the backup's name is taken
+// by a folder here, and every question would be answered "go ahead". The
+// message names what is there.
+TEST_P(NotAFile, IsNeverReplacedAndTheMessageSaysWhatIsThere)
+{
+    const NotAFileCase& c = GetParam();
+    ScratchDir home;
+    const std::string target = c.throughLink ? home / "elsewhere" : home / ".wevelrc";
+    if (!c.make(target))
+        GTEST_SKIP() << "cannot make " << c.kind << " here: " << std::strerror(errno);
+    if (c.throughLink) {
+        ASSERT_EQ(::symlink("elsewhere", (home / ".wevelrc").c_str()), 0);
+    }
+    ASSERT_EQ(::mkdir((home / ".wevelrc.bak").c_str(), 0700), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+    SpawnOptions options;
+    options.args = {"--answer", "go-ahead"};
+    const FailedSave run = saveExpectingFailure(home.path(), options);
+
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == harness::kStillOpen)
+        << ChildProcess::describe(run.status) << "\n" << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find("question: "), std::string::npos) << "asked, though no answer lets it save:\n" << run.err;
+    EXPECT_NE(run.statusText.find("Not saved: "), std::string::npos) << run.statusText;
+    EXPECT_NE(run.statusText.find(c.throughLink ? target + ", which is " + c.kind : target + " is " + c.kind),
+              std::string::npos)
+        << run.statusText;
+    struct stat after;
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode) << "what was there was replaced";
+    EXPECT_EQ(after.st_ino, before.st_ino) << "what was there was replaced";
+    struct stat backup;
+    ASSERT_EQ(::lstat((home / ".wevelrc.bak").c_str(), &backup), 0);
+    EXPECT_TRUE(S_ISDIR(backup.st_mode));
+    EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotAFile,
+                         ::testing::Values(NotAFileCase{"NamedPipe", "a named pipe", makeFifo},
+                                           NotAFileCase{"Folder", "a folder", makeFolder},
+                                           NotAFileCase{"Socket", "a socket", makeSocket},
+                                           NotAFileCase{"Device", "a device", makeDevice},
+                                           NotAFileCase{"LinkToANamedPipe", "a named pipe", makeFifo, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+namespace wevel {
+
+// Writes the seven lines of a Save to the client, on the tool's standard
+// output, without ever blocking for good: a client (or a pipe) that does
+// not read would otherwise keep the window frozen, deaf to SIGTERM.
+//
+// Writes all of `data` to `fd` within `wait` in all. A regular file takes
+// it at once. A pipe, terminal or other device is written through a
+// non-blocking descriptor of its own, opened anew from /proc/self/fd, so
+// that the flags of the one shared with the client (and perhaps a shell)
+// stay as they are; a socket through non-blocking sends. `stop` is asked
+// whenever the write would have to wait; true gives up at once.
+//
+// False with errno set: ETIMEDOUT when `wait` passed with the data not
+// all taken, EINTR when `stop` gave up, EBADF when `fd` is not open for
+// writing, else the write's own error (EPIPE, ENOSPC, ...).
+bool writeWithin(int fd, std::string_view data, std::chrono::milliseconds wait,
+                 const std::function<bool()>& stop = {});
+
+// How long the client is given to read the seven lines: 10 seconds unless
+// set.
+std::chrono::milliseconds clientWait();
+void setClientWait(std::chrono::milliseconds wait);
+
+} // namespace wevel

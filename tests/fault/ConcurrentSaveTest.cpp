@@ -1,0 +1,292 @@
+// Two windows saving one script, and another program writing the script
+// while a Save runs. The steps are ordered by the harness's hook points: a
+// Save stops right before its rename with the lock held ("before rename"),
+// and one that finds the lock taken says "waiting for the lock" before it
+// waits. Nothing here waits on the clock.
+
+#include "ChildProcess.h"
+#include "HarnessRun.h"
+#include "SaveHarnessCodes.h"
+#include "ScratchFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace fault;
+
+namespace {
+
+const std::string kFormer = "; mine\n/visual on\n/addworld Alpha alice pw1 alpha.example.org 4000\n";
+const std::string kTheirLine = "/addworld Theirs tom pw9 their.example.org 4100\n";
+const std::string kOverwriteQuestion = "question: Overwrite a script changed by another program?\n";
+
+std::set<std::string> entriesOf(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::size_t count(const std::string& in, const std::string& text)
+{
+    std::size_t n = 0;
+    for (std::size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+bool exitedWith(int status, int code)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+// ------------------------------------------------------------ two windows
+
+struct TwoWindowsCase {
+    const char* name;
+    bool runtimeFolder; // XDG_RUNTIME_DIR set; else the script's folder is locked
+    bool goAhead;       // the second window's answer to its question
+};
+
+void PrintTo(const TwoWindowsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TwoWindows : public ::testing::TestWithParam<TwoWindowsCase> {};
+
+// The first window's Save holds the lock; the second one's waits for it,
+// then finds the first one's script on disk and asks before replacing it.
+// Neither window's change is lost without the user being asked.
+TEST_P(TwoWindows, SecondWaitsForTheLockThenAsksAboutTheFirstOnesScript)
+{
+    const TwoWindowsCase& c = GetParam();
+    ScratchDir home;
+    ScratchDir runtime;
+    ASSERT_EQ(::chmod(runtime.path().c_str(), 0700), 0);
+    const EnvironmentSetting xdg("XDG_RUNTIME_DIR", c.runtimeFolder ? runtime.path() : "");
+    writeFile(home / ".wevelrc", kFormer);
+
+    SpawnOptions firstOptions = waitingHarness(home.path());
+    firstOptions.args.insert(firstOptions.args.end(), {"--pause-before-rename", "--folder", "/first"});
+    SpawnOptions secondOptions = waitingHarness(home.path());
+    // A wait long enough never to run out here: the order is the hook's.
+    secondOptions.args.insert(secondOptions.args.end(), {"--report", "--answer", c.goAhead ? "go-ahead" : "back",
+                                                         "--folder", "/second", "--lock-wait", "600000",
+                                                         "--pause-before-rename"});
+    ChildProcess first(harnessPath(), firstOptions);
+    ChildProcess second(harnessPath(), secondOptions);
+    ASSERT_TRUE(first.readStderrUntil("ready\n")) << first.err();
+    ASSERT_TRUE(second.readStderrUntil("ready\n")) << second.err();
+
+    ASSERT_TRUE(first.sendByte());
+    ASSERT_TRUE(first.readStderrUntil("before rename\n")) << first.err();
+    EXPECT_TRUE(saveLockHeld(home.path())) << "the first window saves without holding the lock";
+    ASSERT_TRUE(second.sendByte());
+    ASSERT_TRUE(second.readStderrUntil("waiting for the lock\n")) << second.err();
+    ASSERT_TRUE(first.sendByte());
+
+    const int firstStatus = first.wait();
+    ASSERT_TRUE(exitedWith(firstStatus, 0)) << ChildProcess::describe(firstStatus) << "\n" << first.err();
+    // The second window stops before writing anything, at its question, or
+    // (told to go ahead) at the rename of its second try: only there can it
+    // have written, so the first one's script is read before that.
+    if (c.goAhead) {
+        ASSERT_TRUE(second.readStderrUntil("before rename\n")) << second.err();
+        EXPECT_EQ(count(second.err(), "before rename\n"), 1u) << "the second window's first try got to its rename";
+    }
+    const std::string firstScript = readFile(home / ".wevelrc");
+    ASSERT_NE(firstScript.find("\n/lcd /first\n"), std::string::npos);
+    if (c.goAhead) {
+        ASSERT_TRUE(second.sendByte());
+    }
+
+    const int secondStatus = second.wait();
+    EXPECT_EQ(count(second.err(), "question: "), 1u) << second.err();
+    EXPECT_NE(second.err().find(kOverwriteQuestion), std::string::npos) << second.err();
+    if (c.goAhead) {
+        ASSERT_TRUE(exitedWith(secondStatus, 0)) << ChildProcess::describe(secondStatus) << "\n" << second.err();
+        EXPECT_EQ(countLines(second.out()), 7u);
+        EXPECT_NE(second.out().find("/lcd /second\n"), std::string::npos);
+        EXPECT_NE(readFile(home / ".wevelrc").find("\n/lcd /second\n"), std::string::npos);
+        EXPECT_EQ(readFile(home / ".wevelrc.bak"), firstScript) << "the first window's Save is not in the backup";
+    } else {
+        EXPECT_TRUE(exitedWith(secondStatus, harness::kStillOpen)) << ChildProcess::describe(secondStatus);
+        EXPECT_EQ(second.out(), "");
+        EXPECT_EQ(count(second.err(), "before rename\n"), 0u) << "the second window wrote a script";
+        EXPECT_EQ(readFile(home / ".wevelrc"), firstScript);
+        EXPECT_EQ(readFile(home / ".wevelrc.bak"), kFormer);
+    }
+    EXPECT_FALSE(saveLockHeld(home.path()));
+    EXPECT_EQ(entriesOf(home.path()), (std::set<std::string>{".wevelrc", ".wevelrc.bak"}))
+        << "the lock left something in the home folder";
+    if (c.runtimeFolder) {
+        const std::set<std::string> locks = entriesOf(runtime.path());
+        ASSERT_EQ(locks.size(), 1u);
+        EXPECT_EQ(locks.begin()->rfind("wevelconf-", 0), 0u) << *locks.begin();
+        EXPECT_NE(locks.begin()->find(".wevelrc.lock"), std::string::npos) << *locks.begin();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoWindows,
+                         ::testing::Values(TwoWindowsCase{"RuntimeFolderGoBack", true, false},
+                                           TwoWindowsCase{"RuntimeFolderOverwrite", true, true},
+                                           TwoWindowsCase{"ScriptFolderGoBack", false, false},
+                                           TwoWindowsCase{"ScriptFolderOverwrite", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A window whose Save finds the lock held past its wait writes nothing and
+// says so, instead of freezing until the other window is done.
+TEST(LockWait, HeldPastTheWaitLeavesAllAsItWasWithAPlainMessage)
+{
+    ScratchDir home;
+    writeFile(home / ".wevelrc", kFormer);
+    SpawnOptions holderOptions = waitingHarness(home.path());
+    holderOptions.args.insert(holderOptions.args.end(), {"--pause-before-rename", "--report"});
+    ChildProcess holder(harnessPath(), holderOptions);
+    ASSERT_TRUE(holder.readStderrUntil("ready\n")) << holder.err();
+    ASSERT_TRUE(holder.sendByte());
+    ASSERT_TRUE(holder.readStderrUntil("before rename\n")) << holder.err();
+    const std::string backupOfTheHolder = readFile(home / ".wevelrc.bak");
+
+    // The holder stands still until told: this wait runs out whatever the
+    // machine's speed.
+    SpawnOptions options;
+    options.args = {"--lock-wait", "200", "--folder", "/late"};
+    const FailedSave late = saveExpectingFailure(home.path(), options);
+
+    EXPECT_TRUE(exitedWith(late.status, harness::kStillOpen)) << ChildProcess::describe(late.status) << "\n" << late.err;
+    EXPECT_NE(late.err.find("waiting for the lock\n"), std::string::npos) << late.err;
+    EXPECT_EQ(late.out, "");
+    EXPECT_NE(late.statusText.find("another wevelconf window to finish saving " + home / ".wevelrc"), std::string::npos)
+        << late.statusText;
+    EXPECT_NE(late.statusText.find("Save again once the other window is done"), std::string::npos) << late.statusText;
+    EXPECT_EQ(readFile(home / ".wevelrc"), kFormer);
+    EXPECT_EQ(readFile(home / ".wevelrc.bak"), backupOfTheHolder);
+    EXPECT_TRUE(saveLockHeld(home.path()));
+
+    ASSERT_TRUE(holder.sendByte());
+    const int status = holder.wait();
+    EXPECT_TRUE(exitedWith(status, 0)) << ChildProcess::describe(status) << "\n" << holder.err();
+    EXPECT_EQ(countLines(holder.out()), 7u);
+}
+
+// ------------------------------------------------------------ another program at the rename
+
+struct OutsideChange {
+    const char* name;
+    bool scriptAtStart;        // the window opens on a script, or on none
+    void (*change)(const std::string& script);
+    bool asked;                // the Save stops and asks about the other version
+    bool goAhead;              // the answer
+    bool named = false;        // named temporaries, as without O_TMPFILE
+};
+
+void PrintTo(const OutsideChange& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void appendTheirLine(const std::string& script)
+{
+    const int fd = ::open(script.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, kTheirLine.data(), kTheirLine.size()), static_cast<ssize_t>(kTheirLine.size()));
+    ::close(fd);
+}
+
+void replaceByRename(const std::string& script)
+{
+    writeFile(script + ".editor-tmp", kFormer + kTheirLine);
+    ASSERT_EQ(::rename((script + ".editor-tmp").c_str(), script.c_str()), 0);
+}
+
+void removeScript(const std::string& script)
+{
+    ASSERT_EQ(::unlink(script.c_str()), 0);
+}
+
+void createScript(const std::string& script)
+{
+    writeFile(script, kTheirLine);
+}
+
+class AtTheRename : public ::testing::TestWithParam<OutsideChange> {};
+
+// Another program writes the script after the window's Save read it for
+// the backup and wrote the new one: the check right before the rename
+// finds it, nothing is replaced, and the Save asks as it asks about a
+// script changed while the window was open.
+TEST_P(AtTheRename, ScriptChangedDuringTheSaveIsNotReplacedUnasked)
+{
+    const OutsideChange& c = GetParam();
+    ScratchDir home;
+    const std::string script = home / ".wevelrc";
+    if (c.scriptAtStart)
+        writeFile(script, kFormer);
+
+    SpawnOptions options = waitingHarness(home.path());
+    options.args.insert(options.args.end(), {"--report", "--pause-before-rename", "--folder", "/mine", "--answer",
+                                             c.goAhead ? "go-ahead" : "back"});
+    if (c.named)
+        options.args.push_back("--named-temporaries");
+    ChildProcess child(harnessPath(), options);
+    ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
+    ASSERT_TRUE(child.sendByte());
+    ASSERT_TRUE(child.readStderrUntil("before rename\n")) << child.err();
+    c.change(script);
+    const std::string theirs = exists(script) ? readFile(script) : std::string();
+    ASSERT_TRUE(child.sendByte());
+    if (c.asked && c.goAhead) {
+        // Saved again once the user agreed; the second rename goes through.
+        ASSERT_TRUE(child.readStderrUntil("before rename\n", 2)) << child.err();
+        ASSERT_TRUE(child.sendByte());
+    }
+    const int status = child.wait();
+
+    EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
+    if (!c.asked) {
+        EXPECT_EQ(count(child.err(), "question: "), 0u) << child.err();
+        ASSERT_TRUE(exitedWith(status, 0)) << ChildProcess::describe(status) << "\n" << child.err();
+        EXPECT_NE(readFile(script).find("\n/lcd /mine\n"), std::string::npos);
+        return;
+    }
+    EXPECT_EQ(count(child.err(), "question: "), 1u) << child.err();
+    EXPECT_NE(child.err().find(kOverwriteQuestion), std::string::npos) << child.err();
+    if (c.goAhead) {
+        ASSERT_TRUE(exitedWith(status, 0)) << ChildProcess::describe(status) << "\n" << child.err();
+        EXPECT_EQ(countLines(child.out()), 7u);
+        EXPECT_NE(readFile(script).find("\n/lcd /mine\n"), std::string::npos);
+        EXPECT_EQ(readFile(script + ".bak"), theirs) << "the other program's version is not the backup";
+    } else {
+        EXPECT_TRUE(exitedWith(status, harness::kStillOpen)) << ChildProcess::describe(status) << "\n" << child.err();
+        EXPECT_EQ(child.out(), "");
+        EXPECT_EQ(readFile(script), theirs) << "the other program's version was replaced";
+        if (c.scriptAtStart) {
+            EXPECT_EQ(readFile(script + ".bak"), kFormer);
+        } else {
+            EXPECT_FALSE(exists(script + ".bak"));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtTheRename,
+    ::testing::Values(OutsideChange{"AppendedGoBack", true, appendTheirLine, true, false},
+                      OutsideChange{"AppendedGoBackNamed", true, appendTheirLine, true, false, true},
+                      OutsideChange{"AppendedOverwrite", true, appendTheirLine, true, true},
+                      OutsideChange{"ReplacedByRenameGoBack", true, replaceByRename, true, false},
+                      // Nobody's work is lost by writing a removed script anew.
+                      OutsideChange{"RemovedIsWrittenAnew", true, removeScript, false, false},
+                      OutsideChange{"CreatedGoBack", false, createScript, true, false},
+                      OutsideChange{"CreatedGoBackNamed", false, createScript, true, false, true},
+                      OutsideChange{"CreatedOverwrite", false, createScript, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
