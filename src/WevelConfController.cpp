@@ -369,29 +369,43 @@ void WevelConfController::saveConfig()
     }
 
     removeLeftovers();
+    // Once another program has changed the script, the Save writes its
+    // version with this window's changes merged in.
+    std::optional<ScriptOnDisk> onDisk;
     const wevel::ByteSource script = [&](const wevel::ByteSink& sink) {
+        if (onDisk)
+            return wevel::writeEditedScript(onDisk->read.doc, onDisk->merged.settings, onDisk->merged.worlds, sink);
         if (scriptMissing_)
             return wevel::fillTemplateInto(templateText, settings, arrayWorlds, sink);
         return wevel::writeEditedScript(script_, settings, arrayWorlds, sink);
     };
     // The questions are asked with no lock held, so another window is never
     // kept waiting on this one's user. Should another program write the
-    // script while it is being saved, nothing is replaced: the user is asked
-    // about that version as before any Save, and it is saved again.
+    // script before or while it is saved, nothing is replaced: its version
+    // is read again, the window's changes are merged into it, and that is saved.
     wevel::FileResult saved;
     for (bool changedOnDisk = false;; changedOnDisk = true) {
-        const std::optional<wevel::SaveOptions> how = askBeforeWriting(changedOnDisk);
+        if (changedOnDisk || !wevel::stillHolds(scriptPath(), onDisk ? onDisk->stamp : readStamp_)) {
+            if (!mergeScriptOnDisk(onDisk, settings))
+                return;
+        }
+        std::optional<wevel::SaveOptions> how = askBeforeWriting();
         if (!how)
             return;
+        // The script this window took in (or merged into): Save replaces only that.
+        how->expected = onDisk ? onDisk->stamp : readStamp_;
         saved = wevel::saveWithBackup(scriptPath(), script, *how);
         if (!saved || !saved->changedOnDisk)
             break;
     }
+    const wevel::ScriptSettings announced = onDisk ? onDisk->merged.settings : settings;
     if (const wevel::FileResult& error = saved) {
         if (error->replaced) {
             // The new script is in place: it is this window's own, and
-            // saving again must not ask about it as another program's.
-            rememberScriptOnDisk();
+            // saving again must not take it for another program's. (A merged
+            // one is merged again, which changes nothing more.)
+            if (!onDisk)
+                rememberScriptOnDisk();
             showStatus(tr("Saved, but not for certain: %2 was written, but wevelconf %1, so the change "
                           "may be lost if the computer stops now. Save again, or Cancel to keep it as it is.")
                            .arg(toDisplay(error->message), path));
@@ -405,7 +419,7 @@ void WevelConfController::saveConfig()
 
     // Only now, with the script safely written, tell the client; one that
     // does not read is given a while, not the window for good.
-    if (!wevel::writeWithin(STDOUT_FILENO, wevel::channelLines(settings), wevel::clientWait(),
+    if (!wevel::writeWithin(STDOUT_FILENO, wevel::channelLines(announced), wevel::clientWait(),
                             [] { return TerminationSignals::lastReceived() != 0; })) {
         const int err = errno;
         if (const int signalNumber = TerminationSignals::lastReceived(); err == EINTR && signalNumber != 0) {
@@ -453,7 +467,7 @@ QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const
     }
 }
 
-std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting(bool changedOnDisk)
+std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting()
 {
     wevel::SaveFindings found;
     if (const wevel::FileResult error = wevel::checkBeforeSave(scriptPath(), found)) {
@@ -483,11 +497,7 @@ std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting(bool cha
                             QString::fromLocal8Bit(std::strerror(ENOENT))));
         return std::nullopt;
     }
-    if (!mayOverwriteScript(changedOnDisk))
-        return std::nullopt;
     wevel::SaveOptions options;
-    // The script this window took in: Save replaces only that.
-    options.expected = readStamp_;
     if (found.readOnly && !askReplaceReadOnly(found))
         return std::nullopt;
     if (found.otherNames > 0 && !askBreakLinks(found))
@@ -500,31 +510,110 @@ std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting(bool cha
     return options;
 }
 
-bool WevelConfController::mayOverwriteScript(bool changedOnDisk)
+bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
+                                             const wevel::ScriptSettings& settings)
 {
-    // Someone else may have written the script since it was read (another
-    // wevelconf, an editor, the client's own /save): their version is not
-    // replaced without asking.
+    // Someone else wrote the script since it was read (another wevelconf,
+    // an editor, the client's own /save): their version is kept, with this
+    // window's changes put into it.
     const std::string path = scriptPath();
-    if (!changedOnDisk && wevel::stillHolds(path, readStamp_))
+    wevel::FileStamp stamp = wevel::stampOf(path);
+    std::string text;
+    bool missing = false;
+    const wevel::FileResult error = wevel::readWholeFile(path, text, &missing);
+    if (missing) {
+        // A script removed meanwhile holds no one's work: it is written anew.
+        onDisk.reset();
         return true;
-    const wevel::FileStamp now = wevel::stampOf(path);
-    // A script removed meanwhile holds no one's work: it is written anew.
-    if (!now.exists)
-        return true;
-    const QString shown = toDisplay(path);
-    const bool overwrite = ask(tr("Overwrite a script changed by another program?"),
-                               tr("%1 has been changed by another program since wevelconf read it.\n\n"
-                                  "Overwrite replaces it with what this window shows, and keeps the "
-                                  "other version as %1.bak.")
-                                   .arg(shown),
-                               tr("&Overwrite"));
-    if (!overwrite)
+    }
+    if (error) {
+        showStatus(tr("Not saved: %1 was changed by another program, and wevelconf %2, so it has not been "
+                      "changed. Fix the cause, then save again; or Cancel to quit without saving.")
+                       .arg(toDisplay(path), toDisplay(error->message)));
         return false;
-    // The user has seen this version: should the write fail, saving again
-    // does not ask about it a second time.
-    rememberScriptOnDisk();
+    }
+    stamp.hash = wevel::hashBytes(text);
+    wevel::ScriptRead theirs = wevel::readScriptText(std::move(text));
+    wevel::MergedScript merged =
+        wevel::mergeChanges(script_, settings, arrayWorlds, theirs, wevel::ConflictChoice::Mine);
+    if (!merged.conflicts.empty()) {
+        switch (askAboutConflicts(merged.conflicts)) {
+        case ConflictAnswer::Back: return false;
+        case ConflictAnswer::Reload: reloadScript(); return false;
+        case ConflictAnswer::KeepMine: break;
+        case ConflictAnswer::KeepTheirs:
+            merged = wevel::mergeChanges(script_, settings, arrayWorlds, theirs, wevel::ConflictChoice::Theirs);
+            break;
+        }
+    }
+    onDisk = ScriptOnDisk{std::move(theirs), std::move(merged), stamp};
     return true;
+}
+
+WevelConfController::ConflictAnswer
+WevelConfController::askAboutConflicts(const std::vector<wevel::MergeConflict>& conflicts)
+{
+    const QString path = toDisplay(scriptPath());
+    QStringList lines;
+    constexpr int kListed = 8;
+    for (const wevel::MergeConflict& c : conflicts) {
+        if (lines.size() == kListed) {
+            lines << tr("and %n more", nullptr, static_cast<int>(conflicts.size()) - kListed);
+            break;
+        }
+        if (c.kind == wevel::MergeConflict::Kind::Setting) {
+            static const char* const kNames[] = {QT_TR_NOOP("visual screen mode"), QT_TR_NOOP("the input window size"),
+                                                 QT_TR_NOOP("pausing at each screenful"),
+                                                 QT_TR_NOOP("redefining macros"), QT_TR_NOOP("the matching style"),
+                                                 QT_TR_NOOP("the script folder")};
+            lines << tr("%1: yours %2, theirs %3")
+                         .arg(tr(kNames[static_cast<std::size_t>(c.setting)]), toDisplay(c.mine), toDisplay(c.theirs));
+        } else {
+            const QString name = worldLabel(wevel::makeEditorWorld({}, c.world, {}, {}, {}, {}));
+            lines << (c.mineDeleted     ? tr("the world %1: you deleted it, they changed it").arg(name)
+                      : c.theirsDeleted ? tr("the world %1: you changed it, they deleted it").arg(name)
+                                        : tr("the world %1: changed by both").arg(name));
+        }
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Changed by another program too"),
+                    tr("%1 has been changed by another program since wevelconf read it. Your other changes "
+                       "go into its version as they are; these were changed on both sides:")
+                        .arg(path),
+                    QMessageBox::Cancel, this);
+    box.setInformativeText(QStringLiteral("\u2022 ") + lines.join(QStringLiteral("\n\u2022 ")) + QStringLiteral("\n\n")
+                           + tr("Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops this "
+                                "window's changes and shows the script as it is now. The version on disk is "
+                                "kept as %1.bak either way.")
+                                 .arg(path));
+    QPushButton* mine = box.addButton(tr("Keep &Mine"), QMessageBox::AcceptRole);
+    QPushButton* theirs = box.addButton(tr("Keep &Theirs"), QMessageBox::AcceptRole);
+    QPushButton* reload = box.addButton(tr("&Reload from Disk"), QMessageBox::DestructiveRole);
+    box.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (terminating_)
+        return ConflictAnswer::Back;
+    if (box.clickedButton() == mine)
+        return ConflictAnswer::KeepMine;
+    if (box.clickedButton() == theirs)
+        return ConflictAnswer::KeepTheirs;
+    if (box.clickedButton() == reload)
+        return ConflictAnswer::Reload;
+    return ConflictAnswer::Back;
+}
+
+void WevelConfController::reloadScript()
+{
+    // The script as it is now, as if the window had just opened on it.
+    showStatus({});
+    reading_ = true;
+    awakeFromNib();
+    for (std::size_t i = 0; i < kSettingCount; ++i)
+        recorded_[i] = settingValue(static_cast<Setting>(i + 1));
+    reading_ = false;
+    undoStack_->clear();
+    showRow(0);
 }
 
 void WevelConfController::rememberScriptOnDisk()
@@ -932,6 +1021,8 @@ void WevelConfController::showSetting(Setting which, const SettingChange::Value&
 
 void WevelConfController::recordSetting(Setting which)
 {
+    if (reading_)
+        return;
     SettingChange::Value& recorded = recorded_[static_cast<std::size_t>(which) - 1];
     SettingChange::Value now = settingValue(which);
     if (now == recorded)

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "FileStamp.h"
 #include "ScriptDocument.h"
+#include "ScriptMerge.h"
 #include "ScriptReader.h"
 #include "ScriptSettings.h"
 #include "SettingChange.h"
@@ -103,13 +104,23 @@ private:
 
     // Writing
     // What a Save must ask before it writes; nothing when the user goes back
-    // or no answer could let it write. `changedOnDisk`: the Save before was
-    // stopped at the rename by another program's version, which is asked
-    // about whatever the stamp says.
-    std::optional<wevel::SaveOptions> askBeforeWriting(bool changedOnDisk = false);
-    // True when Save may replace the script: it holds what was read (or was
-    // removed), or the user chose to overwrite another program's version.
-    bool mayOverwriteScript(bool changedOnDisk = false);
+    // or no answer could let it write.
+    std::optional<wevel::SaveOptions> askBeforeWriting();
+    // The script as another program left it, and the window's changes
+    // merged into it: what a Save writes once the script changed on disk.
+    struct ScriptOnDisk {
+        wevel::ScriptRead read;
+        wevel::MergedScript merged;
+        wevel::FileStamp stamp;
+    };
+    // Reads the script as it now is and merges the window's changes into
+    // it, asking only where both changed the same setting or world. False
+    // when the user went back to the window or reloaded it from disk.
+    bool mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk, const wevel::ScriptSettings& settings);
+    enum class ConflictAnswer { KeepMine, KeepTheirs, Reload, Back };
+    ConflictAnswer askAboutConflicts(const std::vector<wevel::MergeConflict>& conflicts);
+    // Shows the script as it now is on disk, dropping the window's changes.
+    void reloadScript();
     // What the user can do about a Save that failed, as the end of a message.
     QString whatToDoAbout(const wevel::FileError& error) const;
     // Takes the script as it now stands on disk for the one this window read.
@@ -171,6 +182,7 @@ private:
     // What each setting showed when its last change was recorded.
     std::array<SettingChange::Value, kSettingCount> recorded_;
     bool asking_ = false;      // the unsaved-changes question is open
+    bool reading_ = false;     // the script is being read into the controls: no change of the user's
     bool terminating_ = false; // Save or Cancel has ended the tool
     std::vector<wevel::WorldRecord> arrayWorlds;
     bool bAddWorld = false;

@@ -3,7 +3,12 @@
 #include "ScriptDocument.h"
 #include "ScriptReader.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -221,52 +226,141 @@ protected:
 const std::string kMine = "/visual on\n/addworld Mine h 1\n";
 const std::string kTheirs = "/visual on\n/addworld Them h 2\n";
 
-TEST_F(ChangedOnDiskTest, GoBackWritesAndPrintsNothing)
+// Changes on both sides that do not meet are merged without a question:
+// the other program's lines stay, the window's changes go in.
+TEST_F(ChangedOnDiskTest, ChangesThatDoNotMeetAreMergedWithoutAQuestion)
 {
     writeScript(kMine);
     open();
-    changeScript(kTheirs);
-    const QStringList asked = saveAnswering(goBack);
+    pressInWindow(widget<QCheckBox>("checkUseMore"), Qt::Key_Space);
+    selectRow(0);
+    inEditor([&] { click("buttonEditWorld"); }, [&](QDialog*) {
+        widget<QLineEdit>("textPort")->setText("7");
+        click("buttonWorldOK");
+    });
+    const std::string theirs = "/visual off\n/addworld Mine h 1\n/def x = /echo theirs\n";
+    changeScript(theirs);
+    EXPECT_TRUE(saveAnswering(goBack).isEmpty()) << "nothing asked";
+    EXPECT_EQ(terminated->count(), 1);
+    EXPECT_EQ(readFile(scriptPath()), "/more on\n/visual off\n/addworld Mine   h 7\n/def x = /echo theirs\n");
+    EXPECT_EQ(readFile(scriptPath() + ".bak"), theirs) << "the backup is the script as it was on disk";
+    EXPECT_EQ(printed, "/visual off\n/set isize=3\n/more on\n/redef on\n/set matching=glob\n/lcd \n" + kEcho)
+        << "the client is told what the file now says";
+}
+
+// The same setting changed on both sides: asked, and each answer does what it says.
+struct ConflictCase {
+    const char* name;
+    const char* button;     // the answer's button text, "" to go back
+    const char* saved;      // the script after Save, "" for none
+    const char* isizeShown; // what the window shows afterwards, when it stays
+};
+
+class SettingConflictTest : public ChangedOnDiskTest, public ::testing::WithParamInterface<ConflictCase> {};
+
+TEST_P(SettingConflictTest, AsksAndDoesWhatTheAnswerSays)
+{
+    const ConflictCase& c = GetParam();
+    writeScript("/set isize=2\n/addworld Mine h 1\n");
+    open();
+    pressInWindow(widget<QComboBox>("popupISize"), Qt::Key_Down); // 2 -> 3
+    pressInWindow(widget<QCheckBox>("checkUseMore"), Qt::Key_Space);
+    const std::string theirs = "/set isize=5\n/addworld Mine h 1\n";
+    changeScript(theirs);
+    const QStringList asked = saveAnswering([&](QMessageBox* box) {
+        if (!*c.button) {
+            goBack(box);
+            return;
+        }
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == c.button) {
+                EXPECT_TRUE(box->informativeText().contains("the input window size: yours 3, theirs 5"))
+                    << box->informativeText().toStdString();
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button " << c.button;
+        goBack(box);
+    });
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].contains(QString::fromStdString(scriptPath()))) << asked[0].toStdString();
     EXPECT_TRUE(asked[0].contains("changed by another program")) << asked[0].toStdString();
-    EXPECT_EQ(printed, "");
+    if (*c.saved) {
+        EXPECT_EQ(terminated->count(), 1);
+        EXPECT_EQ(readFile(scriptPath()), c.saved);
+        EXPECT_EQ(readFile(scriptPath() + ".bak"), theirs);
+        return;
+    }
     EXPECT_EQ(terminated->count(), 0);
-    EXPECT_TRUE(window->isVisible() && window->isEnabled());
-    EXPECT_EQ(readFile(scriptPath()), kTheirs);
-    EXPECT_EQ(homeEntries(), std::set<std::string>{".wevelrc"}) << "no backup, no temporary file";
-    EXPECT_EQ(cell(0, 0), "Mine") << "the window keeps what it showed";
-
-    // Asked again on the next Save; overwriting keeps the other version.
-    EXPECT_EQ(saveAnswering(proceed).size(), 1);
-    EXPECT_NE(printed.find("/echo"), std::string::npos);
-    EXPECT_EQ(terminated->count(), 1);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(readFile(scriptPath()), theirs);
+    EXPECT_EQ(widget<QComboBox>("popupISize")->currentText(), c.isizeShown);
 }
 
-TEST_F(ChangedOnDiskTest, OverwriteKeepsTheOtherVersionAsBackup)
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SettingConflictTest,
+    ::testing::Values(ConflictCase{"keepMine", "Keep &Mine", "/more on\n/set isize=3\n/addworld Mine h 1\n", ""},
+                      ConflictCase{"keepTheirs", "Keep &Theirs", "/more on\n/set isize=5\n/addworld Mine h 1\n", ""},
+                      ConflictCase{"back", "", "", "3"},
+                      ConflictCase{"reload", "&Reload from Disk", "", "5"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ChangedOnDiskTest, ReloadShowsTheScriptOnDiskWithNothingUnsaved)
 {
     writeScript(kMine);
     open();
-    changeScript(kTheirs);
-    const QStringList asked = saveAnswering(proceed);
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].contains(".wevelrc.bak")) << asked[0].toStdString();
-    EXPECT_EQ(printed, "/visual on\n/set isize=3\n/more off\n/redef on\n/set matching=glob\n/lcd \n" + kEcho);
-    EXPECT_EQ(terminated->count(), 1);
-    EXPECT_EQ(readFile(scriptPath() + ".bak"), kTheirs);
-    EXPECT_EQ(readFile(scriptPath()), kMine);
+    pressInWindow(widget<QComboBox>("popupISize"), Qt::Key_Down); // 3 -> 4
+    changeScript("/isize 5\n/visual off\n/addworld Them h 2\n");
+    saveAnswering([&](QMessageBox* box) {
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == "&Reload from Disk")
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    EXPECT_EQ(terminated->count(), 0);
+    EXPECT_EQ(column(0), QStringList{"Them"});
+    EXPECT_EQ(widget<QComboBox>("popupISize")->currentText(), "5");
+    EXPECT_EQ(widget<QCheckBox>("checkUseVisual")->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_FALSE(action("actionUndo")->isEnabled()) << "the dropped changes cannot come back by undo";
+    // Saved now, it is that script, unchanged.
+    EXPECT_TRUE(saveAnswering(goBack).isEmpty());
+    EXPECT_EQ(readFile(scriptPath()), "/isize 5\n/visual off\n/addworld Them h 2\n");
 }
 
-// A script that appeared where there was none is someone's work; one that
-// was removed holds nothing to lose, and is written anew without a question.
-TEST_F(ChangedOnDiskTest, CreatedScriptIsAskedAboutRemovedOneIsNot)
+// The same world changed on both sides, or deleted on one and changed on the other.
+TEST_F(ChangedOnDiskTest, AWorldChangedOnBothSidesIsNamed)
+{
+    writeScript("/addworld Mine h 1\n/addworld Other h 2\n");
+    open();
+    selectRow(0);
+    inEditor([&] { click("buttonEditWorld"); }, [&](QDialog*) {
+        widget<QLineEdit>("textPort")->setText("7");
+        click("buttonWorldOK");
+    });
+    selectRow(1);
+    pressInWindow(table(), Qt::Key_Delete);
+    changeScript("/addworld mine h 9\n/addworld Other h 3\n");
+    QString listed;
+    saveAnswering([&](QMessageBox* box) {
+        listed = box->informativeText();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == "Keep &Theirs")
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    EXPECT_TRUE(listed.contains("\u201cMine\u201d: changed by both")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("\u201cOther\u201d: you deleted it, they changed it")) << listed.toStdString();
+    EXPECT_EQ(readFile(scriptPath()), "/addworld mine h 9\n/addworld Other h 3\n") << "theirs kept";
+}
+
+// A script that appeared where there was none is someone's work, kept with
+// the window's changes; one that was removed holds nothing to lose, and is
+// written anew.
+TEST_F(ChangedOnDiskTest, CreatedScriptIsKeptRemovedOneIsWrittenAnew)
 {
     open(); // on no script
+    pressInWindow(widget<QCheckBox>("checkUseMore"), Qt::Key_Space);
     writeScript(kTheirs);
-    EXPECT_TRUE(saveAnswering(goBack).value(0).contains("changed by another program"));
-    EXPECT_EQ(printed, "");
-    EXPECT_EQ(readFile(scriptPath()), kTheirs);
-    EXPECT_EQ(saveAnswering(proceed).size(), 1);
+    EXPECT_TRUE(saveAnswering(goBack).isEmpty()) << "nothing asked";
+    EXPECT_EQ(readFile(scriptPath()), "/more on\n" + kTheirs);
     EXPECT_EQ(readFile(scriptPath() + ".bak"), kTheirs);
     EXPECT_EQ(terminated->count(), 1);
 

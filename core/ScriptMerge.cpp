@@ -1,0 +1,155 @@
+#include "ScriptMerge.h"
+
+#include "ScriptReader.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+namespace wevel {
+
+namespace {
+
+std::string lowered(std::string_view name)
+{
+    std::string s(name);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
+    return s;
+}
+
+} // namespace
+
+MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine,
+                          const std::vector<WorldRecord>& mineWorlds, const ScriptRead& theirs,
+                          ConflictChoice choice)
+{
+    MergedScript merged;
+    const bool keepMine = choice == ConflictChoice::Mine;
+
+    // Settings: the window's value where the window changed it, unless the
+    // other program changed it to something else.
+    merged.settings = theirs.doc.settings;
+    for (std::size_t k = 0; k < kSettingCount; ++k) {
+        const auto key = static_cast<SettingKey>(k);
+        const std::string m = settingText(mine, key);
+        const std::string b = settingText(base.settings, key);
+        const std::string t = settingText(theirs.doc.settings, key);
+        if (m == b)
+            continue;
+        if (t != b && t != m) {
+            MergeConflict c;
+            c.kind = MergeConflict::Kind::Setting;
+            c.setting = key;
+            c.mine = m;
+            c.theirs = t;
+            merged.conflicts.push_back(std::move(c));
+            if (!keepMine)
+                continue;
+        }
+        applySetting(merged.settings, key, m);
+    }
+
+    // The worlds as read, and where each now is in theirs, by name.
+    const std::size_t baseCount = base.worldPlaces.size();
+    std::vector<std::optional<WorldRecord>> read(baseCount);
+    for (std::size_t s = 0; s < baseCount; ++s)
+        read[s] = worldAt(base, base.worldPlaces[s].last);
+    std::unordered_map<std::string, std::size_t> theirIndex;
+    for (std::size_t t = 0; t < theirs.worlds.size(); ++t)
+        theirIndex.emplace(lowered(theirs.worlds[t].value(WorldKey::World)), t);
+    const auto whereNow = [&](std::size_t s) -> std::optional<std::size_t> {
+        if (!read[s])
+            return std::nullopt;
+        const auto it = theirIndex.find(lowered(read[s]->value(WorldKey::World)));
+        return it == theirIndex.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+    };
+    const auto theyChanged = [&](std::size_t s, std::size_t t) { return !(theirs.worlds[t] == *read[s]); };
+
+    merged.worlds = theirs.worlds;
+    std::vector<char> removed(merged.worlds.size(), 0);
+    std::vector<char> kept(baseCount, 0);
+    std::vector<WorldRecord> added;
+    std::vector<std::size_t> movedOrder; // where the window's kept worlds now are, in the window's order
+    for (const WorldRecord& w : mineWorlds) {
+        const std::uint32_t s = w.source();
+        if (s >= baseCount || kept[s] || !read[s]) {
+            added.push_back(w);
+            added.back().setSource(WorldRecord::kNoSource);
+            continue;
+        }
+        kept[s] = 1;
+        const std::optional<std::size_t> t = whereNow(s);
+        const bool mineChanged = !(w == *read[s]);
+        if (!t) {
+            // Gone from the script: deleted by the other program.
+            if (!mineChanged)
+                continue;
+            MergeConflict c;
+            c.kind = MergeConflict::Kind::World;
+            c.world = std::string(read[s]->value(WorldKey::World));
+            c.theirsDeleted = true;
+            merged.conflicts.push_back(std::move(c));
+            if (keepMine) {
+                added.push_back(w);
+                added.back().setSource(WorldRecord::kNoSource);
+            }
+            continue;
+        }
+        movedOrder.push_back(*t);
+        if (!mineChanged)
+            continue;
+        if (theyChanged(s, *t) && !(theirs.worlds[*t] == w)) {
+            MergeConflict c;
+            c.kind = MergeConflict::Kind::World;
+            c.world = std::string(read[s]->value(WorldKey::World));
+            merged.conflicts.push_back(std::move(c));
+            if (!keepMine)
+                continue;
+        }
+        WorldRecord edited = w;
+        edited.setSource(theirs.worlds[*t].source());
+        merged.worlds[*t] = std::move(edited);
+    }
+    // Worlds the window deleted.
+    for (std::size_t s = 0; s < baseCount; ++s) {
+        if (kept[s])
+            continue;
+        const std::optional<std::size_t> t = whereNow(s);
+        if (!t)
+            continue;
+        if (theyChanged(s, *t)) {
+            MergeConflict c;
+            c.kind = MergeConflict::Kind::World;
+            c.world = std::string(read[s]->value(WorldKey::World));
+            c.mineDeleted = true;
+            merged.conflicts.push_back(std::move(c));
+            if (!keepMine)
+                continue;
+        }
+        removed[*t] = 1;
+    }
+    // Worlds the window moved keep the window's order among themselves, in
+    // the places they have in theirs.
+    if (!std::is_sorted(movedOrder.begin(), movedOrder.end())) {
+        std::vector<std::size_t> places = movedOrder;
+        std::sort(places.begin(), places.end());
+        std::vector<WorldRecord> inOrder;
+        for (std::size_t t : movedOrder)
+            inOrder.push_back(merged.worlds[t]);
+        for (std::size_t i = 0; i < places.size(); ++i)
+            merged.worlds[places[i]] = std::move(inOrder[i]);
+    }
+    std::vector<WorldRecord> worlds;
+    worlds.reserve(merged.worlds.size() + added.size());
+    for (std::size_t t = 0; t < merged.worlds.size(); ++t)
+        if (!removed[t])
+            worlds.push_back(std::move(merged.worlds[t]));
+    for (WorldRecord& w : added)
+        worlds.push_back(std::move(w));
+    merged.worlds = std::move(worlds);
+    return merged;
+}
+
+} // namespace wevel
