@@ -60,10 +60,12 @@ void readScriptDocument(std::string text, ScriptDocument& doc, std::vector<World
             sawCommand = true;
             doc.firstCommand = span.begin;
         }
-        if (line.open || line.text.front() != '/') {
+        if (line.open || line.text.empty() || line.text.front() != '/') {
             // The client reads nothing from here on: a line that is no
             // command ends the script ("Invalid command. Aborting."), and a
             // command still joined at the end of the file is never finished.
+            // A lone "\" joined to an empty line is a command of nothing,
+            // which does not begin with "/" either.
             stopped = true;
             doc.readEnd = span.begin;
             if (!line.open) {

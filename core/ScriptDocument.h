@@ -27,7 +27,7 @@ struct LineSpan {
 struct SettingPlace {
     LineSpan line;
     // The value as it stands in the line, which a changed value replaces.
-    // Empty at the end of a bare "/cd". Unknown for a command joined over
+    // Empty at the end of the line of a bare "/cd". Unknown for a command joined over
     // several lines, which a changed value replaces whole.
     std::optional<LineSpan> value;
 };

@@ -351,7 +351,9 @@ CommandReading readCommand(std::string_view strCmd)
         if (!path.empty())
             readSetting(SettingKey::Folder, path, out);
         else if (strCmdObj.size() == 3)
-            readSetting(SettingKey::Folder, "~", out), out.written = strCmd.substr(words.at, 0);
+            // A folder given later goes at the end of the line, after any
+            // blanks there: put right after "/cd", it would end in them.
+            readSetting(SettingKey::Folder, "~", out), out.written = strCmd.substr(strCmd.size());
         return out;
     }
     static constexpr std::pair<std::string_view, SettingKey> kCommands[] = {

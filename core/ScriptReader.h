@@ -156,7 +156,8 @@ struct CommandReading {
     Kind kind = Kind::Other;
 
     // A setting: its value in the form a Save writes it, and as it stands
-    // in the command (an empty view at the end of "/cd", which goes home).
+    // in the command (an empty view at the end of a bare "/cd", which goes
+    // home, after any blanks that follow it).
     SettingKey setting = SettingKey::Visual;
     std::string value;
     std::string_view written;

@@ -1,17 +1,32 @@
 // Arbitrary bytes as a startup script. The reader must never crash, and what
 // it reports must match a second reading written out here plainly, byte by
-// byte, from how the client reads a script: lines cut at LF, CR or CR LF;
-// a line ending in "\" (but not "%\") joined to the next with that line's
-// leading blanks taken off; leading blanks skipped; world lines read by flags
-// and then by their number of words; the six settings in every form the
-// client takes; every other command kept whole, with its line ends.
+// byte, from how the client reads a script:
+// - lines are cut at LF alone; a CR stays part of the line's text;
+// - a line whose very first byte is ";" or "#" is a comment, a line of
+//   blanks, tabs and CRs alone is blank: both are skipped;
+// - a line ending in "\" (but not "%\") is joined to the next, whose leading
+//   blanks go first; comment lines in between are skipped and the joining
+//   goes on past them; a "\" before a CR joins nothing;
+// - leading blanks and tabs are stripped; the client reads nothing from the
+//   first command that does not begin with "/", nor from a command still
+//   joined when the file ends;
+// - the six settings in every form the client takes, the last accepted line
+//   deciding; world lines read by their flags and then by their number of
+//   words; one world per name (without case), at the place of its first
+//   definition, with the values and name of the last.
+// Besides what is read, the places the document records (the lines that
+// decide a setting and the values in them, the lines of each world, where
+// the client stops) must be the bytes they claim.
 
 #include "FuzzCheck.h"
 
+#include "ScriptDocument.h"
 #include "ScriptReader.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +34,9 @@
 
 namespace {
 
-// Every call the reader makes, written down as one line of text each, so the
-// reader's calls and the ones expected here compare as two lists.
+using wevel::SettingKey;
+
+// Every call parseCommand makes, written down as one line of text each.
 class RecordingSink : public wevel::ScriptSink {
 public:
     std::vector<std::string> calls;
@@ -29,7 +45,12 @@ public:
                         std::string_view strChar, std::string_view strPass, std::string_view strHost,
                         std::string_view strPort, std::string_view strProxy, std::string_view strFile) override
     {
-        calls.push_back(worldCall(strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile));
+        std::string s = "world";
+        for (std::string_view v :
+             {strWorld, strType ? *strType : std::string_view("<none>"), strChar, strPass, strHost, strPort,
+              strProxy, strFile})
+            s.append("\x1f").append(v);
+        calls.push_back(s);
     }
     void setScriptFolder(std::string_view folder) override { calls.push_back("folder:" + std::string(folder)); }
     void setSwitch(wevel::Switch which, bool on) override
@@ -39,17 +60,6 @@ public:
     void selectChoice(wevel::Choice which, std::string_view title) override
     {
         calls.push_back("choice:" + std::to_string(static_cast<int>(which)) + ":" + std::string(title));
-    }
-    void keepLine(std::string_view raw) override { calls.push_back("kept:" + std::string(raw)); }
-
-    static std::string worldCall(std::string_view world, std::optional<std::string_view> type, std::string_view chr,
-                                 std::string_view pass, std::string_view host, std::string_view port,
-                                 std::string_view flags, std::string_view file)
-    {
-        std::string s = "world";
-        for (std::string_view v : {world, type ? *type : std::string_view("<none>"), chr, pass, host, port, flags, file})
-            s.append("\x1f").append(v);
-        return s;
     }
 };
 
@@ -77,17 +87,29 @@ bool joinsNext(std::string_view s)
     return !s.empty() && s.back() == '\\' && !(s.size() >= 2 && s[s.size() - 2] == '%');
 }
 
-// The word at the front of `s` (up to a blank), and `s` moved past it.
-std::string_view takeWord(std::string_view& s)
+bool isComment(std::string_view s)
 {
-    s = skipBlanks(s);
-    std::size_t n = 0;
-    while (n < s.size() && !blank(s[n]))
-        ++n;
-    const std::string_view word = s.substr(0, n);
-    s.remove_prefix(n);
-    return word;
+    return !s.empty() && (s[0] == ';' || s[0] == '#');
 }
+
+bool isBlankLine(std::string_view s)
+{
+    for (char c : s)
+        if (c != ' ' && c != '\t' && c != '\r')
+            return false;
+    return true;
+}
+
+// What one command does, as the client reads it.
+struct Reading {
+    enum class Kind { Other, Setting, World } kind = Kind::Other;
+    SettingKey key = SettingKey::Visual;
+    std::string value;       // as a Save writes it
+    std::string_view written; // the value as it stands in the command
+    // A world: its eight values in WorldKey order, and whether it has a type.
+    std::array<std::string, wevel::kWorldKeyCount> fields;
+    bool typed = false;
+};
 
 std::optional<bool> switchValue(std::string_view v)
 {
@@ -98,6 +120,8 @@ std::optional<bool> switchValue(std::string_view v)
     return std::nullopt;
 }
 
+// A whole number from 1, as written; more than nine digits is refused (no
+// screen has that many lines).
 std::optional<std::string> isizeValue(std::string_view v)
 {
     if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string_view::npos
@@ -115,199 +139,464 @@ std::optional<std::string> matchingValue(std::string_view v)
     return std::nullopt;
 }
 
-// The call one setting should cause, or nothing when the client refuses it.
-// Blanks after the value do not count; blanks before it do, after "=".
-std::optional<std::string> settingCall(std::string_view name, std::string_view value)
+Reading setting(SettingKey key, std::string_view written)
 {
-    value = trimTrailingBlanks(value);
-    const char* const switches[] = {"visual", "more", "redef"};
-    for (int i = 0; i < 3; ++i) {
-        if (fuzzref::sameIgnoringAsciiCase(name, switches[i])) {
-            const auto on = switchValue(value);
-            if (!on)
-                return std::nullopt;
-            return "switch:" + std::to_string(i) + (*on ? ":on" : ":off");
-        }
+    std::optional<std::string> value;
+    switch (key) {
+    case SettingKey::Visual:
+    case SettingKey::More:
+    case SettingKey::Redef:
+        if (const auto on = switchValue(written))
+            value = *on ? "on" : "off";
+        break;
+    case SettingKey::ISize: value = isizeValue(written); break;
+    case SettingKey::Matching: value = matchingValue(written); break;
+    case SettingKey::Folder: value = std::string(written); break;
     }
-    if (fuzzref::sameIgnoringAsciiCase(name, "isize")) {
-        const auto v = isizeValue(value);
-        return v ? std::optional<std::string>("choice:0:" + *v) : std::nullopt;
-    }
-    if (fuzzref::sameIgnoringAsciiCase(name, "matching")) {
-        const auto v = matchingValue(value);
-        return v ? std::optional<std::string>("choice:1:" + *v) : std::nullopt;
-    }
-    return std::nullopt;
+    Reading r;
+    if (!value)
+        return r;
+    r.kind = Reading::Kind::Setting;
+    r.key = key;
+    r.value = *value;
+    r.written = written;
+    return r;
 }
 
-std::optional<std::string> worldCall(std::string_view rest)
+// Words of `text` from `at`, cut at runs of blanks; `at` moves past each.
+std::string_view nextWord(std::string_view text, std::size_t& at)
 {
-    std::optional<std::string> type;
+    while (at < text.size() && blank(text[at]))
+        ++at;
+    const std::size_t from = at;
+    while (at < text.size() && !blank(text[at]))
+        ++at;
+    return text.substr(from, at - from);
+}
+
+// A world line from `at` (past its command word): flags, then the name and
+// the words after it.
+Reading world(std::string_view text, std::size_t at, std::optional<std::string> type)
+{
     std::string flags;
     std::string_view name;
+    bool flagsEnded = false;
     for (;;) {
-        rest = skipBlanks(rest);
-        if (rest.empty())
-            return std::nullopt;
-        if (rest.substr(0, 2) == "-T") {
-            if (rest.size() > 2 && (rest[2] == '\'' || rest[2] == '"')) {
-                const std::size_t close = rest.find(rest[2], 3);
-                if (close == std::string_view::npos)
-                    return std::nullopt;
-                type = std::string(rest.substr(3, close - 3));
-                rest.remove_prefix(close + 1);
-            } else {
-                type = std::string(takeWord(rest).substr(2));
-            }
+        const std::size_t wordAt = [&] {
+            std::size_t i = at;
+            while (i < text.size() && blank(text[i]))
+                ++i;
+            return i;
+        }();
+        const std::string_view word = nextWord(text, at);
+        if (word.empty())
+            return {}; // no name
+        if (flagsEnded || word[0] != '-') {
+            if (word[0] == '(')
+                return {};
+            name = word;
+            break;
+        }
+        if (word == "--") {
+            flagsEnded = true;
             continue;
         }
-        const std::string_view word = takeWord(rest);
-        if (word[0] == '-') {
-            // "-" and any of p, x, e; then perhaps "s" and an address.
-            const std::size_t letters = word.find_first_not_of("pxe", 1);
-            if (word.size() < 2 || (letters != std::string_view::npos && word[letters] != 's'))
-                return std::nullopt;
+        std::size_t i = 1;
+        while (i < word.size() && (word[i] == 'p' || word[i] == 'x' || word[i] == 'e'))
+            ++i;
+        if (i == word.size()) {
+            if (word.size() < 2)
+                return {}; // "-" alone
             flags += flags.empty() ? "" : " ";
             flags += word;
             continue;
         }
-        if (word[0] == '(')
-            return std::nullopt;
-        name = word;
-        break;
+        if (word[i] == 's') {
+            // A local address after the letters: the word is kept whole.
+            flags += flags.empty() ? "" : " ";
+            flags += word;
+            continue;
+        }
+        if (word[i] != 'T')
+            return {};
+        if (i > 1) {
+            flags += flags.empty() ? "" : " ";
+            flags += word.substr(0, i);
+        }
+        const std::size_t typeAt = wordAt + i + 1;
+        if (typeAt < text.size() && (text[typeAt] == '\'' || text[typeAt] == '"') && typeAt < at) {
+            // Quoted: to the closing quote, blanks and all; reading goes on
+            // right after it.
+            const std::size_t close = text.find(text[typeAt], typeAt + 1);
+            if (close == std::string_view::npos)
+                return {};
+            type = std::string(text.substr(typeAt + 1, close - typeAt - 1));
+            at = close + 1;
+        } else {
+            type = std::string(word.substr(i + 1));
+        }
     }
     std::vector<std::string_view> w;
-    for (std::string_view word = takeWord(rest); !word.empty() && w.size() < 5; word = takeWord(rest))
+    for (std::string_view word = nextWord(text, at); !word.empty() && w.size() < 5; word = nextWord(text, at))
         w.push_back(word);
+    const std::size_t n = w.size();
     w.resize(5);
-    std::optional<std::string_view> t;
-    if (type)
-        t = *type;
-    if (name == "default")
-        return RecordingSink::worldCall(name, t, w[0], w[1], "", "", flags, w[2]);
-    std::size_t n = 0;
-    while (n < 5 && !w[n].empty())
-        ++n;
-    if (n <= 3)
-        return RecordingSink::worldCall(name, t, "", "", w[0], w[1], flags, w[2]);
-    return RecordingSink::worldCall(name, t, w[0], w[1], w[2], w[3], flags, w[4]);
+
+    Reading r;
+    r.kind = Reading::Kind::World;
+    r.typed = type.has_value();
+    auto& f = r.fields; // Type, World, Character, Pass, Host, Port, UseProxy, UseFile
+    f[0] = type.value_or("");
+    f[1] = name;
+    f[6] = flags;
+    if (fuzzref::sameIgnoringAsciiCase(name, "default")) {
+        if (n == 1)
+            return {};
+        f[2] = w[0], f[3] = w[1], f[7] = w[2];
+    } else if (n == 1) {
+        return {}; // a host without a port
+    } else if (n <= 3) {
+        f[4] = w[0], f[5] = w[1], f[7] = w[2];
+    } else {
+        f[2] = w[0], f[3] = w[1], f[4] = w[2], f[5] = w[3], f[7] = w[4];
+    }
+    return r;
 }
 
-// The call one command (joined, not open) should cause, or nothing when it
-// is no managed line.
-std::optional<std::string> commandCall(std::string_view text)
+// One command, its leading blanks already gone.
+Reading command(std::string_view text)
 {
-    std::string_view rest = text;
-    const std::string_view word = takeWord(rest);
+    std::size_t at = 0;
+    const std::string_view word = nextWord(text, at);
     if (word.empty() || word[0] != '/')
-        return std::nullopt;
-    auto is = [&](const char* command) { return fuzzref::sameIgnoringAsciiCase(word, command); };
+        return {};
+    const auto is = [&](const char* w) { return fuzzref::sameIgnoringAsciiCase(word, w); };
     if (is("/addworld"))
-        return worldCall(rest);
-    if (is("/lcd"))
-        return rest.empty() ? std::nullopt : std::optional<std::string>("folder:" + std::string(rest.substr(1)));
-    if (is("/visual") || is("/more") || is("/redef"))
-        return settingCall(word.substr(1), skipBlanks(rest));
-    if (is("/set")) {
-        rest = skipBlanks(rest);
-        std::size_t end = 0;
-        while (end < rest.size() && rest[end] != '=' && !blank(rest[end]))
-            ++end;
-        if (end == rest.size())
-            return std::nullopt;
-        const std::string_view value = rest[end] == '=' ? rest.substr(end + 1) : skipBlanks(rest.substr(end));
-        return settingCall(rest.substr(0, end), value);
+        return world(text, at, std::nullopt);
+    const char* const library[][2] = {
+        {"/addtiny", "tiny"}, {"/addlp", "lp"}, {"/adddiku", "diku"}, {"/addlpp", "lpp"}, {"/addtelnet", "telnet"}};
+    for (const auto& [cmd, type] : library)
+        if (is(cmd))
+            return world(text, at, std::string(type));
+    const std::string_view rest = text.substr(at);
+    if (is("/lcd") || is("/cd")) {
+        const std::string_view path = skipBlanks(rest);
+        if (!path.empty())
+            return setting(SettingKey::Folder, path);
+        if (!is("/cd"))
+            return {};
+        // A folder given later goes at the end of the line.
+        Reading home = setting(SettingKey::Folder, "~");
+        home.written = text.substr(text.size());
+        return home;
     }
-    return std::nullopt;
+    const std::pair<const char*, SettingKey> commands[] = {
+        {"/visual", SettingKey::Visual}, {"/more", SettingKey::More},
+        {"/redef", SettingKey::Redef},   {"/isize", SettingKey::ISize}};
+    for (const auto& [cmd, key] : commands) {
+        if (is(cmd)) {
+            std::string_view v = skipBlanks(rest);
+            if (!v.empty() && v.back() == '\r')
+                v.remove_suffix(1);
+            return setting(key, trimTrailingBlanks(v));
+        }
+    }
+    if (is("/set")) {
+        const std::string_view def = skipBlanks(rest);
+        std::size_t end = 0;
+        while (end < def.size() && def[end] != '=' && !blank(def[end]))
+            ++end;
+        if (end == def.size())
+            return {};
+        const std::string_view name = def.substr(0, end);
+        const std::string_view value = def[end] == '=' ? def.substr(end + 1) : skipBlanks(def.substr(end));
+        const std::pair<const char*, SettingKey> variables[] = {
+            {"visual", SettingKey::Visual}, {"more", SettingKey::More},         {"redef", SettingKey::Redef},
+            {"isize", SettingKey::ISize},   {"matching", SettingKey::Matching}};
+        for (const auto& [variable, key] : variables)
+            if (name == variable)
+                return setting(key, value);
+    }
+    return {};
+}
+
+// The calls parseCommand should make for a reading.
+std::vector<std::string> callsOf(const Reading& r)
+{
+    if (r.kind == Reading::Kind::World) {
+        RecordingSink s;
+        const auto& f = r.fields;
+        s.addWorldRecord(f[1], r.typed ? std::optional<std::string_view>(f[0]) : std::nullopt, f[2], f[3], f[4],
+                         f[5], f[6], f[7]);
+        return s.calls;
+    }
+    if (r.kind == Reading::Kind::Other)
+        return {};
+    switch (r.key) {
+    case SettingKey::Visual: return {"switch:0:" + r.value};
+    case SettingKey::More: return {"switch:1:" + r.value};
+    case SettingKey::Redef: return {"switch:2:" + r.value};
+    case SettingKey::ISize: return {"choice:0:" + r.value};
+    case SettingKey::Matching: return {"choice:1:" + r.value};
+    case SettingKey::Folder: return {"folder:" + r.value};
+    }
+    return {};
+}
+
+// readCommand and parseCommand on one command, against the reading here.
+void checkCommand(std::string_view text, const Reading& expected)
+{
+    const wevel::CommandReading r = wevel::readCommand(text);
+    FUZZ_CHECK(static_cast<int>(r.kind) == static_cast<int>(expected.kind), "readCommand reads another kind");
+    if (expected.kind == Reading::Kind::Setting) {
+        FUZZ_CHECK(r.setting == expected.key, "readCommand reads another setting");
+        FUZZ_CHECK(r.value == expected.value, "readCommand reads another value");
+        FUZZ_CHECK(r.written.data() == expected.written.data() && r.written.size() == expected.written.size(),
+                   "readCommand takes the value from other bytes");
+    } else if (expected.kind == Reading::Kind::World) {
+        const wevel::WorldRecord w = wevel::worldOf(r);
+        for (std::size_t k = 0; k < wevel::kWorldKeyCount; ++k)
+            FUZZ_CHECK(w.value(static_cast<wevel::WorldKey>(k)) == expected.fields[k],
+                       "readCommand reads another world");
+        FUZZ_CHECK(w.has(wevel::WorldKey::Type) == expected.typed, "readCommand reads a type where none is");
+    }
+
+    // parseCommand, with blanks before the command as a user may indent it.
+    const std::string indented = " \t" + std::string(text);
+    RecordingSink sink;
+    const bool taken = wevel::parseCommand(indented, sink);
+    FUZZ_CHECK(taken == (expected.kind != Reading::Kind::Other), "parseCommand takes another command");
+    FUZZ_CHECK(sink.calls == callsOf(expected), "parseCommand hands the sink other values");
+}
+
+struct Span {
+    std::size_t begin = 0, end = 0;
+    bool operator==(const Span&) const = default;
+};
+
+bool same(const wevel::LineSpan& a, const Span& b)
+{
+    return a.begin == b.begin && a.end == b.end;
 }
 
 void checkScript(std::string_view text)
 {
-    // Lines found with the plainest loop there is, each with its line end.
+    // Lines, cut at LF alone: where each starts, where its content ends,
+    // where the next starts.
     struct Line {
-        std::string_view content, raw;
+        std::size_t start, contentEnd, end;
     };
     std::vector<Line> lines;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t start = i;
-        while (i < text.size() && text[i] != '\n' && text[i] != '\r')
+        while (i < text.size() && text[i] != '\n')
             ++i;
-        const std::size_t end = i;
+        const std::size_t contentEnd = i;
         if (i < text.size())
-            i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-        lines.push_back({text.substr(start, end - start), text.substr(start, i - start)});
+            ++i;
+        lines.push_back({start, contentEnd, i});
     }
+    const auto content = [&](std::size_t k) {
+        return text.substr(lines[k].start, lines[k].contentEnd - lines[k].start);
+    };
 
-    std::vector<std::string> expected;
-    std::string expectedKept;
+    struct Deciding {
+        Span line;
+        std::optional<Span> value; // unknown in a joined command
+    };
+    struct Place {
+        Span first, last;
+    };
+    struct World {
+        Reading reading;
+    };
+    wevel::ScriptSettings settings;
+    std::array<std::optional<Deciding>, wevel::kSettingCount> deciding;
+    std::vector<Span> folderLines;
+    std::vector<World> worlds;
+    std::vector<Place> places;
+    std::vector<std::pair<std::uint32_t, Span>> others;
+    std::map<std::string, std::size_t> byName; // lower-case name to world index
+    std::size_t firstCommand = std::string::npos;
+    std::size_t worldsEnd = std::string::npos;
+    std::size_t readEnd = text.size();
+    std::optional<std::pair<std::size_t, std::string>> stop;
+    bool stopped = false;
+
     for (std::size_t k = 0; k < lines.size();) {
-        std::string joined(lines[k].content);
-        std::string raw(lines[k].raw);
-        std::string_view last = lines[k].content;
-        bool open = false;
+        const std::string_view first = content(k);
+        if (isComment(first) || isBlankLine(first)) {
+            ++k;
+            continue;
+        }
+        const std::string_view stripped = skipBlanks(first);
+        std::string joined(stripped);
         std::size_t j = k;
-        while (joinsNext(last)) {
-            if (j + 1 == lines.size()) {
-                open = true;
+        bool open = false;
+        if (joinsNext(stripped)) {
+            joined.pop_back();
+            for (;;) {
+                if (j + 1 == lines.size()) {
+                    open = true;
+                    break;
+                }
+                const std::string_view next = content(++j);
+                if (isComment(next))
+                    continue;
+                const std::string_view part = skipBlanks(next);
+                if (joinsNext(part)) {
+                    joined.append(part.substr(0, part.size() - 1));
+                    continue;
+                }
+                joined.append(part);
                 break;
             }
-            ++j;
-            joined.pop_back();
-            last = skipBlanks(lines[j].content);
-            joined += last;
-            raw += lines[j].raw;
         }
+        const Span span{lines[k].start, lines[j].end};
+        const bool isJoined = j > k;
+        const std::size_t strippedAt = lines[k].start + (first.size() - stripped.size());
         k = j + 1;
-        const std::optional<std::string> call = open ? std::nullopt : commandCall(joined);
-        if (call) {
-            expected.push_back(*call);
-        } else {
-            expected.push_back("kept:" + raw);
-            expectedKept += raw;
-            if (raw.back() != '\n' && raw.back() != '\r')
-                expectedKept += '\n';
+
+        // The commands themselves, wherever they stand, through readCommand
+        // and parseCommand. A command read from a single line is read in
+        // place, so the values it finds can be told apart by their bytes.
+        const std::string_view own = isJoined ? std::string_view(joined) : text.substr(strippedAt, stripped.size());
+        const Reading reading = command(own);
+        checkCommand(own, reading);
+
+        if (firstCommand == std::string::npos)
+            firstCommand = span.begin;
+        if (stopped)
+            continue;
+        if (open || joined.empty() || joined[0] != '/') {
+            stopped = true;
+            readEnd = span.begin;
+            if (!open) {
+                std::size_t number = 1;
+                for (std::size_t i = 0; i < span.begin; ++i)
+                    number += text[i] == '\n';
+                stop.emplace(number, std::string(first));
+            }
+            continue;
+        }
+        if (reading.kind == Reading::Kind::Setting) {
+            wevel::applySetting(settings, reading.key, reading.value);
+            Deciding d{span, std::nullopt};
+            if (!isJoined) {
+                const std::size_t at = strippedAt + static_cast<std::size_t>(reading.written.data() - own.data());
+                d.value = Span{at, at + reading.written.size()};
+            }
+            deciding[static_cast<std::size_t>(reading.key)] = d;
+            if (reading.key == SettingKey::Folder)
+                folderLines.push_back(span);
+        } else if (reading.kind == Reading::Kind::World) {
+            std::string key;
+            for (char c : reading.fields[1])
+                key.push_back(fuzzref::foldAscii(c));
+            const auto [it, isNew] = byName.emplace(key, places.size());
+            if (isNew) {
+                places.push_back({span, span});
+                worlds.push_back({reading});
+            } else {
+                Place& p = places[it->second];
+                worlds[it->second] = {reading};
+                if (!(p.last == p.first))
+                    others.emplace_back(static_cast<std::uint32_t>(it->second), p.last);
+                p.last = span;
+            }
+            worldsEnd = span.end;
         }
     }
+    if (firstCommand == std::string::npos)
+        firstCommand = readEnd;
 
-    RecordingSink sink;
-    wevel::readScript(text, sink);
-    FUZZ_CHECK(sink.calls == expected, "the reader's calls differ from the expected ones");
+    const wevel::ScriptRead read = wevel::readScriptText(std::string(text));
+    const wevel::ScriptDocument& doc = read.doc;
+    FUZZ_CHECK(doc.text == text, "the document holds other bytes than the script");
+    FUZZ_CHECK(doc.settings == settings, "the settings differ from the client's");
 
-    // The loading path keeps the same lines.
-    const wevel::ScriptContents contents = wevel::loadScript(text);
-    FUZZ_CHECK(contents.keptLines == expectedKept, "loadScript keeps other lines");
-    std::size_t worlds = 0;
-    for (const std::string& c : expected)
-        worlds += c.compare(0, 6, "world\x1f") == 0;
-    FUZZ_CHECK(contents.worlds.size() == worlds, "loadScript keeps a different number of worlds");
+    for (std::size_t key = 0; key < wevel::kSettingCount; ++key) {
+        const auto& got = doc.deciding[key];
+        const auto& want = deciding[key];
+        FUZZ_CHECK(got.has_value() == want.has_value(), "a setting is decided by a line, or not, unlike the client");
+        if (!want)
+            continue;
+        FUZZ_CHECK(same(got->line, want->line), "the deciding line of a setting is another");
+        if (want->value) {
+            FUZZ_CHECK(got->value.has_value(), "a value read in place has no place");
+            FUZZ_CHECK(same(*got->value, *want->value), "a setting's value is claimed at other bytes");
+        } else {
+            FUZZ_CHECK(!got->value.has_value(), "a value in a joined command is claimed in place");
+        }
+    }
+    FUZZ_CHECK(doc.folderLines.size() == folderLines.size(), "another number of folder lines");
+    for (std::size_t i = 0; i < folderLines.size(); ++i)
+        FUZZ_CHECK(same(doc.folderLines[i], folderLines[i]), "a folder line is claimed at other bytes");
+
+    FUZZ_CHECK(read.worlds.size() == worlds.size(), "another number of worlds");
+    FUZZ_CHECK(doc.worldPlaces.size() == worlds.size(), "another number of world places");
+    for (std::size_t i = 0; i < worlds.size(); ++i) {
+        const wevel::WorldRecord& w = read.worlds[i];
+        const Reading& want = worlds[i].reading;
+        for (std::size_t k = 0; k < wevel::kWorldKeyCount; ++k)
+            FUZZ_CHECK(w.value(static_cast<wevel::WorldKey>(k)) == want.fields[k], "a world is read otherwise");
+        FUZZ_CHECK(w.has(wevel::WorldKey::Type) == want.typed, "a world's type is present otherwise");
+        FUZZ_CHECK(w.source() == i, "a world's source is not its place in the list");
+        FUZZ_CHECK(same(doc.worldPlaces[i].first, places[i].first), "a world's first line is another");
+        FUZZ_CHECK(same(doc.worldPlaces[i].last, places[i].last), "a world's deciding line is another");
+        // The deciding line, read alone, gives the world.
+        const std::optional<wevel::WorldRecord> at = wevel::worldAt(doc, doc.worldPlaces[i].last);
+        FUZZ_CHECK(at && *at == w, "a world's deciding line does not give the world");
+    }
+    FUZZ_CHECK(doc.otherDefinitions.size() == others.size(), "another number of other definitions");
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        FUZZ_CHECK(doc.otherDefinitions[i].first == others[i].first, "another definition belongs to another world");
+        FUZZ_CHECK(same(doc.otherDefinitions[i].second, others[i].second), "another definition at other bytes");
+    }
+    FUZZ_CHECK(doc.worldsEnd == worldsEnd, "the world lines end elsewhere");
+    FUZZ_CHECK(doc.firstCommand == firstCommand, "the first command is placed elsewhere");
+    FUZZ_CHECK(doc.readEnd == readEnd, "the client stops reading elsewhere");
+    FUZZ_CHECK(doc.stop.has_value() == stop.has_value(), "a stop is reported otherwise");
+    if (stop) {
+        FUZZ_CHECK(doc.stop->lineNumber == stop->first, "the stop is reported at another line number");
+        FUZZ_CHECK(doc.stop->text == stop->second, "the stop is reported with another text");
+    }
 }
 
 // Scripts of four million lines in the shapes that make a line search go
-// back over the same bytes: CR alone with no LF until the very end, and LF
-// alone with no CR until the very end. Reading one takes about a second under
-// the sanitizers when every byte is looked at a bounded number of times, and
-// hours when each line searches on to the end of the text, so the -timeout of
-// the runs (10 s) stops a reader that went quadratic. They are read once,
+// back over the same bytes: CRs with no LF until the very end (one line of
+// four megabytes, which the client reads as one world line), and LFs with
+// the CR only at the very end. Reading one takes about a second under the
+// sanitizers when every byte is looked at a bounded number of times, and
+// hours when each line searches on to the end of the text, so the -timeout
+// of the runs (10 s) stops a reader that went quadratic. They are read once,
 // inside the first input, where that timeout applies.
 void checkLongScripts()
 {
     constexpr std::size_t kLines = 1u << 22;
-    const std::string world = "/addworld -T'x' w c p h 1";
+    constexpr std::size_t kEvery = 1u << 18;
     for (const char* shape : {"\r\n", "\n\r"}) {
         std::string text;
         text.reserve(kLines + 1024);
+        std::size_t n = 0;
         for (std::size_t i = 0; i < kLines; ++i) {
-            if (i % (1u << 18) == 0)
-                text += world;
+            if (i % kEvery == 0)
+                text += "/addworld -T'x' w" + std::to_string(n++) + " c p h 1";
             text += shape[0];
         }
-        text += world;
+        text += "/addworld -T'x' w" + std::to_string(n++) + " c p h 1";
         text += shape[1];
         // Only the reader itself here: the plain reading above would spend
         // the time limit on its own lists.
-        const wevel::ScriptContents contents = wevel::loadScript(text);
-        FUZZ_CHECK(contents.worlds.size() == kLines / (1u << 18) + 1, "a long script loses worlds");
-        FUZZ_CHECK(contents.keptLines.size() == kLines - kLines / (1u << 18), "a long script loses blank lines");
+        const wevel::ScriptRead read = wevel::readScriptText(std::move(text));
+        if (shape[0] == '\n') {
+            FUZZ_CHECK(read.worlds.size() == n, "a long script loses worlds");
+            FUZZ_CHECK(read.worlds.back().value(wevel::WorldKey::Port) == "1\r", "a long script's last line is cut");
+        } else {
+            FUZZ_CHECK(read.worlds.size() == 1, "a line of CRs is cut into lines");
+            FUZZ_CHECK(read.worlds[0].value(wevel::WorldKey::World) == "w0", "a line of CRs loses its world");
+        }
+        FUZZ_CHECK(!read.doc.stop, "a long script stops early");
     }
 }
 

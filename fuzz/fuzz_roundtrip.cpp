@@ -1,34 +1,45 @@
-// Save then load, two ways.
+// Save, with and without changes, and the client reading back what was saved.
 //
-// 1. Arbitrary bytes as a script x: loading x, saving what was read with the
-//    real template, and loading that again gives the same settings, worlds
-//    and kept lines, and saving those gives the very same bytes:
-//    load(save(load(x))) == load(x) and save(load(save(x))) == save(x).
-//    The one case left out: a script folder holding "%%WORLDLIST%%" or
-//    "%%KEPTLINES%%" in any case. The folder is filled before those two, so
-//    it receives the world lines or the kept lines as well; that is the
-//    template's rule for text an earlier fill put in, not a loss.
+// 1. Arbitrary bytes as a script x, opened and saved with nothing changed:
+//    the very same bytes, and nothing to check before writing.
 //
-// 2. Worlds as the editor makes them and settings as the window holds them:
-//    every world the editor accepts (wevel::worldEntryProblem) reads back
-//    exactly, empty fields, flags and files included, and so do the
-//    settings. Half the worlds are cleaned here (no blank, tab, CR or LF; no
-//    name beginning with "-" or "("; no type beginning with a quote) and
-//    have complete fields; the editor must accept those.
+// 2. One change made in the window to what x read: a setting changed to
+//    another value the client takes (or the folder emptied), a world's host
+//    and port changed, a world deleted, a world added under a name the list
+//    does not have, two worlds swapped. What Save writes must read back as
+//    exactly the settings and worlds the window holds (an added world goes
+//    after the last world line, so it is looked for by its name), and a
+//    setting or a world's values changed in place leave every byte outside
+//    the one line (or the one insertion) that carries it as it was.
+//
+// 3. A new script from the real template, for worlds as the editor makes
+//    them and settings as the window holds them: every world the editor
+//    accepts (wevel::worldEntryProblem) reads back exactly, empty fields,
+//    flags and files included, and so do the settings, a folder holding
+//    placeholder text included (the template is filled in one pass, so it is
+//    written as typed); the client reads it to the end, and opening it and
+//    saving with no change gives the same bytes. The seven lines printed for
+//    the client on Save set the same settings. Half the worlds are cleaned
+//    (no blank, tab, CR or LF; no name beginning with "-" or "(" or naming
+//    the default world; no type beginning with a quote) and have complete
+//    fields; the editor must accept those.
 
 #include "FuzzCheck.h"
 
 #include "AtomicFile.h"
+#include "ScriptDocument.h"
 #include "ScriptReader.h"
 #include "ScriptWriter.h"
 #include "WorldLineCheck.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef WEVEL_TEMPLATE_FILE
@@ -37,46 +48,28 @@
 
 namespace {
 
+using wevel::SettingKey;
+using wevel::WorldKey;
+using wevel::WorldRecord;
+
 std::string g_template;
 
-constexpr wevel::WorldKey kKeys[] = {
-    wevel::WorldKey::Type, wevel::WorldKey::World,    wevel::WorldKey::Character,
-    wevel::WorldKey::Pass, wevel::WorldKey::Host,     wevel::WorldKey::Port,
-    wevel::WorldKey::UseProxy, wevel::WorldKey::UseFile};
-
-std::string save(const wevel::ScriptContents& c)
+bool sameWorld(const WorldRecord& a, const WorldRecord& b)
 {
-    return wevel::fillTemplate(g_template, c.settings, c.worlds, c.keptLines);
+    for (std::size_t k = 0; k < wevel::kWorldKeyCount; ++k)
+        if (a.value(static_cast<WorldKey>(k)) != b.value(static_cast<WorldKey>(k)))
+            return false;
+    return a.has(WorldKey::Type) == b.has(WorldKey::Type);
 }
 
-bool sameWorlds(const std::vector<wevel::WorldRecord>& a, const std::vector<wevel::WorldRecord>& b)
+bool sameWorlds(const std::vector<WorldRecord>& a, const std::vector<WorldRecord>& b)
 {
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        for (wevel::WorldKey key : kKeys)
-            if (a[i].value(key) != b[i].value(key))
-                return false;
-        if (a[i].has(wevel::WorldKey::Type) != b[i].has(wevel::WorldKey::Type))
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!sameWorld(a[i], b[i]))
             return false;
-    }
     return true;
-}
-
-void checkArbitraryScript(std::string_view x)
-{
-    const wevel::ScriptContents first = wevel::loadScript(x);
-    const std::string& folder = first.settings.scriptFolder;
-    if (fuzzref::containsIgnoringAsciiCase(folder, "%%WORLDLIST%%")
-        || fuzzref::containsIgnoringAsciiCase(folder, "%%KEPTLINES%%"))
-        return; // see the top of the file
-
-    const std::string once = save(first);
-    const wevel::ScriptContents second = wevel::loadScript(once, g_template);
-    FUZZ_CHECK(second.settings == first.settings, "the settings do not read back after a save");
-    FUZZ_CHECK(sameWorlds(second.worlds, first.worlds), "the worlds do not read back after a save");
-    FUZZ_CHECK(second.keptLines == first.keptLines, "the kept lines do not read back after a save");
-    FUZZ_CHECK(save(second) == once, "a second save differs from the first");
 }
 
 bool spoils(char c)
@@ -96,7 +89,200 @@ std::string cleanField(FuzzedDataProvider& in, std::size_t maxLength)
     return s;
 }
 
-void checkEditorWorlds(FuzzedDataProvider& in)
+std::string cleanPort(FuzzedDataProvider& in)
+{
+    return std::to_string(in.ConsumeIntegralInRange(1, 65535));
+}
+
+// A folder the window lets the user save: no line break, no backslash at the
+// end that would join the "/lcd" line to the next. The client skips the
+// blanks between "/lcd" and the folder, so a folder beginning with a blank
+// cannot be written to read back: it is left out here.
+std::string windowFolder(FuzzedDataProvider& in, std::size_t maxLength)
+{
+    std::string folder = in.ConsumeRandomLengthString(maxLength);
+    for (char& c : folder)
+        if (c == '\r' || c == '\n')
+            c = '/';
+    if (!folder.empty() && (folder[0] == ' ' || folder[0] == '\t'))
+        folder[0] = '~';
+    // Placeholder text, which a Save writes as typed.
+    static const char* const kPlaceholders[] = {"%%WORLDLIST%%", "%%scriptfolder%%", "%%Visual%%", "%%KEPTLINES%%"};
+    if (!folder.empty() && in.ConsumeBool())
+        folder.insert(in.ConsumeIntegralInRange<std::size_t>(0, folder.size()), in.PickValueInArray(kPlaceholders));
+    if (wevel::joinsNextLine(folder))
+        folder += '/'; // refused before a Save
+    return folder;
+}
+
+bool sameNameIgnoringCase(const WorldRecord& a, std::string_view name)
+{
+    return fuzzref::sameIgnoringAsciiCase(a.value(WorldKey::World), name);
+}
+
+// --- 1. No change ---
+
+void checkUnchanged(const wevel::ScriptRead& read, std::string_view x)
+{
+    FUZZ_CHECK(wevel::editedScript(read.doc, read.doc.settings, read.worlds) == x,
+               "a Save with nothing changed writes other bytes");
+    const wevel::ValuesToWrite none = wevel::valuesToWrite(read.doc, read.doc.settings, read.worlds);
+    FUZZ_CHECK(none.settings.empty() && none.worlds.empty(), "a Save with nothing changed has values to check");
+}
+
+// --- 2. One change ---
+
+// Bytes [begin, end) of x are the only ones a change may replace.
+struct Affected {
+    std::size_t begin, end;
+};
+
+void checkOnlyAffected(std::string_view x, std::string_view out, Affected a)
+{
+    FUZZ_CHECK(out.size() >= a.begin + (x.size() - a.end), "a Save drops bytes it did not change");
+    FUZZ_CHECK(out.substr(0, a.begin) == x.substr(0, a.begin), "a Save changes bytes before the changed line");
+    FUZZ_CHECK(out.substr(out.size() - (x.size() - a.end)) == x.substr(a.end),
+               "a Save changes bytes after the changed line");
+}
+
+void checkOneChange(FuzzedDataProvider& in, const wevel::ScriptRead& read, std::string_view x)
+{
+    const wevel::ScriptDocument& doc = read.doc;
+    wevel::ScriptSettings settings = doc.settings;
+    std::vector<WorldRecord> worlds = read.worlds;
+    std::optional<Affected> affected;
+    std::optional<SettingKey> changedSetting;
+    std::optional<std::size_t> changedWorld;
+    std::optional<std::string> addedName;
+
+    switch (in.ConsumeIntegralInRange(0, 4)) {
+    case 0: {
+        const auto key = static_cast<SettingKey>(in.ConsumeIntegralInRange<int>(0, wevel::kSettingCount - 1));
+        switch (key) {
+        case SettingKey::Visual: settings.visual = !settings.visual; break;
+        case SettingKey::More: settings.more = !settings.more; break;
+        case SettingKey::Redef: settings.redef = !settings.redef; break;
+        case SettingKey::ISize: {
+            static const char* const kSizes[] = {"1", "2", "3", "4", "5", "8", "12", "100"};
+            std::size_t i = in.ConsumeIntegralInRange<std::size_t>(0, std::size(kSizes) - 1);
+            if (settings.isize == kSizes[i])
+                i = (i + 1) % std::size(kSizes);
+            settings.isize = kSizes[i];
+            break;
+        }
+        case SettingKey::Matching: {
+            static const char* const kStyles[] = {"glob", "simple", "regexp", "substr"};
+            std::size_t i = in.ConsumeIntegralInRange<std::size_t>(0, std::size(kStyles) - 1);
+            if (settings.matching == kStyles[i])
+                i = (i + 1) % std::size(kStyles);
+            settings.matching = kStyles[i];
+            break;
+        }
+        case SettingKey::Folder:
+            if (!settings.scriptFolder.empty() && in.ConsumeBool()) {
+                settings.scriptFolder.clear(); // every folder line goes
+                break;
+            }
+            settings.scriptFolder = windowFolder(in, 24);
+            if (settings.scriptFolder.empty() || settings.scriptFolder == doc.settings.scriptFolder)
+                settings.scriptFolder += "x";
+            break;
+        }
+        changedSetting = key;
+        if (!settings.scriptFolder.empty() || key != SettingKey::Folder) {
+            const auto& place = doc.deciding[static_cast<std::size_t>(key)];
+            affected = place ? Affected{place->line.begin, place->line.end}
+                             : Affected{doc.firstCommand, doc.firstCommand};
+        }
+        break;
+    }
+    case 1: {
+        // A world other than the default one gets a host and a port.
+        std::vector<std::size_t> candidates;
+        for (std::size_t i = 0; i < worlds.size(); ++i)
+            if (!wevel::isDefaultWorldName(worlds[i].value(WorldKey::World)))
+                candidates.push_back(i);
+        if (candidates.empty())
+            return;
+        const std::size_t i = candidates[in.ConsumeIntegralInRange<std::size_t>(0, candidates.size() - 1)];
+        worlds[i].set(WorldKey::Host, cleanField(in, 16));
+        worlds[i].set(WorldKey::Port, cleanPort(in));
+        if (!sameWorld(worlds[i], read.worlds[i]))
+            changedWorld = i;
+        const wevel::LineSpan line = doc.worldPlaces[worlds[i].source()].last;
+        affected = Affected{line.begin, line.end};
+        break;
+    }
+    case 2:
+        if (worlds.empty())
+            return;
+        worlds.erase(worlds.begin()
+                     + static_cast<std::ptrdiff_t>(in.ConsumeIntegralInRange<std::size_t>(0, worlds.size() - 1)));
+        break;
+    case 3: {
+        std::string name = cleanField(in, 16);
+        if (name[0] == '-' || name[0] == '(')
+            name[0] = '_';
+        if (wevel::isDefaultWorldName(name))
+            name += "_";
+        while (std::any_of(worlds.begin(), worlds.end(), [&](const WorldRecord& w) { return sameNameIgnoringCase(w, name); }))
+            name += "_";
+        static const char* const kTypes[] = {"", "tiny", "lp", "tiny mush"};
+        const bool login = in.ConsumeBool();
+        WorldRecord world = wevel::makeEditorWorld(in.PickValueInArray(kTypes), name,
+                                                   login ? cleanField(in, 8) : std::string(),
+                                                   login ? cleanField(in, 8) : std::string(), cleanField(in, 16),
+                                                   cleanPort(in));
+        FUZZ_CHECK(!wevel::worldEntryProblem(world), "the editor refuses a complete world without blanks");
+        const std::size_t at = in.ConsumeIntegralInRange<std::size_t>(0, worlds.size());
+        worlds.insert(worlds.begin() + static_cast<std::ptrdiff_t>(at), std::move(world));
+        changedWorld = at;
+        addedName = name;
+        break;
+    }
+    case 4: {
+        if (worlds.size() < 2)
+            return;
+        const std::size_t i = in.ConsumeIntegralInRange<std::size_t>(0, worlds.size() - 1);
+        std::size_t j = in.ConsumeIntegralInRange<std::size_t>(0, worlds.size() - 2);
+        j += j >= i;
+        std::swap(worlds[i], worlds[j]);
+        break;
+    }
+    }
+
+    const wevel::ValuesToWrite toWrite = wevel::valuesToWrite(doc, settings, worlds);
+    FUZZ_CHECK(toWrite.settings == (changedSetting ? std::vector<SettingKey>{*changedSetting} : std::vector<SettingKey>{}),
+               "the settings to check are not the one changed");
+    FUZZ_CHECK(toWrite.worlds == (changedWorld ? std::vector<std::size_t>{*changedWorld} : std::vector<std::size_t>{}),
+               "the worlds to check are not the one changed");
+
+    const std::string out = wevel::editedScript(doc, settings, worlds);
+    const wevel::ScriptRead back = wevel::readScriptText(out);
+    FUZZ_CHECK(back.doc.settings == settings, "the settings saved do not read back");
+    if (addedName) {
+        std::vector<WorldRecord> others;
+        std::size_t found = 0;
+        for (const WorldRecord& w : back.worlds) {
+            if (sameNameIgnoringCase(w, *addedName)) {
+                ++found;
+                FUZZ_CHECK(sameWorld(w, worlds[*changedWorld]), "an added world reads back otherwise");
+            } else {
+                others.push_back(w);
+            }
+        }
+        FUZZ_CHECK(found == 1, "an added world does not read back once");
+        FUZZ_CHECK(sameWorlds(others, read.worlds), "adding a world changes the others");
+    } else {
+        FUZZ_CHECK(sameWorlds(back.worlds, worlds), "the worlds saved do not read back");
+    }
+    if (affected)
+        checkOnlyAffected(x, out, *affected);
+}
+
+// --- 3. A new script ---
+
+void checkNewScript(FuzzedDataProvider& in)
 {
     wevel::ScriptSettings settings;
     settings.visual = in.ConsumeBool();
@@ -106,17 +292,9 @@ void checkEditorWorlds(FuzzedDataProvider& in)
                                       : std::to_string(in.ConsumeIntegralInRange(1, 99999));
     static const char* const kStyles[] = {"glob", "simple", "regexp", "substr"};
     settings.matching = in.PickValueInArray(kStyles);
-    settings.scriptFolder = in.ConsumeRandomLengthString(64);
-    for (char& c : settings.scriptFolder)
-        if (c == '\r' || c == '\n')
-            c = '/';
-    if (wevel::joinsNextLine(settings.scriptFolder))
-        settings.scriptFolder += '/'; // refused before a Save
-    if (fuzzref::containsIgnoringAsciiCase(settings.scriptFolder, "%%WORLDLIST%%")
-        || fuzzref::containsIgnoringAsciiCase(settings.scriptFolder, "%%KEPTLINES%%"))
-        return; // see the top of the file
+    settings.scriptFolder = windowFolder(in, 64);
 
-    std::vector<wevel::WorldRecord> worlds;
+    std::vector<WorldRecord> worlds;
     const int count = in.ConsumeIntegralInRange(0, 8);
     for (int n = 0; n < count && in.remaining_bytes() > 0; ++n) {
         const bool cleaned = in.ConsumeBool();
@@ -128,35 +306,58 @@ void checkEditorWorlds(FuzzedDataProvider& in)
                 f[0][0] = '_';
             if (f[1][0] == '-' || f[1][0] == '(')
                 f[1][0] = '_';
-            if (f[1] == "default")
-                f[1] = "Default";
+            if (wevel::isDefaultWorldName(f[1]))
+                f[1] += '_';
         }
         static const char* const kFlags[] = {"", "-p", "-x", "-pe -s10.0.0.1"};
         const std::string flags = kFlags[in.ConsumeIntegralInRange(0, 3)];
         const std::string file = in.ConsumeBool() ? cleanField(in, 24) : std::string();
 
-        wevel::WorldRecord world = wevel::makeEditorWorld(f[0], f[1], f[2], f[3], f[4], f[5]);
+        WorldRecord world = wevel::makeEditorWorld(f[0], f[1], f[2], f[3], f[4], f[5]);
         if (!flags.empty())
-            world.set(wevel::WorldKey::UseProxy, flags);
+            world.set(WorldKey::UseProxy, flags);
         if (!file.empty())
-            world.set(wevel::WorldKey::UseFile, file);
+            world.set(WorldKey::UseFile, file);
         const bool accepted = !wevel::worldEntryProblem(world).has_value();
         if (cleaned)
             FUZZ_CHECK(accepted, "the editor refuses a complete world without blanks or line breaks");
-        if (accepted)
-            worlds.push_back(world);
+        // The client keeps one world per name, in any case; the window warns
+        // of a second one.
+        const bool named = std::any_of(worlds.begin(), worlds.end(),
+                                       [&](const WorldRecord& w) { return sameNameIgnoringCase(w, f[1]); });
+        if (accepted && !named)
+            worlds.push_back(std::move(world));
     }
 
     const std::string script = wevel::fillTemplate(g_template, settings, worlds);
-    const wevel::ScriptContents back = wevel::loadScript(script, g_template);
-    FUZZ_CHECK(back.settings == settings, "the settings do not read back");
+    const wevel::ScriptRead back = wevel::readScriptText(script);
+    FUZZ_CHECK(back.doc.settings == settings, "the settings do not read back");
     FUZZ_CHECK(sameWorlds(back.worlds, worlds), "an accepted world does not read back");
-    FUZZ_CHECK(back.keptLines.empty(), "a saved world or setting is read as a line of the user's");
+    FUZZ_CHECK(!back.doc.stop && back.doc.readEnd == script.size(), "the client stops in a new script");
+    if (settings.scriptFolder.empty()) {
+        // No "/lcd" alone either, which would print the folder at every start.
+        std::size_t lineStart = 0;
+        for (std::size_t i = 0; i <= script.size(); ++i) {
+            if (i < script.size() && script[i] != '\n')
+                continue;
+            const std::string_view line = std::string_view(script).substr(lineStart, i - lineStart);
+            FUZZ_CHECK(!fuzzref::sameIgnoringAsciiCase(line, "/lcd ") && !fuzzref::sameIgnoringAsciiCase(line, "/lcd"),
+                       "a new script without a folder has an /lcd line");
+            lineStart = i + 1;
+        }
+    } else {
+        // As typed, placeholder text and all.
+        FUZZ_CHECK(script.find("\n/lcd " + settings.scriptFolder + "\n") != std::string::npos,
+                   "the folder is not written as typed");
+    }
+    FUZZ_CHECK(wevel::editedScript(back.doc, back.doc.settings, back.worlds) == script,
+               "a new script saved with nothing changed writes other bytes");
 
     // The commands printed for the client on Save say the same as the file.
-    const wevel::ScriptContents announced = wevel::loadScript(wevel::channelLines(settings));
-    FUZZ_CHECK(announced.settings == settings, "the client commands do not read back");
+    const wevel::ScriptRead announced = wevel::readScriptText(wevel::channelLines(settings));
+    FUZZ_CHECK(announced.doc.settings == settings, "the client commands do not read back");
     FUZZ_CHECK(announced.worlds.empty(), "the client commands hold a world");
+    FUZZ_CHECK(!announced.doc.stop, "the client stops in its own commands");
 }
 
 } // namespace
@@ -172,8 +373,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    checkArbitraryScript(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view x(reinterpret_cast<const char*>(data), size);
+    const wevel::ScriptRead read = wevel::readScriptText(std::string(x));
+    checkUnchanged(read, x);
+    // The change is chosen by the input's last bytes; the new script's
+    // values come from its first.
     FuzzedDataProvider in(data, size);
-    checkEditorWorlds(in);
+    checkOneChange(in, read, x);
+    checkNewScript(in);
     return 0;
 }

@@ -1,25 +1,23 @@
 // Arbitrary template text and arbitrary values into wevel::fillTemplate,
-// compared with a plain replace-all written out here. The placeholders are
-// filled one after another in the order VISUAL, ISIZE, MORE, REDEF,
-// DEFMATCH, SCRIPTFOLDER; each fill runs left to right over the whole
-// current text, ignores ASCII case, takes non-overlapping matches and does
-// not search what it has just put in. WORLDLIST and KEPTLINES are filled
-// last, together, in one pass from left to right: whichever of the two comes
-// first is replaced, and neither the world lines nor the kept lines are
-// searched.
+// compared with a plain fill written out here. When the folder is empty,
+// every template line that is exactly "/lcd %%SCRIPTFOLDER%%" (in any case,
+// perhaps with a CR before its LF) is left out. Then the placeholders
+// VISUAL, ISIZE, MORE, REDEF, DEFMATCH, SCRIPTFOLDER and WORLDLIST, in any
+// ASCII case, are filled in one pass from left to right: at each byte the
+// first placeholder that occurs there is replaced, and what it is replaced
+// by is never searched.
 //
 // Beyond equal output, two things are checked:
 // - No placeholder is left standing in text that came from the template
-//   unchanged: every one there had its turn to be filled.
+//   unchanged: the one pass looked at every byte of it.
 // - When the values hold no '%' (the world lines may hold any '%' but no
-//   placeholder, since nothing searches them) and the template cannot form a
-//   placeholder across the edge of a filled value, nothing placeholder-like
-//   remains at all. "Cannot form" is checked conservatively: every '%' of the
-//   template lies in a placeholder, no two placeholders overlap or touch, and
-//   between two of them there is at least one byte that is no ASCII letter.
-//   Then every "%%" pair in the text is the head or the tail of an unfilled
-//   placeholder, and a tail is never followed by a letter, so each fill can
-//   only match the placeholders the template itself holds.
+//   placeholder) and the template cannot form a placeholder across the edge
+//   of a filled value, nothing placeholder-like remains at all. "Cannot
+//   form" is checked conservatively: every '%' of the template lies in a
+//   placeholder, no two placeholders overlap or touch, and between two of
+//   them there is at least one byte that is no ASCII letter.
+// replaceAllIgnoreCase, which the placeholders do not reach with a needle
+// that starts with a letter, is checked against a plain replace-all too.
 
 #include "FuzzCheck.h"
 
@@ -35,9 +33,9 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kPlaceholders = {
-    "%%VISUAL%%",   "%%ISIZE%%",        "%%MORE%%",      "%%REDEF%%",
-    "%%DEFMATCH%%", "%%SCRIPTFOLDER%%", "%%WORLDLIST%%", "%%KEPTLINES%%"};
+constexpr std::array<std::string_view, 7> kPlaceholders = {
+    "%%VISUAL%%",   "%%ISIZE%%",        "%%MORE%%",     "%%REDEF%%",
+    "%%DEFMATCH%%", "%%SCRIPTFOLDER%%", "%%WORLDLIST%%"};
 
 // Where a byte of the filled text came from: the template (fill == -1, at
 // `offset`), or the value put in by the fill with that index.
@@ -51,9 +49,32 @@ struct Traced {
     std::vector<Origin> origin;
 };
 
-// Fills the placeholders with indexes from `fill` to `lastFill` in one pass:
-// at each byte the first of them that occurs there is replaced.
-void referenceFill(Traced& t, int fill, int lastFill, const std::vector<std::string_view>& values)
+// The template without its "/lcd %%SCRIPTFOLDER%%" lines, for an empty
+// folder: a bare "/lcd" would make the client print its folder at every start.
+Traced withoutFolderLines(const Traced& t)
+{
+    Traced out;
+    std::size_t start = 0;
+    while (start < t.text.size()) {
+        std::size_t end = t.text.find('\n', start);
+        end = end == std::string::npos ? t.text.size() : end + 1;
+        std::string_view content = std::string_view(t.text).substr(start, end - start);
+        if (!content.empty() && content.back() == '\n')
+            content.remove_suffix(1);
+        if (!content.empty() && content.back() == '\r')
+            content.remove_suffix(1);
+        if (!fuzzref::sameIgnoringAsciiCase(content, "/lcd %%SCRIPTFOLDER%%")) {
+            out.text.append(t.text, start, end - start);
+            out.origin.insert(out.origin.end(), t.origin.begin() + static_cast<std::ptrdiff_t>(start),
+                              t.origin.begin() + static_cast<std::ptrdiff_t>(end));
+        }
+        start = end;
+    }
+    return out;
+}
+
+// One pass: at each byte the first placeholder that occurs there is replaced.
+Traced referenceFill(const Traced& t, const std::vector<std::string_view>& values)
 {
     Traced out;
     out.text.reserve(t.text.size());
@@ -61,9 +82,9 @@ void referenceFill(Traced& t, int fill, int lastFill, const std::vector<std::str
     std::size_t i = 0;
     while (i < t.text.size()) {
         int found = -1;
-        for (int f = fill; f <= lastFill && found < 0; ++f)
-            if (fuzzref::occursAt(t.text, i, kPlaceholders[static_cast<std::size_t>(f)]))
-                found = f;
+        for (std::size_t f = 0; f < kPlaceholders.size() && found < 0; ++f)
+            if (fuzzref::occursAt(t.text, i, kPlaceholders[f]))
+                found = static_cast<int>(f);
         if (found >= 0) {
             const std::string_view value = values[static_cast<std::size_t>(found)];
             out.text.append(value);
@@ -76,7 +97,7 @@ void referenceFill(Traced& t, int fill, int lastFill, const std::vector<std::str
             ++i;
         }
     }
-    t = std::move(out);
+    return out;
 }
 
 // The same replace-all for any needle; an empty one matches nowhere.
@@ -98,10 +119,10 @@ std::string referenceReplaceAll(std::string_view text, std::string_view needle,
     return out;
 }
 
-// The world line: flags, the type quoted by a quote it does not hold (bare
-// when it holds both), the five fields, a file; a blank after a closing
-// backslash that would join the line to the next. Every record here holds
-// every key, so every line has its type flag.
+// The world line: flags, the type (when the record has one, or a non-empty
+// one) quoted by a quote it does not hold (bare when it holds both), "--"
+// before a name that begins with "-", the five fields, a file; a blank after
+// a closing backslash that would join the line to the next.
 std::string referenceWorldLine(const wevel::WorldRecord& w)
 {
     using K = wevel::WorldKey;
@@ -109,11 +130,16 @@ std::string referenceWorldLine(const wevel::WorldRecord& w)
     if (!w.value(K::UseProxy).empty())
         line += std::string(w.value(K::UseProxy)) + " ";
     const std::string type(w.value(K::Type));
-    const std::string quote = type.find('\'') == std::string::npos   ? "'"
-                              : type.find('"') == std::string::npos ? "\""
-                                                                     : "";
-    line += "-T" + quote + type + quote + " " + std::string(w.value(K::World)) + " " +
-            std::string(w.value(K::Character)) + " " + std::string(w.value(K::Pass)) + " " +
+    if (w.has(K::Type) || !type.empty()) {
+        const std::string quote = type.find('\'') == std::string::npos   ? "'"
+                                  : type.find('"') == std::string::npos ? "\""
+                                                                         : "";
+        line += "-T" + quote + type + quote + " ";
+    }
+    const std::string name(w.value(K::World));
+    if (!name.empty() && name[0] == '-')
+        line += "-- ";
+    line += name + " " + std::string(w.value(K::Character)) + " " + std::string(w.value(K::Pass)) + " " +
             std::string(w.value(K::Host)) + " " + std::string(w.value(K::Port));
     if (!w.value(K::UseFile).empty())
         line += " " + std::string(w.value(K::UseFile));
@@ -170,8 +196,9 @@ bool placeholdersStandApart(std::string_view tpl)
 
 // The template: the rest of the input, taken as it is, or (when `expand`)
 // with "\x01 b" standing for a placeholder, so the fuzzer reaches
-// placeholder-rich templates quickly: b % 9 picks the placeholder (8 gives a
-// literal "\x01"), and bits of b pick lower case for some of its letters.
+// placeholder-rich templates quickly: b % 9 picks the placeholder, 7 gives
+// the folder's "/lcd" line and 8 a literal "\x01"; bits of b pick lower
+// case for some of its letters.
 std::string makeTemplate(std::string raw, bool expand)
 {
     if (!expand)
@@ -187,10 +214,10 @@ std::string makeTemplate(std::string raw, bool expand)
             out.push_back('\x01');
             continue;
         }
-        std::string p(kPlaceholders[b % 9]);
+        std::string p = b % 9 == 7 ? "/lcd %%SCRIPTFOLDER%%" : std::string(kPlaceholders[b % 9]);
         for (std::size_t k = 0; k < p.size(); ++k)
             if (isAsciiLetter(p[k]) && ((b / 9) & (1u << (k % 5))))
-                p[k] = static_cast<char>(p[k] - 'A' + 'a');
+                p[k] = static_cast<char>(p[k] ^ 0x20);
         out += p;
     }
     return out;
@@ -213,19 +240,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<wevel::WorldRecord> worlds;
     const int count = in.ConsumeIntegralInRange(0, 4);
     for (int n = 0; n < count; ++n) {
+        // A record without a type (the editor's, when the type is left
+        // empty) or with every key.
+        const bool typed = in.ConsumeBool();
         std::array<std::string, wevel::kWorldKeyCount> v;
         for (std::string& s : v)
             s = in.ConsumeRandomLengthString(16);
-        worlds.push_back(wevel::WorldRecord({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]}));
+        if (!typed)
+            v[0].clear();
+        worlds.push_back(wevel::WorldRecord({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]},
+                                            typed ? wevel::WorldRecord::kAllKeys : 0xfe));
     }
-    const std::string kept = in.ConsumeRandomLengthString(32);
     // Any needle for replaceAllIgnoreCase itself: the seven placeholders all
     // start with '%', so fillTemplate alone never reaches its letter search.
     const std::string needle = in.ConsumeRandomLengthString(12);
     const bool expand = in.ConsumeBool();
     const std::string tpl = makeTemplate(in.ConsumeRemainingBytesAsString(), expand);
 
-    const std::string filled = wevel::fillTemplate(tpl, settings, worlds, kept);
+    const std::string filled = wevel::fillTemplate(tpl, settings, worlds);
 
     std::string worldText;
     for (const wevel::WorldRecord& w : worlds)
@@ -233,16 +265,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string_view> values = {
         settings.visual ? "on" : "off", settings.isize,        settings.more ? "on" : "off",
         settings.redef ? "on" : "off",  settings.matching,     settings.scriptFolder,
-        worldText,                      kept};
+        worldText};
 
-    Traced expected{tpl, {}};
+    Traced traced{tpl, {}};
     for (std::size_t k = 0; k < tpl.size(); ++k)
-        expected.origin.push_back({-1, k});
-    for (int fill = 0; fill < 6; ++fill)
-        referenceFill(expected, fill, fill, values);
-    referenceFill(expected, 6, 7, values);
+        traced.origin.push_back({-1, k});
+    if (settings.scriptFolder.empty())
+        traced = withoutFolderLines(traced);
+    const Traced expected = referenceFill(traced, values);
 
-    FUZZ_CHECK(filled == expected.text, "fillTemplate differs from the plain replace-all");
+    FUZZ_CHECK(filled == expected.text, "fillTemplate differs from the plain fill");
     FUZZ_CHECK(wevel::worldLines(worlds) == worldText, "the world lines differ from their format");
 
     // No placeholder survives inside unchanged template text.
@@ -265,8 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(replaced == referenceReplaceAll(tpl, needle, settings.matching),
                "replaceAllIgnoreCase differs from the plain replace-all");
 
-    bool valuesPlain = !holdsPlaceholder(worldText) && !holdsPlaceholder(kept);
-    for (std::size_t fill = 0; fill + 2 < values.size(); ++fill)
+    bool valuesPlain = !holdsPlaceholder(worldText);
+    for (std::size_t fill = 0; fill + 1 < values.size(); ++fill)
         valuesPlain = valuesPlain && values[fill].find('%') == std::string_view::npos;
     if (valuesPlain && placeholdersStandApart(tpl))
         FUZZ_CHECK(!holdsPlaceholder(filled), "placeholder text remains after filling");

@@ -362,6 +362,20 @@ TEST(ReadScript, StopsAtTheFirstLineThatIsNoCommand)
     EXPECT_EQ(none.doc.readEnd, none.doc.text.size());
 }
 
+// A lone "\" joined to an empty line is a command of nothing: it does not
+// begin with "/", so the client reads nothing from there on.
+TEST(ReadScript, StopsAtABackslashJoinedToNothing)
+{
+    const ScriptRead r = readScriptText("/more on\n \\\n\n/isize 5\n/addworld W h 1\n");
+    ASSERT_TRUE(r.doc.stop);
+    EXPECT_EQ(r.doc.stop->lineNumber, 2u);
+    EXPECT_EQ(r.doc.stop->text, " \\");
+    EXPECT_EQ(r.doc.readEnd, 9u);
+    EXPECT_TRUE(r.doc.settings.more);
+    EXPECT_EQ(r.doc.settings.isize, "3");
+    EXPECT_TRUE(r.worlds.empty());
+}
+
 TEST(ReadScript, ManyBlanksAfterCommandAreAWorldLineWithoutName)
 {
     const std::string line = "/addworld" + std::string(100000, ' ') + "\n";

@@ -124,6 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ScriptSettings& s, auto&) { s.scriptFolder = "~/new"; },
                  "/load a.wvl\n/lcd ~/new\n/load b.wvl\n"},
         EditCase{"folderAfterBareCd", "/cd\n", [](ScriptSettings& s, auto&) { s.scriptFolder = "/srv"; }, "/cd /srv\n"},
+        EditCase{"folderAfterBareCdAndItsBlanks", "/cd \t\n/x\n",
+                 [](ScriptSettings& s, auto&) { s.scriptFolder = "/srv"; }, "/cd \t /srv\n/x\n"},
         EditCase{"folderEmptiedRemovesItsLines", "/lcd /a\n/def x = y\n/cd /b\n",
                  [](ScriptSettings& s, auto&) { s.scriptFolder.clear(); }, "/def x = y\n"},
         EditCase{"folderHoldingAPlaceholderAsTyped", "/lcd /a\n",
