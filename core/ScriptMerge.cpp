@@ -72,6 +72,7 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
     std::vector<char> kept(baseCount, 0);
     std::vector<WorldRecord> added;
     std::vector<std::size_t> movedOrder; // where the window's kept worlds now are, in the window's order
+    std::vector<std::uint32_t> keptOrder; // the window's kept worlds, in its order
     for (const WorldRecord& w : mineWorlds) {
         const std::uint32_t s = w.source();
         if (s >= baseCount || kept[s] || !read[s]) {
@@ -80,6 +81,7 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
             continue;
         }
         kept[s] = 1;
+        keptOrder.push_back(s);
         const std::optional<std::size_t> t = whereNow(s);
         const bool mineChanged = !(w == *read[s]);
         if (!t) {
@@ -131,8 +133,8 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
         removed[*t] = 1;
     }
     // Worlds the window moved keep the window's order among themselves, in
-    // the places they have in theirs.
-    if (!std::is_sorted(movedOrder.begin(), movedOrder.end())) {
+    // the places they have in theirs; if the window moved none, theirs stays.
+    if (!std::is_sorted(keptOrder.begin(), keptOrder.end())) {
         std::vector<std::size_t> places = movedOrder;
         std::sort(places.begin(), places.end());
         std::vector<WorldRecord> inOrder;

@@ -23,7 +23,7 @@ namespace {
 
 const std::string kFormer = "; mine\n/visual on\n/addworld Alpha alice pw1 alpha.example.org 4000\n";
 const std::string kTheirLine = "/addworld Theirs tom pw9 their.example.org 4100\n";
-const std::string kOverwriteQuestion = "question: Overwrite a script changed by another program?\n";
+const std::string kBothChangedQuestion = "question: Changed by another program too\n";
 
 std::set<std::string> entriesOf(const std::string& folder)
 {
@@ -62,8 +62,9 @@ void PrintTo(const TwoWindowsCase& c, std::ostream* os)
 class TwoWindows : public ::testing::TestWithParam<TwoWindowsCase> {};
 
 // The first window's Save holds the lock; the second one's waits for it,
-// then finds the first one's script on disk and asks before replacing it.
-// Neither window's change is lost without the user being asked.
+// then finds the first one's script on disk. Both changed the script
+// folder, so it asks which to keep ("go ahead" keeps its own). Neither
+// window's change is lost without the user being asked.
 TEST_P(TwoWindows, SecondWaitsForTheLockThenAsksAboutTheFirstOnesScript)
 {
     const TwoWindowsCase& c = GetParam();
@@ -109,7 +110,7 @@ TEST_P(TwoWindows, SecondWaitsForTheLockThenAsksAboutTheFirstOnesScript)
 
     const int secondStatus = second.wait();
     EXPECT_EQ(count(second.err(), "question: "), 1u) << second.err();
-    EXPECT_NE(second.err().find(kOverwriteQuestion), std::string::npos) << second.err();
+    EXPECT_NE(second.err().find(kBothChangedQuestion), std::string::npos) << second.err();
     if (c.goAhead) {
         ASSERT_TRUE(exitedWith(secondStatus, 0)) << ChildProcess::describe(secondStatus) << "\n" << second.err();
         EXPECT_EQ(countLines(second.out()), 7u);
@@ -183,8 +184,7 @@ struct OutsideChange {
     const char* name;
     bool scriptAtStart;        // the window opens on a script, or on none
     void (*change)(const std::string& script);
-    bool asked;                // the Save stops and asks about the other version
-    bool goAhead;              // the answer
+    bool retried;              // the Save stops at the rename and is made again
     bool named = false;        // named temporaries, as without O_TMPFILE
 };
 
@@ -221,9 +221,11 @@ class AtTheRename : public ::testing::TestWithParam<OutsideChange> {};
 
 // Another program writes the script after the window's Save read it for
 // the backup and wrote the new one: the check right before the rename
-// finds it, nothing is replaced, and the Save asks as it asks about a
-// script changed while the window was open.
-TEST_P(AtTheRename, ScriptChangedDuringTheSaveIsNotReplacedUnasked)
+// finds it, nothing is replaced, and the Save is made again on the other
+// program's version, with the window's change (the folder) merged in and
+// the other program's line kept. Nothing was changed on both sides, so
+// nothing is asked.
+TEST_P(AtTheRename, ScriptChangedDuringTheSaveIsMergedNotReplaced)
 {
     const OutsideChange& c = GetParam();
     ScratchDir home;
@@ -232,8 +234,7 @@ TEST_P(AtTheRename, ScriptChangedDuringTheSaveIsNotReplacedUnasked)
         writeFile(script, kFormer);
 
     SpawnOptions options = waitingHarness(home.path());
-    options.args.insert(options.args.end(), {"--report", "--pause-before-rename", "--folder", "/mine", "--answer",
-                                             c.goAhead ? "go-ahead" : "back"});
+    options.args.insert(options.args.end(), {"--report", "--pause-before-rename", "--folder", "/mine"});
     if (c.named)
         options.args.push_back("--named-temporaries");
     ChildProcess child(harnessPath(), options);
@@ -243,50 +244,33 @@ TEST_P(AtTheRename, ScriptChangedDuringTheSaveIsNotReplacedUnasked)
     c.change(script);
     const std::string theirs = exists(script) ? readFile(script) : std::string();
     ASSERT_TRUE(child.sendByte());
-    if (c.asked && c.goAhead) {
-        // Saved again once the user agreed; the second rename goes through.
+    if (c.retried) {
         ASSERT_TRUE(child.readStderrUntil("before rename\n", 2)) << child.err();
         ASSERT_TRUE(child.sendByte());
     }
     const int status = child.wait();
 
     EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
-    if (!c.asked) {
-        EXPECT_EQ(count(child.err(), "question: "), 0u) << child.err();
-        ASSERT_TRUE(exitedWith(status, 0)) << ChildProcess::describe(status) << "\n" << child.err();
-        EXPECT_NE(readFile(script).find("\n/lcd /mine\n"), std::string::npos);
-        return;
-    }
-    EXPECT_EQ(count(child.err(), "question: "), 1u) << child.err();
-    EXPECT_NE(child.err().find(kOverwriteQuestion), std::string::npos) << child.err();
-    if (c.goAhead) {
-        ASSERT_TRUE(exitedWith(status, 0)) << ChildProcess::describe(status) << "\n" << child.err();
-        EXPECT_EQ(countLines(child.out()), 7u);
-        EXPECT_NE(readFile(script).find("\n/lcd /mine\n"), std::string::npos);
-        EXPECT_EQ(readFile(script + ".bak"), theirs) << "the other program's version is not the backup";
-    } else {
-        EXPECT_TRUE(exitedWith(status, harness::kStillOpen)) << ChildProcess::describe(status) << "\n" << child.err();
-        EXPECT_EQ(child.out(), "");
-        EXPECT_EQ(readFile(script), theirs) << "the other program's version was replaced";
-        if (c.scriptAtStart) {
-            EXPECT_EQ(readFile(script + ".bak"), kFormer);
-        } else {
-            EXPECT_FALSE(exists(script + ".bak"));
-        }
+    EXPECT_EQ(count(child.err(), "question: "), 0u) << child.err();
+    ASSERT_TRUE(exitedWith(status, 0)) << ChildProcess::describe(status) << "\n" << child.err();
+    EXPECT_EQ(countLines(child.out()), 7u);
+    const std::string saved = readFile(script);
+    EXPECT_NE(saved.find("/lcd /mine\n"), std::string::npos) << saved;
+    if (!theirs.empty()) {
+        EXPECT_NE(saved.find(kTheirLine), std::string::npos) << "the other program's line was lost:\n" << saved;
+        EXPECT_EQ(readFile(script + ".bak"), theirs) << "the backup is not the script as it was just before";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AtTheRename,
-    ::testing::Values(OutsideChange{"AppendedGoBack", true, appendTheirLine, true, false},
-                      OutsideChange{"AppendedGoBackNamed", true, appendTheirLine, true, false, true},
-                      OutsideChange{"AppendedOverwrite", true, appendTheirLine, true, true},
-                      OutsideChange{"ReplacedByRenameGoBack", true, replaceByRename, true, false},
+    ::testing::Values(OutsideChange{"Appended", true, appendTheirLine, true},
+                      OutsideChange{"AppendedNamed", true, appendTheirLine, true, true},
+                      OutsideChange{"ReplacedByRename", true, replaceByRename, true},
                       // Nobody's work is lost by writing a removed script anew.
-                      OutsideChange{"RemovedIsWrittenAnew", true, removeScript, false, false},
-                      OutsideChange{"CreatedGoBack", false, createScript, true, false},
-                      OutsideChange{"CreatedGoBackNamed", false, createScript, true, false, true},
-                      OutsideChange{"CreatedOverwrite", false, createScript, true, true}),
+                      OutsideChange{"RemovedIsWrittenAnew", true, removeScript, false},
+                      OutsideChange{"Created", false, createScript, true},
+                      OutsideChange{"CreatedNamed", false, createScript, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,90 @@
+// The window's changes merged into a script another program changed: what
+// only one side changed goes in, what both changed is listed and decided.
+
+#include "ScriptDocument.h"
+#include "ScriptMerge.h"
+#include "ScriptReader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace wevel;
+
+namespace {
+
+struct MergeCase {
+    const char* name;
+    std::string base;
+    std::function<void(ScriptSettings&, std::vector<WorldRecord>&)> mine;
+    std::string theirs;
+    std::string expectedMine;   // the script saved keeping mine where both changed
+    std::string expectedTheirs; // the same keeping theirs
+    std::size_t conflicts;
+};
+
+class MergeTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeTest, AppliesTheWindowsChangesToTheirVersion)
+{
+    const MergeCase& c = GetParam();
+    ScriptRead base = readScriptText(c.base);
+    ScriptSettings settings = base.doc.settings;
+    c.mine(settings, base.worlds);
+    const ScriptRead theirs = readScriptText(c.theirs);
+    for (ConflictChoice choice : {ConflictChoice::Mine, ConflictChoice::Theirs}) {
+        const MergedScript merged = mergeChanges(base.doc, settings, base.worlds, theirs, choice);
+        EXPECT_EQ(merged.conflicts.size(), c.conflicts);
+        EXPECT_EQ(editedScript(theirs.doc, merged.settings, merged.worlds),
+                  choice == ConflictChoice::Mine ? c.expectedMine : c.expectedTheirs)
+            << (choice == ConflictChoice::Mine ? "keeping mine" : "keeping theirs");
+    }
+}
+
+void setPort(std::vector<WorldRecord>& w, std::size_t i, std::string_view port)
+{
+    w[i].set(WorldKey::Port, port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merges, MergeTest,
+    ::testing::Values(
+        MergeCase{"nothingMineTakesTheirs", "/more on\n/addworld A h 1\n", [](auto&, auto&) {},
+                  "/more off\n/addworld A h 1\n/def x = y\n", "/more off\n/addworld A h 1\n/def x = y\n",
+                  "/more off\n/addworld A h 1\n/def x = y\n", 0},
+        MergeCase{"separateSettingsBothKept", "/more on\n/isize 2\n", [](ScriptSettings& s, auto&) { s.isize = "4"; },
+                  "/more off\n/isize 2\n; theirs\n", "/more off\n/isize 4\n; theirs\n", "/more off\n/isize 4\n; theirs\n",
+                  0},
+        MergeCase{"sameSettingSameValueIsNoConflict", "/isize 2\n", [](ScriptSettings& s, auto&) { s.isize = "4"; },
+                  "/set isize=4\n", "/set isize=4\n", "/set isize=4\n", 0},
+        MergeCase{"sameSettingBothWays", "/isize 2\n", [](ScriptSettings& s, auto&) { s.isize = "4"; }, "/isize 5\n",
+                  "/isize 4\n", "/isize 5\n", 1},
+        MergeCase{"worldEditedHereTheirsUntouched", "/addworld A h 1\n/addworld B h 2\n",
+                  [](auto&, std::vector<WorldRecord>& w) { setPort(w, 1, "7"); },
+                  "/addworld B h 2\n/addworld A h 1\n", "/addworld B   h 7\n/addworld A h 1\n",
+                  "/addworld B   h 7\n/addworld A h 1\n", 0},
+        MergeCase{"worldEditedOnBothSides", "/addworld A h 1\n", [](auto&, std::vector<WorldRecord>& w) { setPort(w, 0, "7"); },
+                  "/addworld a h 9\n", "/addworld A   h 7\n", "/addworld a h 9\n", 1},
+        MergeCase{"deletedHereChangedThere", "/addworld A h 1\n/addworld B h 2\n",
+                  [](auto&, std::vector<WorldRecord>& w) { w.erase(w.begin()); }, "/addworld A h 8\n/addworld B h 2\n",
+                  "/addworld B h 2\n", "/addworld A h 8\n/addworld B h 2\n", 1},
+        MergeCase{"deletedHereUntouchedThere", "/addworld A h 1\n/addworld B h 2\n",
+                  [](auto&, std::vector<WorldRecord>& w) { w.erase(w.begin()); }, "; new\n/addworld A h 1\n/addworld B h 2\n",
+                  "; new\n/addworld B h 2\n", "; new\n/addworld B h 2\n", 0},
+        MergeCase{"changedHereDeletedThere", "/addworld A h 1\n/addworld B h 2\n",
+                  [](auto&, std::vector<WorldRecord>& w) { setPort(w, 0, "7"); }, "/addworld B h 2\n",
+                  "/addworld B h 2\n/addworld A   h 7\n", "/addworld B h 2\n", 1},
+        MergeCase{"addedHereAfterTheirLastWorld", "/addworld A h 1\n",
+                  [](auto&, std::vector<WorldRecord>& w) { w.push_back(makeEditorWorld("", "N", "", "", "hn", "3")); },
+                  "/addworld A h 1\n/addworld T h 2\n/load x.wvl\n", "/addworld A h 1\n/addworld T h 2\n/addworld N   hn 3\n/load x.wvl\n",
+                  "/addworld A h 1\n/addworld T h 2\n/addworld N   hn 3\n/load x.wvl\n", 0},
+        MergeCase{"movedHereInTheirPlaces", "/addworld A h 1\n/addworld B h 2\n",
+                  [](auto&, std::vector<WorldRecord>& w) { std::swap(w[0], w[1]); },
+                  "/addworld A h 1\n; theirs\n/addworld B h 2\n/addworld C h 3\n",
+                  "/addworld B h 2\n; theirs\n/addworld A h 1\n/addworld C h 3\n",
+                  "/addworld B h 2\n; theirs\n/addworld A h 1\n/addworld C h 3\n", 0}),
+    [](const auto& info) { return info.param.name; });
+
+} // namespace
