@@ -580,7 +580,9 @@ WevelConfController::askAboutConflicts(const std::vector<wevel::MergeConflict>& 
                        "go into its version as they are; these were changed on both sides:")
                         .arg(path),
                     QMessageBox::Cancel, this);
-    box.setInformativeText(QStringLiteral("\u2022 ") + lines.join(QStringLiteral("\n\u2022 ")) + QStringLiteral("\n\n")
+    const QString bullet = QString(QChar(0x2022)) + QLatin1Char(' ');
+    const QString paragraph(2, QLatin1Char('\n'));
+    box.setInformativeText(bullet + lines.join(QLatin1Char('\n') + bullet) + paragraph
                            + tr("Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops this "
                                 "window's changes and shows the script as it is now. The version on disk is "
                                 "kept as %1.bak either way.")

@@ -36,22 +36,6 @@
         <translation>Nicht gespeichert: wevelconf meldet: %1. %2 wurde nicht geändert. Beheben Sie die Ursache und speichern Sie erneut, oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
     </message>
     <message>
-        <source>Overwrite a script changed by another program?</source>
-        <translation>Ein von einem anderen Programm geändertes Skript überschreiben?</translation>
-    </message>
-    <message>
-        <source>%1 has been changed by another program since wevelconf read it.
-
-Overwrite replaces it with what this window shows, and keeps the other version as %1.bak.</source>
-        <translation>%1 wurde von einem anderen Programm geändert, seit wevelconf es gelesen hat.
-
-Überschreiben ersetzt es durch das, was dieses Fenster zeigt, und behält die andere Fassung als %1.bak.</translation>
-    </message>
-    <message>
-        <source>&amp;Overwrite</source>
-        <translation>&amp;Überschreiben</translation>
-    </message>
-    <message>
         <source>Replace a read-only script?</source>
         <translation>Ein schreibgeschütztes Skript ersetzen?</translation>
     </message>
@@ -297,6 +281,81 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     <message>
         <source>Not saved: the folder %1 does not exist, so %2 cannot be written (%3). Check that HOME names your home folder, or create the folder, then save again; or Cancel to quit without saving.</source>
         <translation>Nicht gespeichert: Der Ordner %1 existiert nicht, daher kann %2 nicht geschrieben werden (%3). Prüfen Sie, ob HOME Ihren Persönlichen Ordner nennt, oder legen Sie den Ordner an und speichern Sie dann erneut; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
+    </message>
+    <message>
+        <source>Not saved: %1 was changed by another program, and wevelconf %2, so it has not been changed. Fix the cause, then save again; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: %1 wurde von einem anderen Programm geändert, und wevelconf meldet: %2. Es wurde daher nicht geändert. Beheben Sie die Ursache und speichern Sie dann erneut; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weiteres</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>visual screen mode</source>
+        <translation>der visuelle Bildschirmmodus</translation>
+    </message>
+    <message>
+        <source>the input window size</source>
+        <translation>die Größe des Eingabefensters</translation>
+    </message>
+    <message>
+        <source>pausing at each screenful</source>
+        <translation>das Anhalten nach jeder Bildschirmseite</translation>
+    </message>
+    <message>
+        <source>redefining macros</source>
+        <translation>das Neudefinieren von Makros</translation>
+    </message>
+    <message>
+        <source>the matching style</source>
+        <translation>die Art des Musterabgleichs</translation>
+    </message>
+    <message>
+        <source>the script folder</source>
+        <translation>der Skriptordner</translation>
+    </message>
+    <message>
+        <source>%1: yours %2, theirs %3</source>
+        <translation>%1: Ihr Wert %2, der andere %3</translation>
+    </message>
+    <message>
+        <source>the world %1: you deleted it, they changed it</source>
+        <translation>die Welt %1: von Ihnen gelöscht, vom anderen Programm geändert</translation>
+    </message>
+    <message>
+        <source>the world %1: you changed it, they deleted it</source>
+        <translation>die Welt %1: von Ihnen geändert, vom anderen Programm gelöscht</translation>
+    </message>
+    <message>
+        <source>the world %1: changed by both</source>
+        <translation>die Welt %1: von beiden geändert</translation>
+    </message>
+    <message>
+        <source>Changed by another program too</source>
+        <translation>Auch von einem anderen Programm geändert</translation>
+    </message>
+    <message>
+        <source>%1 has been changed by another program since wevelconf read it. Your other changes go into its version as they are; these were changed on both sides:</source>
+        <translation>%1 wurde von einem anderen Programm geändert, seit wevelconf es gelesen hat. Ihre übrigen Änderungen kommen unverändert in dessen Fassung; diese wurden auf beiden Seiten geändert:</translation>
+    </message>
+    <message>
+        <source>Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops this window&apos;s changes and shows the script as it is now. The version on disk is kept as %1.bak either way.</source>
+        <translation>„Meine behalten“ speichert hier Ihre Werte, „Deren behalten“ die des anderen Programms. „Neu laden“ verwirft die Änderungen dieses Fensters und zeigt das Skript, wie es jetzt ist. Die Fassung auf der Platte wird in jedem Fall als %1.bak aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Keep &amp;Mine</source>
+        <translation>&amp;Meine behalten</translation>
+    </message>
+    <message>
+        <source>Keep &amp;Theirs</source>
+        <translation>&amp;Deren behalten</translation>
+    </message>
+    <message>
+        <source>&amp;Reload from Disk</source>
+        <translation>&amp;Neu laden</translation>
     </message>
 </context>
 <context>
