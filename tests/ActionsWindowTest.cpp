@@ -335,13 +335,13 @@ TEST_P(RefusedValueTest, OkRefusesWhatWouldNotReadBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, RefusedValueTest,
-    ::testing::Values(RefusedCase{"blankInWorld", "textWorldName", "Two Words", "World holds a blank"},
-                      RefusedCase{"blankInPassword", "textPassword", "a b", "Password holds a blank"},
-                      RefusedCase{"lineBreakInHost", "textHost", "h\n/quit", "Host holds a line break"},
-                      RefusedCase{"typeFlagAsName", "textWorldName", "-Tname", "World begins with \"-\""},
-                      RefusedCase{"noName", "textWorldName", "", "World is empty"},
-                      RefusedCase{"noPassword", "textPassword", "", "Character and password go together"},
-                      RefusedCase{"noHost", "textHost", "", "needs both host and port"}),
+    ::testing::Values(RefusedCase{"blankInWorld", "textWorldName", "Two Words", "The world name cannot contain spaces"},
+                      RefusedCase{"blankInPassword", "textPassword", "a b", "The password cannot contain spaces"},
+                      RefusedCase{"lineBreakInHost", "textHost", "h\n/quit", "The host cannot contain a line break"},
+                      RefusedCase{"typeFlagAsName", "textWorldName", "-Tname", "A world name cannot begin with \"-\""},
+                      RefusedCase{"noName", "textWorldName", "", "Give the world a name"},
+                      RefusedCase{"noPassword", "textPassword", "", "Fill in both character and password, or neither"},
+                      RefusedCase{"noHost", "textHost", "", "needs a host and a port too"}),
     [](const auto& info) { return info.param.name; });
 
 // The client refuses a world line with a host but no port, and would read
@@ -505,21 +505,24 @@ TEST_F(ActionsTest, OddButReadableValuesAreAccepted)
     writeScript("/addworld -T'tiny' Dup c p h 1\n");
     open();
     QString warning;
-    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
+    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
         fillEditor("tiny", "NoHost", "", "", "", "", "");
+        leaveFields(panel);
         warning = widget<QLabel>("labelWorldWarning")->text();
         click("buttonWorldOK");
     });
-    EXPECT_TRUE(warning.contains("host and port")) << warning.toStdString();
-    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
+    EXPECT_TRUE(warning.contains("a host and a port")) << warning.toStdString();
+    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
         fillEditor("tiny", "Telnet", "c", "p", "p", "h", "telnet");
+        leaveFields(panel);
         EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().isEmpty());
         click("buttonWorldOK");
     });
-    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
+    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
         fillEditor("tiny", "Dup", "c", "p", "p", "h", "1");
-        // The client keeps only the last world of a name: said, but accepted.
-        EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().contains("keeps one world of a name"));
+        leaveFields(panel);
+        // The client keeps only one world of a name: said, but accepted.
+        EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().contains("keeps only one"));
         click("buttonWorldOK");
     });
     EXPECT_EQ(column(0), (QStringList{"Dup", "NoHost", "Telnet", "Dup"}));
@@ -531,11 +534,10 @@ TEST_F(ActionsTest, OddButReadableValuesAreAccepted)
 TEST_F(ActionsTest, TabOrderAndMnemonics)
 {
     open();
-    // Without worlds the move buttons are off, and out of the way.
+    // Without worlds the buttons that act on one are off, and out of the way.
     const char* order[] = {"checkUseVisual", "checkUseMore", "checkAllowRedef", "popupISize",
                            "popupDefMatch", "textScriptFolder", "buttonBrowseFolder", "textFilter",
-                           "tableWorlds", "buttonAddWorld", "buttonEditWorld", "buttonDuplicateWorld",
-                           "buttonDeleteWorld", "buttonCancel", "buttonSave"};
+                           "tableWorlds", "buttonAddWorld", "buttonCancel", "buttonSave"};
     widget<QWidget>(order[0])->setFocus();
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
