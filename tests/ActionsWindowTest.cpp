@@ -149,6 +149,48 @@ TEST_F(ChooserTest, CancelledChooserKeepsTheField)
     EXPECT_EQ(window->findChild<QFileDialog*>(), nullptr) << "the chooser is gone";
 }
 
+// A folder under the home folder keeps the "~/" form the field used; the
+// folder already shown, however it is written, is no change.
+TEST_F(ChooserTest, KeepsTheHomeFormAndTheSameFolderChangesNothing)
+{
+    struct Case {
+        const char* script;     // the /lcd line read
+        const char* chosen;     // under the home folder
+        const char* field;      // what the field then shows
+        bool changed;
+    };
+    const Case cases[] = {
+        {"/lcd ~/worlds\n", "other", "~/other", true},
+        {"/lcd ~/worlds\n", "worlds", "~/worlds", false},
+        {"/lcd ~/worlds\n", "worlds/.", "~/worlds", false},
+        {"/lcd ~\n", "other", "~/other", true},
+        {"/lcd /tmp\n", "other", nullptr, true}, // an absolute field stays absolute
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " → " + c.chosen);
+        writeScript(c.script);
+        for (const char* dir : {"/worlds", "/other"})
+            ::mkdir((home + dir).c_str(), 0700);
+        open();
+        chooseTyped(QString::fromStdString(home + "/" + c.chosen));
+        EXPECT_EQ(folderText(), c.field ? QString(c.field) : QString::fromStdString(home + "/other"));
+        EXPECT_EQ(window->isWindowModified(), c.changed);
+        EXPECT_EQ(action("actionUndo")->isEnabled(), c.changed);
+        window.reset();
+    }
+}
+
+// Cancelling the chooser gives the keys back to its button, with the focus drawn.
+TEST_F(ChooserTest, FocusShowsOnTheButtonAfterTheChooserIsCancelled)
+{
+    writeScript("/lcd /old\n");
+    open();
+    window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+    choose([](QFileDialog* chooser) { QTest::keyClick(chooser, Qt::Key_Escape); });
+    EXPECT_EQ(window->focusWidget(), widget<QWidget>("buttonBrowseFolder"));
+    EXPECT_TRUE(window->testAttribute(Qt::WA_KeyboardFocusChange));
+}
+
 TEST_F(ChooserTest, FolderNameWithLineBreakIsRefused)
 {
     writeScript("/lcd /old\n");
