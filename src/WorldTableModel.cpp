@@ -101,7 +101,7 @@ QString WorldTableModel::optionsText(const wevel::WorldOptions& options, bool fu
         const QString address = ByteText::markLineBreaks(ByteText::toDisplay(options.localAddress));
         words << (full ? tr("from the address %1").arg(address) : tr("from %1").arg(address));
     }
-    return words.join(full ? QStringLiteral(";\n") : QStringLiteral(", "));
+    return full ? words.join(QLatin1Char('\n')) : words.join(QStringLiteral(", "));
 }
 
 int WorldTableModel::connectedRow() const
