@@ -407,7 +407,10 @@ void WorldEditor::fitToContents()
     // The fields' scroll bar, should the messages need it, takes no room
     // from the values.
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int width = std::min(std::max(sizeHint().width(), fields.width() + 2 * layout()->contentsMargins().left())
+    // Fields sized by Qt alone fit a dozen letters: room for a usual host
+    // name or more, whatever the world holds.
+    const int usual = 60 * fontMetrics().averageCharWidth();
+    const int width = std::min(std::max({sizeHint().width(), fields.width() + 2 * layout()->contentsMargins().left(), usual})
                                    + wanted + scrollBar,
                                room.width());
     const int height = std::min(chrome + fields.height() + messageRoom, room.height());
