@@ -4,6 +4,8 @@
 #include "ScriptReader.h"
 #include "ScriptWriter.h"
 
+#include <netdb.h>
+
 namespace wevel {
 
 namespace {
@@ -14,14 +16,14 @@ constexpr WorldKey kEditorKeys[] = {WorldKey::Type, WorldKey::World, WorldKey::C
 std::string fieldName(WorldKey key)
 {
     switch (key) {
-    case WorldKey::Type: return message(QT_TRANSLATE_NOOP("wevel", "Type"));
-    case WorldKey::World: return message(QT_TRANSLATE_NOOP("wevel", "World"));
-    case WorldKey::Character: return message(QT_TRANSLATE_NOOP("wevel", "Character"));
-    case WorldKey::Pass: return message(QT_TRANSLATE_NOOP("wevel", "Password"));
-    case WorldKey::Host: return message(QT_TRANSLATE_NOOP("wevel", "Host"));
-    case WorldKey::Port: return message(QT_TRANSLATE_NOOP("wevel", "Port"));
-    case WorldKey::UseProxy: return message(QT_TRANSLATE_NOOP("wevel", "Flags"));
-    case WorldKey::UseFile: return message(QT_TRANSLATE_NOOP("wevel", "File"));
+    case WorldKey::Type: return message(QT_TRANSLATE_NOOP("wevel", "The type"));
+    case WorldKey::World: return message(QT_TRANSLATE_NOOP("wevel", "The world name"));
+    case WorldKey::Character: return message(QT_TRANSLATE_NOOP("wevel", "The character"));
+    case WorldKey::Pass: return message(QT_TRANSLATE_NOOP("wevel", "The password"));
+    case WorldKey::Host: return message(QT_TRANSLATE_NOOP("wevel", "The host"));
+    case WorldKey::Port: return message(QT_TRANSLATE_NOOP("wevel", "The port"));
+    case WorldKey::UseProxy: return message(QT_TRANSLATE_NOOP("wevel", "The options"));
+    case WorldKey::UseFile: return message(QT_TRANSLATE_NOOP("wevel", "The file to load"));
     }
     return {};
 }
@@ -61,41 +63,40 @@ std::optional<Refusal> shapeProblem(const WorldRecord& world)
     if (isDefaultWorldName(world.value(WorldKey::World))) {
         if (host || port)
             return Refusal{message(QT_TRANSLATE_NOOP(
-                               "wevel", "The world named \"default\" has no host or port: the client takes from "
-                                        "it only the character, password, type and file it lends to worlds that "
-                                        "leave them out. Leave Host and Port empty.")),
+                               "wevel", "The default world has no host or port: it only lends its character, "
+                                        "password, type and file to the worlds that leave them empty. Leave Host "
+                                        "and Port empty.")),
                            host ? WorldKey::Host : WorldKey::Port};
         if (pass && !chr)
             return Refusal{message(QT_TRANSLATE_NOOP(
-                               "wevel", "A password needs a character: the client would read this password as "
-                                        "the default world's character.")),
+                               "wevel", "Fill in both character and password, or neither: the client would "
+                                        "take this password for the default world's character.")),
                            WorldKey::Character};
         if (chr && !pass)
-            return Refusal{message(QT_TRANSLATE_NOOP("wevel", "A character needs a password: the client "
-                                                              "refuses the default world's line with a "
-                                                              "character alone.")),
+            return Refusal{message(QT_TRANSLATE_NOOP("wevel", "Fill in both character and "
+                                                              "password, or neither: the client refuses the "
+                                                              "default world with a character alone.")),
                            WorldKey::Pass};
         return std::nullopt;
     }
     if (chr != pass)
         return Refusal{message(QT_TRANSLATE_NOOP(
-                           "wevel", "Character and password go together: the client reads a world line by its "
-                                    "number of words, and would take the one without the other for a host or a "
-                                    "port. Fill in both, or neither.")),
+                           "wevel", "Fill in both character and password, or neither: with only one of them "
+                                    "the client would take it for the host or the port.")),
                        chr ? WorldKey::Pass : WorldKey::Character};
     if (chr && !(host && port))
         return Refusal{message(QT_TRANSLATE_NOOP(
-                           "wevel", "A world with a character and password needs both host and port: the client "
-                                    "would read the character and password as host and port.")),
+                           "wevel", "A world with a character and password needs a host and a port too: "
+                                    "without them the client would take the character and password for the host "
+                                    "and port.")),
                        host ? WorldKey::Port : WorldKey::Host};
     if (port && !host)
-        return Refusal{message(QT_TRANSLATE_NOOP("wevel", "A port needs a host: the client would read this "
-                                                          "port as the host.")),
+        return Refusal{message(QT_TRANSLATE_NOOP("wevel", "A port needs a host: without one the client "
+                                                          "would take the port for the host.")),
                        WorldKey::Host};
     if (host && !port)
-        return Refusal{message(QT_TRANSLATE_NOOP("wevel", "A host needs a port: the client refuses a world with "
-                                                          "a host but no port, and would not read this world "
-                                                          "at all.")),
+        return Refusal{message(QT_TRANSLATE_NOOP("wevel", "A host needs a port: the client skips a world "
+                                                          "with a host but no port.")),
                        WorldKey::Port};
     return std::nullopt;
 }
@@ -112,25 +113,27 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world, WorldKey*
         at(key);
         const std::string_view v = world.value(key);
         if (holdsLineBreak(v))
-            return message(QT_TRANSLATE_NOOP("wevel", "%1 holds a line break, which would end the world's "
-                                                      "line in ~/.wevelrc and start a command of its own."),
+            return message(QT_TRANSLATE_NOOP("wevel", "%1 cannot contain a line break: it would end the "
+                                                      "world's line in ~/.wevelrc and start a command of "
+                                                      "its own."),
                            {fieldName(key)});
         // A type is written in quotes and may hold blanks; no other field may.
         if (key != WorldKey::Type && holdsBlank(v))
-            return message(QT_TRANSLATE_NOOP("wevel", "%1 holds a blank. Fields are separated by blanks in "
-                                                      "~/.wevelrc, so it would be read back as two fields."),
+            return message(QT_TRANSLATE_NOOP("wevel", "%1 cannot contain spaces: ~/.wevelrc separates the "
+                                                      "parts of a world's line with spaces."),
                            {fieldName(key)});
     }
     at(WorldKey::World);
     const std::string_view name = world.value(WorldKey::World);
     if (name.empty())
-        return message(QT_TRANSLATE_NOOP("wevel", "World is empty: the client needs a name for every world."));
+        return message(QT_TRANSLATE_NOOP("wevel", "Give the world a name: the client needs one for "
+                                                  "every world."));
     if (name.front() == '-')
-        return message(QT_TRANSLATE_NOOP("wevel", "World begins with \"-\", which ~/.wevelrc reads as an "
-                                                  "option of the world line, not as a name."));
+        return message(QT_TRANSLATE_NOOP("wevel", "A world name cannot begin with \"-\": the client would "
+                                                  "take it for an option, not a name."));
     if (name.front() == '(')
-        return message(QT_TRANSLATE_NOOP("wevel", "World begins with \"(\", which the client does not take "
-                                                  "for the name of a world."));
+        return message(QT_TRANSLATE_NOOP("wevel", "A world name cannot begin with \"(\": the client does not "
+                                                  "take it for a name."));
 
     const std::string_view type = world.value(WorldKey::Type);
     WorldRecord typeOnly;
@@ -139,9 +142,9 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world, WorldKey*
     const auto typeBack = readBack(typeOnly);
     at(WorldKey::Type);
     if (!typeBack || typeBack->value(WorldKey::Type) != type)
-        return message(QT_TRANSLATE_NOOP("wevel", "Type cannot be written so that ~/.wevelrc reads it back "
-                                                  "as entered: it holds both kinds of quote and a blank, or "
-                                                  "begins with a quote."));
+        return message(QT_TRANSLATE_NOOP("wevel", "This type cannot be saved as typed: it holds both kinds "
+                                                  "of quotation mark and a space, or begins with a quotation "
+                                                  "mark."));
 
     if (auto refusal = shapeProblem(world)) {
         at(refusal->field);
@@ -153,21 +156,21 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world, WorldKey*
     const auto back = readBack(world);
     at(WorldKey::World);
     if (!back)
-        return message(QT_TRANSLATE_NOOP("wevel", "This world's line would not be read back from ~/.wevelrc."));
+        return message(QT_TRANSLATE_NOOP("wevel", "The client could not read this world back from "
+                                                  "~/.wevelrc as it is."));
     at(WorldKey::Type);
     if (back->has(WorldKey::Type) != world.has(WorldKey::Type))
-        return message(QT_TRANSLATE_NOOP("wevel", "Type would not be read back from ~/.wevelrc as entered."));
+        return message(QT_TRANSLATE_NOOP("wevel", "The client would not read the type back as typed."));
     for (std::size_t k = 0; k < kWorldKeyCount; ++k) {
         const auto key = static_cast<WorldKey>(k);
         if (back->value(key) != world.value(key)) {
             at(key);
             if (const std::string_view file = world.value(WorldKey::UseFile); !file.empty())
-                return message(QT_TRANSLATE_NOOP("wevel", "%1 would not be read back from ~/.wevelrc as "
-                                                          "entered: the world's line also names the file "
-                                                          "\"%2\", which the client would take for an "
-                                                          "empty field."),
+                return message(QT_TRANSLATE_NOOP("wevel", "%1 would not be read back as typed: this world "
+                                                          "also loads the file \"%2\", which the client "
+                                                          "would take for the part left empty."),
                                {fieldName(key), file});
-            return message(QT_TRANSLATE_NOOP("wevel", "%1 would not be read back from ~/.wevelrc as entered."),
+            return message(QT_TRANSLATE_NOOP("wevel", "%1 would not be read back as typed."),
                            {fieldName(key)});
         }
     }
@@ -182,9 +185,29 @@ std::vector<ClientWarning> clientWarnings(const WorldRecord& world)
     const bool host = !world.value(WorldKey::Host).empty();
     const bool port = !world.value(WorldKey::Port).empty();
     if (!host && !port)
-        warnings.push_back({message(QT_TRANSLATE_NOOP("wevel", "Without host and port the client cannot "
-                                                               "connect to this world.")),
+        warnings.push_back({message(QT_TRANSLATE_NOOP("wevel", "Without a host and a port the "
+                                                               "client cannot connect to this world.")),
                             {WorldKey::Host, WorldKey::Port}});
+    // A port is a number from 1 to 65535 or a service name the system
+    // knows ("telnet"); anything else, the client cannot connect to. It may
+    // be about to be added to the system's list, so this only warns.
+    const std::string portText(world.value(WorldKey::Port));
+    if (!portText.empty()) {
+        const bool digits = portText.find_first_not_of("0123456789") == std::string::npos;
+        const bool number = digits && portText.size() <= 5 && std::stol(portText) >= 1 && std::stol(portText) <= 65535;
+        if (digits && !number)
+            warnings.push_back({message(QT_TRANSLATE_NOOP("wevel", "The port %1 is not a port number: a port "
+                                                                   "is a number from 1 to 65535."),
+                                        {portText}),
+                                {WorldKey::Port}});
+        else if (!digits && !::getservbyname(portText.c_str(), "tcp"))
+            warnings.push_back({message(QT_TRANSLATE_NOOP("wevel", "The port \"%1\" is neither a number from "
+                                                                   "1 to 65535 nor a service name this computer "
+                                                                   "knows (such as telnet): the client could not "
+                                                                   "connect."),
+                                        {portText}),
+                                {WorldKey::Port}});
+    }
     return warnings;
 }
 

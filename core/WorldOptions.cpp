@@ -58,18 +58,19 @@ std::optional<std::string> worldOptionsProblem(const WorldOptions& options, std:
 {
     const auto problem = [](std::string_view value, const char* what) -> std::optional<std::string> {
         if (value.find_first_of("\r\n") != std::string_view::npos)
-            return message(QT_TRANSLATE_NOOP("wevel", "%1 holds a line break, which would end the world's "
-                                                      "line in ~/.wevelrc and start a command of its own."),
+            return message(QT_TRANSLATE_NOOP("wevel", "%1 cannot contain a line break: it would end the "
+                                                      "world's line in ~/.wevelrc and start a command of "
+                                                      "its own."),
                            {message(what)});
         if (value.find_first_of(" \t") != std::string_view::npos)
-            return message(QT_TRANSLATE_NOOP("wevel", "%1 holds a blank. It is one word of the world's line "
-                                                      "in ~/.wevelrc, so it would be read back as two."),
+            return message(QT_TRANSLATE_NOOP("wevel", "%1 cannot contain spaces: ~/.wevelrc separates the "
+                                                      "parts of a world's line with spaces."),
                            {message(what)});
         return std::nullopt;
     };
-    if (auto p = problem(options.localAddress, QT_TRANSLATE_NOOP("wevel", "Local address")))
+    if (auto p = problem(options.localAddress, QT_TRANSLATE_NOOP("wevel", "The local address")))
         return p;
-    return problem(file, QT_TRANSLATE_NOOP("wevel", "File to load"));
+    return problem(file, QT_TRANSLATE_NOOP("wevel", "The file to load"));
 }
 
 } // namespace wevel

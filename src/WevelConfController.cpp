@@ -13,6 +13,7 @@
 #include "WorldFilter.h"
 #include "WorldListChange.h"
 #include "WorldNameCheck.h"
+#include "WheelGuard.h"
 #include "ui_WevelConfWindow.h"
 
 #include <QAccessible>
@@ -98,20 +99,33 @@ WevelConfController::WevelConfController(QWidget* parent)
     // A dragged row is moved like one moved by its buttons.
     connect(model_, &WorldTableModel::moveRequested, this,
             [this](int from, int to) { moveWorld(from, to, tr("move the world %1")); });
-    connect(model_, &QAbstractItemModel::modelReset, this, &WevelConfController::updateMoveActions);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, &WevelConfController::updateMoveActions);
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, &WevelConfController::updateMoveActions);
-    connect(model_, &QAbstractItemModel::rowsMoved, this, &WevelConfController::updateMoveActions);
+    connect(model_, &QAbstractItemModel::modelReset, this, &WevelConfController::updateWorldActions);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &WevelConfController::updateWorldActions);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &WevelConfController::updateWorldActions);
+    connect(model_, &QAbstractItemModel::rowsMoved, this, &WevelConfController::updateWorldActions);
     connect(ui->tableWorlds->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &WevelConfController::updateMoveActions);
+            &WevelConfController::updateWorldActions);
+    // A message about the folder or a world goes as soon as what it is
+    // about is put right, by typing or by an undo.
+    connect(ui->textScriptFolder, &QLineEdit::textChanged, this, &WevelConfController::recheckStatus);
+    connect(ui->textScriptFolder, &QLineEdit::textChanged, this, &WevelConfController::updateFolderWarning);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &WevelConfController::recheckStatus);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &WevelConfController::recheckStatus);
+    connect(model_, &QAbstractItemModel::modelReset, this, &WevelConfController::recheckStatus);
+    // The wheel scrolls the window; it changes a pop-up only once the
+    // pop-up has the focus.
+    WheelGuard::guard(this);
+    ui->labelFolderWarning->hide();
     setUpWorldEditor();
     ui->tableWorlds->setPlaceholderText(tr("No worlds yet. Press Add… or Ctrl+N to add one."));
     fitTableColumns();
     ui->textStatus->hide();
+    ui->labelFilterCount->hide();
     // The keys start on the worlds, unless reading the script has something
     // to say first.
     ui->tableWorlds->setFocus();
     awakeFromNib();
+    updateFolderWarning();
     setUpUndo();
     // Return, Delete and Edit… act on the first world right away.
     showRow(0);
@@ -247,6 +261,12 @@ void WevelConfController::awakeFromNib()
     }
     readStamp_.hash = wevel::hashBytes(contents);
     removeLeftovers();
+    // The first run: nothing to read, and the user should know that Save
+    // makes the script rather than changes one.
+    ui->labelScriptNote->setVisible(scriptMissing_);
+    if (scriptMissing_)
+        ui->labelScriptNote->setText(tr("~/.wevelrc does not exist yet: the window shows the client's "
+                                        "defaults, and Save will create it, readable by you alone."));
     wevel::readScriptDocument(std::move(contents), script_, arrayWorlds);
     showScriptSettings(script_.settings);
     if (script_.stop) {
@@ -341,7 +361,13 @@ void WevelConfController::saveConfig()
         showStatus(tr("Not saved: %1 holds a line break (shown as %2), which would add a command of its "
                       "own to %3. Remove it and save again.")
                        .arg(toDisplay(*where), QChar(ByteText::kLineBreakMark), path),
-                   actOn);
+                   actOn, [this] {
+                       const wevel::ScriptSettings now = currentSettings();
+                       return wevel::findLineBreak(now, arrayWorlds,
+                                                   scriptMissing_ ? wevel::allValues(arrayWorlds)
+                                                                  : wevel::valuesToWrite(script_, now, arrayWorlds))
+                           .has_value();
+                   });
         return;
     }
 
@@ -349,7 +375,7 @@ void WevelConfController::saveConfig()
         showStatus(tr("Not saved: the script folder ends in a backslash, which would join the "
                       "\"/lcd\" line of %1 to the line after it. Remove the backslash and save again.")
                        .arg(path),
-                   ui->textScriptFolder);
+                   ui->textScriptFolder, [this] { return wevel::joinsNextLine(ui->textScriptFolder->bytes()); });
         return;
     }
 
@@ -677,6 +703,8 @@ bool WevelConfController::ask(const QString& title, const QString& text, const Q
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();
+    if (!terminating_)
+        showFocusAt(nullptr);
     // A signal that ends the tool closes the question first.
     return !terminating_ && box.clickedButton() == proceedButton;
 }
@@ -694,217 +722,6 @@ void WevelConfController::terminate(int exitCode)
     // Nothing more may happen in the window once the tool is ending.
     setEnabled(false);
     emit terminateRequested(exitCode);
-}
-
-// ---------------------------------------------------------------- Main window
-
-void WevelConfController::moveWorldUp()
-{
-    const int row = selectedRow();
-    if (row > 0 && !model_->isFiltered())
-        moveWorld(row, row - 1, tr("move the world %1 up"));
-}
-
-void WevelConfController::moveWorldDown()
-{
-    const int row = selectedRow();
-    if (row >= 0 && row + 1 < numberOfRowsInTableView() && !model_->isFiltered())
-        moveWorld(row, row + 1, tr("move the world %1 down"));
-}
-
-void WevelConfController::moveWorld(int from, int to, const QString& text)
-{
-    pushWorldChange(text.arg(worldLabel(arrayWorlds[static_cast<std::size_t>(from)])),
-                    [this, from, to] { moveWorldAt(to, from); }, [this, from, to] { moveWorldAt(from, to); });
-}
-
-void WevelConfController::updateMoveActions()
-{
-    // Moving is off while a filter is on: a world would jump over worlds
-    // the user cannot see.
-    const int row = selectedRow();
-    const bool movable = row >= 0 && !model_->isFiltered();
-    const bool up = movable && row > 0;
-    const bool down = movable && row + 1 < numberOfRowsInTableView();
-    ui->actionMoveUp->setEnabled(up);
-    ui->buttonMoveUp->setEnabled(up);
-    ui->actionMoveDown->setEnabled(down);
-    ui->buttonMoveDown->setEnabled(down);
-}
-
-void WevelConfController::showStatus(const QString& message, QWidget* actOn)
-{
-    ui->textStatus->setMessage(message, actOn);
-    if (message.isEmpty())
-        return;
-    ui->textStatus->announce();
-    if (actOn && ui->scrollMain->isAncestorOf(actOn))
-        ui->scrollMain->ensureWidgetVisible(actOn);
-    (actOn ? actOn : ui->textStatus)->setFocus(Qt::OtherFocusReason);
-}
-
-void WevelConfController::fitTableColumns()
-{
-    // The host and the name take the room, the host most; the others are as
-    // wide as a usual value.
-    QList<WorldTableView::ColumnFit> fits;
-    for (std::string_view id : WorldTableModel::kColumnIdentifiers) {
-        if (id == "Host")
-            fits.append({QStringLiteral("elsewhere.example.org"), 2});
-        else if (id == "World") // with room for the mark of a secure world
-            fits.append({QStringLiteral("Elsewhere"), 1, style()->pixelMetric(QStyle::PM_SmallIconSize) + 4});
-        else if (id == "Type")
-            fits.append({QStringLiteral("tiny.mush"), 0});
-        else if (id == "Port")
-            fits.append({QStringLiteral("65535"), 0});
-        else if (id == "Character")
-            fits.append({QStringLiteral("character"), 0});
-        else if (id == "UseFile")
-            fits.append({QStringLiteral("world.tf"), 0});
-        else
-            fits.append({QStringLiteral("-p -x"), 0});
-    }
-    ui->tableWorlds->setColumnFits(fits);
-}
-
-void WevelConfController::fitToScreen()
-{
-    // The settings and the worlds scroll when there is too little room (a
-    // small screen, large text), so the window can always fit; the message
-    // and the end buttons stay in view below them.
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    const QRect room = screen->availableGeometry();
-    // Before the window is shown its frame is not known: leave room for a
-    // title bar and borders.
-    QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.isEmpty())
-        frame = QSize(2, 2) * style()->pixelMetric(QStyle::PM_DefaultFrameWidth)
-                + QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    resize(size().boundedTo(room.size() - frame));
-}
-
-void WevelConfController::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    fitToScreen();
-}
-
-void WevelConfController::deleteWorld()
-{
-    const int row = selectedRow();
-    if (row < 0)
-        return;
-    const WorldRecord world = arrayWorlds[static_cast<std::size_t>(row)];
-    pushWorldChange(tr("delete the world %1").arg(worldLabel(world)),
-                    [this, row, world] { insertWorldAt(row, world); }, [this, row] { removeWorldAt(row); });
-}
-
-QString WevelConfController::scriptFolderPath() const
-{
-    // A relative name is taken from the home folder, where the client starts.
-    const QString named = QString::fromLocal8Bit(wevel::expandTilde(ui->textScriptFolder->bytes()));
-    return named.isEmpty() ? QString() : QFileInfo(QDir::home(), named).absoluteFilePath();
-}
-
-void WevelConfController::browseForFolder()
-{
-    auto* panel = new QFileDialog(this, tr("Choose the script folder"));
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    // Open at the folder the field names, when there is one.
-    if (const QString folder = scriptFolderPath(); !folder.isEmpty() && QFileInfo(folder).isDir())
-        panel->setDirectory(folder);
-    panel->setFileMode(QFileDialog::Directory);
-    panel->setOption(QFileDialog::ShowDirsOnly);
-    panel->setWindowModality(Qt::WindowModal);
-    connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
-        openPanelDidEnd(panel, result == QDialog::Accepted ? 1 : 0);
-    });
-    panel->open();
-}
-
-void WevelConfController::openPanelDidEnd(QFileDialog* sheet, int returnCode)
-{
-    // The keys come back to the window: to the field that shows the chosen
-    // folder, or to the button that opened the chooser.
-    activateWindow();
-    ui->buttonBrowseFolder->setFocus(Qt::OtherFocusReason);
-    if (returnCode != 1)
-        return;
-    const QStringList chosen = sheet->selectedFiles();
-    if (chosen.isEmpty())
-        return;
-    const QString folder = chosen.first();
-    const auto refuse = [&](const QString& why) {
-        showStatus(tr("The folder \"%1\" was not taken: %2").arg(markLineBreaks(folder), why),
-                   ui->buttonBrowseFolder);
-    };
-    if (folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r'))) {
-        refuse(tr("its name holds a line break (shown as %1), which would add a command of its own "
-                  "to the startup script. Rename the folder, or choose another.")
-                   .arg(QChar(ByteText::kLineBreakMark)));
-        return;
-    }
-    // Qt hands file names over as UTF-8 text; a name in another encoding
-    // arrives with its odd bytes replaced, and would be saved as a wrong path.
-    if (folder.contains(QChar::ReplacementCharacter)) {
-        refuse(tr("its name is not valid UTF-8, and would be saved changed. Type the path into "
-                  "the field instead."));
-        return;
-    }
-    showStatus({});
-    ui->textScriptFolder->setText(folder);
-    ui->textScriptFolder->setFocus(Qt::OtherFocusReason);
-}
-
-void WevelConfController::cancelConfig()
-{
-    if (mayQuitWithoutSaving())
-        terminate(0);
-}
-
-void WevelConfController::keyPressEvent(QKeyEvent* event)
-{
-    if (event->matches(QKeySequence::Cancel)) {
-        cancelConfig();
-        return;
-    }
-    QMainWindow::keyPressEvent(event);
-}
-
-void WevelConfController::closeEvent(QCloseEvent* event)
-{
-    if (!terminating_ && mayQuitWithoutSaving())
-        terminate(0);
-    if (terminating_)
-        event->accept();
-    else
-        event->ignore();
-}
-
-bool WevelConfController::mayQuitWithoutSaving()
-{
-    if (undoStack_->isClean())
-        return true;
-    if (asking_)
-        return false;
-    asking_ = true;
-    QMessageBox question(QMessageBox::Warning, tr("Unsaved changes"),
-                         tr("Save your changes to ~/.wevelrc before quitting?"),
-                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    question.setInformativeText(tr("Discard quits and leaves ~/.wevelrc as it is. Cancel goes back "
-                                   "to the window."));
-    question.setDefaultButton(QMessageBox::Cancel);
-    question.setEscapeButton(QMessageBox::Cancel);
-    question.setWindowModality(Qt::WindowModal);
-    const int answer = question.exec();
-    asking_ = false;
-    if (answer == QMessageBox::Discard)
-        return true;
-    if (answer == QMessageBox::Save)
-        saveConfig();
-    return false;
 }
 
 // ---------------------------------------------------------------- Undo
@@ -956,9 +773,13 @@ void WevelConfController::setUpUndo()
     tip(actionRedo_, {}, tr("Nothing to redo"));
     connect(undoStack_, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
 
-    // The folder field would undo its own typing on Ctrl+Z; the window's
-    // undo takes the key there too, so one key undoes every kind of change.
-    ui->textScriptFolder->installEventFilter(this);
+    // A field would undo its own typing on Ctrl+Z; the window's undo takes
+    // the key in every field of the window (the filter too), so one key
+    // undoes every kind of change wherever the focus is. A field's own undo
+    // stays on its context menu.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        if (field->window() == this)
+            field->installEventFilter(this);
 
     // From here on, every change of a setting is recorded.
     for (std::size_t i = 0; i < kSettingCount; ++i)
@@ -983,7 +804,7 @@ bool WevelConfController::eventFilter(QObject* watched, QEvent* event)
         ui->tableWorlds->setFocus(Qt::OtherFocusReason);
         return true;
     }
-    if (watched == ui->textScriptFolder && event->type() == QEvent::ShortcutOverride && undoStack_) {
+    if (event->type() == QEvent::ShortcutOverride && undoStack_ && qobject_cast<QLineEdit*>(watched)) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
         for (const QAction* action : {actionUndo_, actionRedo_})
             if (action->shortcuts().contains(pressed)) {
@@ -1197,9 +1018,8 @@ void WevelConfController::runWorldEditor()
     // call returns only then.
     editor_->exec();
     // Give the keys back to the window (not every window manager does), so
-    // Ctrl+S and Escape work at once.
-    activateWindow();
-    ui->tableWorlds->setFocus();
+    // Ctrl+S and Escape work at once, with the focus drawn on the worlds.
+    showFocusAt(ui->tableWorlds);
 }
 
 void WevelConfController::browseForWorldFile()

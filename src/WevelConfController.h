@@ -136,10 +136,22 @@ private:
     // Shows a message under the worlds and announces it. Focus goes to
     // `actOn`, where the user must act next, which then describes the
     // message to assistive technology; without one, to the message itself.
-    void showStatus(const QString& message, QWidget* actOn = nullptr);
-    // Column widths from the font: the host and the name take the room.
+    // `stands`, when given, tells whether the problem is still there: the
+    // message goes the moment it says no (after typing, an undo, a move).
+    void showStatus(const QString& message, QWidget* actOn = nullptr, std::function<bool()> stands = {});
+    // Drops the message whose problem is gone.
+    void recheckStatus();
+    // The warning under the folder: a folder that does not exist.
+    void updateFolderWarning();
+    // How many worlds the filter shows, of how many.
+    void updateFilterCount();
+    // After a dialog or question closes: the keys back on this window, and
+    // the focus drawn, as after a key press, so the user sees where it is.
+    void showFocusAt(QWidget* widget);
+    // Column widths from the font and the values: the host and the name take the room.
     void fitTableColumns();
-    // Never larger than the screen the window is on.
+    // Opens at a size that shows the settings and a good number of worlds,
+    // never larger than the screen the window is on.
     void fitToScreen();
     // Main window: undo, and what is not saved yet. Every change the user
     // makes goes on the undo stack; it is clean exactly when the window
@@ -159,7 +171,8 @@ private:
     // Moves the world at `from` so that it ends at `to`; `text` names the
     // change, with %1 for the world.
     void moveWorld(int from, int to, const QString& text);
-    void updateMoveActions();
+    // Edit…, Duplicate…, Delete and the arrows are on exactly when they can act.
+    void updateWorldActions();
     static QString worldLabel(const wevel::WorldRecord& world);
     // True when the window may quit without saving; asks first when
     // something is unsaved. Save, chosen there, saves and quits by itself.
@@ -181,6 +194,10 @@ private:
     QAction* actionRedo_ = nullptr;
     // What each setting showed when its last change was recorded.
     std::array<SettingChange::Value, kSettingCount> recorded_;
+    // Whether the message shown still has its problem; empty for a message
+    // that stays until the next one.
+    std::function<bool()> statusStands_;
+    bool fitted_ = false;      // the window has had its opening size
     bool asking_ = false;      // the unsaved-changes question is open
     bool reading_ = false;     // the script is being read into the controls: no change of the user's
     bool terminating_ = false; // Save or Cancel has ended the tool

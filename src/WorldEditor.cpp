@@ -4,16 +4,23 @@
 #include "ByteText.h"
 #include "FallbackIcons.h"
 #include "PasswordEventFilter.h"
+#include "WheelGuard.h"
 #include "WorldLineCheck.h"
 #include "ui_WorldEditor.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QDir>
 #include <QFileDialog>
 #include <QHash>
 #include <QKeySequence>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
+#include <utility>
 
 using ByteText::markLineBreaks;
 using ByteText::toDisplay;
@@ -33,6 +40,7 @@ WorldEditor::WorldEditor(QWidget* parent) : QDialog(parent), ui(std::make_unique
     textType_->setPalette(ui->comboType->palette());
     ui->comboType->setLineEdit(textType_);
     ui->comboType->setCompleter(nullptr);
+    fillTypes();
     // The type box's line edit takes the focus; it is made here, so it is
     // named here.
     textType_->setAccessibleName(tr("Type"));
@@ -51,8 +59,11 @@ WorldEditor::WorldEditor(QWidget* parent) : QDialog(parent), ui(std::make_unique
 
     // Every field of text is a byte-exact field, the type box's included:
     // a field added to the form is warned about and fitted without a word here.
-    for (ByteLineEdit* field : findChildren<ByteLineEdit*>())
+    for (ByteLineEdit* field : findChildren<ByteLineEdit*>()) {
         connect(field, &QLineEdit::textChanged, this, &WorldEditor::updateWarning);
+        field->installEventFilter(this);
+    }
+    WheelGuard::guard(this);
     for (QCheckBox* box : {ui->checkSecure, ui->checkDirect, ui->checkEcho})
         connect(box, &QCheckBox::toggled, this, &WorldEditor::updateWarning);
 
@@ -62,6 +73,52 @@ WorldEditor::WorldEditor(QWidget* parent) : QDialog(parent), ui(std::make_unique
 }
 
 WorldEditor::~WorldEditor() = default;
+
+void WorldEditor::fillTypes()
+{
+    // The client's own types, by its own names (stored as they are), each
+    // with a line on what it is for; any other text may be typed.
+    const std::pair<const char*, QString> types[] = {
+        {"tiny", tr("TinyMUD-like worlds (MUSH, MUCK, MOO): logs in with \"connect character password\"")},
+        {"tiny.mush", tr("a TinyMUSH world: logs in as tiny does")},
+        {"tiny.muck", tr("a TinyMUCK world: logs in as tiny does")},
+        {"lp", tr("LP and Diku worlds: sends the character and the password on lines of their own, and shows "
+                  "prompts that end without a line break")},
+        {"lpp", tr("LP worlds that mark the end of their prompts: logs in as lp does")},
+        {"diku", tr("Diku worlds: logs in as lp does")},
+        {"telnet", tr("a plain telnet service: no login by the client, telnet options answered")},
+    };
+    auto* model = new QStandardItemModel(0, 2, ui->comboType);
+    for (const auto& [type, line] : types) {
+        auto* name = new QStandardItem(QString::fromLatin1(type));
+        auto* about = new QStandardItem(line);
+        name->setToolTip(line);
+        about->setToolTip(line);
+        model->appendRow({name, about});
+    }
+    // The list shows both columns; the box, the type alone.
+    auto* list = new QTreeView(ui->comboType);
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setAllColumnsShowFocus(true);
+    list->setAccessibleName(tr("World types"));
+    ui->comboType->setModel(model);
+    ui->comboType->setView(list);
+    ui->comboType->setModelColumn(0);
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->header()->setStretchLastSection(false);
+    // Wide enough to show every line whole (the popup is otherwise only as
+    // wide as the box).
+    int typeWidth = 0;
+    int lineWidth = 0;
+    for (const auto& [type, line] : types) {
+        typeWidth = std::max(typeWidth, list->fontMetrics().horizontalAdvance(QString::fromLatin1(type)));
+        lineWidth = std::max(lineWidth, list->fontMetrics().horizontalAdvance(line));
+    }
+    list->setMinimumWidth(typeWidth + lineWidth + 6 * list->fontMetrics().averageCharWidth()
+                          + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
 
 void WorldEditor::setNameCheck(NameCheck check)
 {
@@ -79,7 +136,14 @@ void WorldEditor::setWorld(const WorldRecord& base, Mode mode)
 
     ui->labelWorldError->setMessage({});
     errorField_ = nullptr;
+    errorStands_ = {};
     warning_.clear();
+    // A world read or copied has been filled in before: what the client
+    // would make of it is said at once. A new one warns field by field.
+    left_.clear();
+    if (mode != Mode::Add)
+        for (const ByteLineEdit* field : findChildren<ByteLineEdit*>())
+            left_.insert(field);
     // The password is hidden again whenever the editor opens. (The icon is
     // drawn only now, when it is first needed, not at start-up.)
     setPasswordShown(false);
@@ -140,10 +204,12 @@ void WorldEditor::chooseFile(const QString& scriptFolder)
     connect(chooser, &QFileDialog::fileSelected, this, [this, scriptDir, inScriptFolder](const QString& file) {
         if (file.contains(QLatin1Char('\n')) || file.contains(QLatin1Char('\r')) || file.contains(QLatin1Char(' '))
             || file.contains(QLatin1Char('\t')) || file.contains(QChar::ReplacementCharacter)) {
-            showError(tr("The file \"%1\" was not taken: the world's line holds its file as one word, "
-                         "so its name may hold no blank or line break, and must be valid UTF-8.")
+            showError(tr("The file \"%1\" was not taken: a file name in a world's line cannot contain "
+                         "spaces or line breaks, and must be valid UTF-8. Rename the file, or choose another.")
                           .arg(markLineBreaks(file)),
                       ui->buttonBrowseFile);
+            // It stands until a file is named some other way.
+            errorStands_ = [this, shown = ui->textFile->text()] { return ui->textFile->text() == shown; };
             return;
         }
         const QString relative = scriptDir.relativeFilePath(file);
@@ -204,28 +270,39 @@ WorldRecord WorldEditor::world() const
 
 bool WorldEditor::check()
 {
-    if (ui->textPassword->text() != ui->textConfPass->text()) {
-        showError(tr("The two passwords differ. Type the same password in both fields."), ui->textConfPass);
-        return false;
+    // Pressing OK is having seen every field: all their warnings show.
+    for (const ByteLineEdit* field : findChildren<ByteLineEdit*>())
+        left_.insert(field);
+    const std::optional<Problem> found = problem();
+    if (!found) {
+        updateWarning();
+        return true;
     }
+    showError(found->message, found->field);
+    // It stands while the same problem does; fixed, or another one, it goes.
+    errorStands_ = [this, message = found->message] {
+        const std::optional<Problem> now = problem();
+        return now && now->message == message;
+    };
+    return false;
+}
+
+std::optional<WorldEditor::Problem> WorldEditor::problem() const
+{
+    if (ui->textPassword->text() != ui->textConfPass->text())
+        return Problem{tr("The two passwords differ. Type the same password in both fields."), ui->textConfPass};
     // The local address and the file are one word each of the world's line.
     wevel::WorldOptions address;
     address.localAddress = ui->textLocalAddress->bytes();
-    if (const auto problem = wevel::worldOptionsProblem(address, {})) {
-        showError(toDisplay(*problem), ui->textLocalAddress);
-        return false;
-    }
-    if (const auto problem = wevel::worldOptionsProblem({}, ui->textFile->bytes())) {
-        showError(toDisplay(*problem), ui->textFile);
-        return false;
-    }
+    if (const auto found = wevel::worldOptionsProblem(address, {}))
+        return Problem{toDisplay(*found), ui->textLocalAddress};
+    if (const auto found = wevel::worldOptionsProblem({}, ui->textFile->bytes()))
+        return Problem{toDisplay(*found), ui->textFile};
     // Checked as it will be saved, with the flags and file it keeps.
     WorldKey at = WorldKey::World;
-    if (const auto problem = wevel::worldEntryProblem(world(), &at)) {
-        showError(markLineBreaks(QString::fromStdString(*problem)), fieldFor(at));
-        return false;
-    }
-    return true;
+    if (const auto found = wevel::worldEntryProblem(world(), &at))
+        return Problem{markLineBreaks(QString::fromStdString(*found)), fieldFor(at)};
+    return std::nullopt;
 }
 
 QLineEdit* WorldEditor::fieldFor(WorldKey key) const
@@ -243,6 +320,12 @@ QLineEdit* WorldEditor::fieldFor(WorldKey key) const
 
 void WorldEditor::updateWarning()
 {
+    // An error goes the moment its problem does.
+    if (errorField_ && errorStands_ && !errorStands_()) {
+        ui->labelWorldError->setMessage({});
+        errorField_ = nullptr;
+        errorStands_ = {};
+    }
     const WorldRecord world = this->world();
     // An empty form is not yet wrong: it warns once something is typed.
     bool untouched = true;
@@ -259,12 +342,15 @@ void WorldEditor::updateWarning()
     QStringList lines;
     if (!untouched) {
         for (const wevel::ClientWarning& warning : wevel::clientWarnings(world)) {
+            if (std::none_of(warning.fields.begin(), warning.fields.end(),
+                             [this](WorldKey key) { return left_.contains(fieldFor(key)); }))
+                continue;
             lines << QString::fromStdString(warning.text);
             for (WorldKey key : warning.fields)
                 about[fieldFor(key)] << lines.last();
         }
         // What the client makes of the name among the other worlds.
-        if (nameCheck_)
+        if (nameCheck_ && left_.contains(ui->textWorldName))
             for (const std::string& warning : nameCheck_(world)) {
                 lines << toDisplay(warning);
                 about[ui->textWorldName] << lines.last();
@@ -281,7 +367,7 @@ void WorldEditor::updateWarning()
         warning_ = text;
         if (!text.isEmpty() && isVisible()) {
             ui->labelWorldWarning->announce();
-            fitToContents();
+            ui->scrollWorldFields->ensureWidgetVisible(ui->labelWorldWarning);
         }
     }
 }
@@ -290,9 +376,12 @@ void WorldEditor::showError(const QString& message, QWidget* field)
 {
     ui->labelWorldError->setMessage(message);
     errorField_ = field;
+    errorStands_ = {};
     updateWarning();
-    fitToContents();
     ui->labelWorldError->announce();
+    // The dialog keeps its size: the message shows below the fields, which
+    // scroll when it needs the room.
+    ui->scrollWorldFields->ensureWidgetVisible(ui->labelWorldError);
     ui->scrollWorldFields->ensureWidgetVisible(field);
     field->setFocus(Qt::OtherFocusReason);
 }
@@ -301,7 +390,10 @@ void WorldEditor::fitToContents()
 {
     const QScreen* screen = this->screen() ? this->screen() : parentWidget() ? parentWidget()->screen() : nullptr;
     const QSize room = screen ? screen->availableGeometry().size() * 9 / 10 : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    // As wide as the longest value needs, so it can be read whole.
+    // Fitted afresh to each world: as wide as its longest value needs, so it
+    // can be read whole, and no wider than that (a long host of the last
+    // world does not widen the next), with room below the fields for a
+    // couple of lines of warning. Typing never resizes it.
     int wanted = 0;
     for (const ByteLineEdit* field : findChildren<ByteLineEdit*>()) {
         const int needs = field->fontMetrics().horizontalAdvance(field->displayText())
@@ -309,7 +401,34 @@ void WorldEditor::fitToContents()
         wanted = std::max(wanted, needs - field->sizeHint().width());
     }
     layout()->activate();
-    const int width = std::min(std::max(this->width(), sizeHint().width() + wanted), room.width());
-    const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
-    resize(width, std::min(std::max(height, minimumSizeHint().height()), room.height()));
+    const QSize fields = ui->scrollWorldFieldsContents->sizeHint();
+    const int messageRoom = 3 * fontMetrics().lineSpacing();
+    const int chrome = sizeHint().height() - ui->scrollWorldFields->sizeHint().height();
+    // The fields' scroll bar, should the messages need it, takes no room
+    // from the values.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Fields sized by Qt alone fit a dozen letters: room for a usual host
+    // name or more, whatever the world holds.
+    const int usual = 60 * fontMetrics().averageCharWidth();
+    const int width = std::min(std::max({sizeHint().width(), fields.width() + 2 * layout()->contentsMargins().left(), usual})
+                                   + wanted + scrollBar,
+                               room.width());
+    const int height = std::min(chrome + fields.height() + messageRoom, room.height());
+    resize(width, std::max(height, minimumSizeHint().height()));
+}
+
+bool WorldEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // A field the user leaves (for another field or a button of the
+    // editor, not for another window) may now be warned about.
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* field = qobject_cast<QWidget*>(watched);
+        if (field && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+            && !left_.contains(field)) {
+            left_.insert(field);
+            updateWarning();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

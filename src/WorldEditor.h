@@ -4,6 +4,7 @@
 #include "WorldRecord.h"
 
 #include <QDialog>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,7 +63,18 @@ signals:
     void cancelClicked();
     void browseFileClicked();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The client's world types, each with a line on what it is for.
+    void fillTypes();
+    // What check() would refuse, and at which field; nothing when OK may store.
+    struct Problem {
+        QString message;
+        QWidget* field = nullptr;
+    };
+    std::optional<Problem> problem() const;
     void fill(const wevel::WorldRecord& world);
     void showPassword(bool shown);
     void updateWarning();
@@ -85,4 +97,10 @@ private:
     wevel::WorldOptions baseOptions_;
     QString warning_;                // the last warning announced
     QWidget* errorField_ = nullptr; // the field the error is about
+    // Whether the error shown still stands; it goes the moment it does not.
+    std::function<bool()> errorStands_;
+    // The fields the user has left (or all, once OK was pressed): a field's
+    // warnings wait until then, so typing a name does not warn of a port
+    // not yet reached.
+    QSet<const QWidget*> left_;
 };

@@ -53,6 +53,10 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
         const std::string_view value = source_.objectValueForTableColumn(id, row);
+        // Options in words, as the editor names them; the tool tip says
+        // each in full.
+        if (id == "UseProxy")
+            return optionsText(wevel::readWorldOptions(value.substr(0, kToolTipBytes)), role == Qt::ToolTipRole);
         // A cell shows a few dozen characters; handing the view a huge value
         // (a script may hold a line of megabytes) makes it lay out every
         // character on each paint, and the window freezes.
@@ -84,6 +88,22 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
     }
 }
 
+QString WorldTableModel::optionsText(const wevel::WorldOptions& options, bool full)
+{
+    QStringList words;
+    if (options.secure)
+        words << (full ? tr("secure connection (SSL/TLS)") : tr("secure"));
+    if (options.direct)
+        words << (full ? tr("direct, not through the proxy") : tr("direct"));
+    if (options.echo)
+        words << (full ? tr("echoes what you send") : tr("echo"));
+    if (!options.localAddress.empty()) {
+        const QString address = ByteText::markLineBreaks(ByteText::toDisplay(options.localAddress));
+        words << (full ? tr("from the address %1").arg(address) : tr("from %1").arg(address));
+    }
+    return full ? words.join(QLatin1Char('\n')) : words.join(QStringLiteral(", "));
+}
+
 int WorldTableModel::connectedRow() const
 {
     const int rows = source_.numberOfRowsInTableView();
@@ -99,9 +119,9 @@ QVariant WorldTableModel::headerData(int section, Qt::Orientation orientation, i
         || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     const std::string_view id = kColumnIdentifiers[static_cast<std::size_t>(section)];
-    // The flag words of the world line, as written ("-x", "-p -e").
+    // The options of the world line ("-x", "-p -e"), in words.
     if (id == "UseProxy")
-        return tr("Flags");
+        return tr("Options");
     // The file the client loads when it connects.
     if (id == "UseFile")
         return tr("File");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorldOptions.h"
+
 #include <QAbstractTableModel>
 #include <array>
 #include <functional>
@@ -113,6 +115,9 @@ public:
         rowChanged(sourceRow);
     }
     void rowChanged(int sourceRow);
+
+    // A world's options in words: short for a cell, in full for its tool tip.
+    static QString optionsText(const wevel::WorldOptions& options, bool full);
 
 signals:
     // A row was dropped elsewhere: data source row `from` is to end at `to`.

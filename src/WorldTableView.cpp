@@ -1,9 +1,33 @@
 #include "WorldTableView.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyle>
+#include <cmath>
+
+namespace {
+
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Of `choices`, the colour with the highest contrast to `back`.
+QColor contrasting(const QColor& back, std::initializer_list<QColor> choices)
+{
+    const auto contrast = [&](const QColor& c) {
+        const double a = luminance(c) + 0.05;
+        const double b = luminance(back) + 0.05;
+        return a > b ? a / b : b / a;
+    };
+    return *std::max_element(choices.begin(), choices.end(),
+                             [&](const QColor& x, const QColor& y) { return contrast(x) < contrast(y); });
+}
+
+} // namespace
 
 WorldTableView::WorldTableView(QWidget* parent) : QTableView(parent) {}
 
@@ -28,6 +52,11 @@ void WorldTableView::setModel(QAbstractItemModel* model)
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(model, signal, this, &WorldTableView::describe);
     connect(model, &QAbstractItemModel::modelReset, this, &WorldTableView::describe);
+    // New values may want wider columns.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, signal, this, &WorldTableView::fitColumns);
+    connect(model, &QAbstractItemModel::modelReset, this, &WorldTableView::fitColumns);
+    connect(model, &QAbstractItemModel::dataChanged, this, &WorldTableView::fitColumns);
     describe();
 }
 
@@ -53,44 +82,117 @@ void WorldTableView::describe()
 void WorldTableView::setColumnFits(const QList<ColumnFit>& fits)
 {
     fits_ = fits;
-    horizontalHeader()->setStretchLastSection(false);
+    QHeaderView* header = horizontalHeader();
+    header->setStretchLastSection(false);
     for (int column = 0; column < fits_.size(); ++column)
-        horizontalHeader()->setSectionResizeMode(column, QHeaderView::Interactive);
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+    // A width set by anyone but the table itself is the user's.
+    connect(header, &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) {
+                if (!fitting_)
+                    userWidths_[column] = width;
+            });
     fitColumns();
+}
+
+QList<int> WorldTableView::leastWidths() const
+{
+    const QFontMetrics cellFont(font());
+    const QFontMetrics headingFont(horizontalHeader()->font());
+    const int padding = 3 * cellFont.averageCharWidth();
+    QList<int> widths;
+    for (int column = 0; column < fits_.size() && model() && column < model()->columnCount(); ++column) {
+        const QString heading = model()->headerData(column, Qt::Horizontal).toString();
+        widths << std::max(cellFont.horizontalAdvance(fits_[column].sample), headingFont.horizontalAdvance(heading))
+                      + fits_[column].extra + padding;
+    }
+    return widths;
+}
+
+QList<int> WorldTableView::naturalWidths() const
+{
+    // Qt looks at the rows in view and a thousand more, so a long list costs
+    // no more than a short one.
+    QList<int> widths = leastWidths();
+    const int padding = QFontMetrics(font()).averageCharWidth();
+    if (model() && model()->rowCount() > 0)
+        for (int column = 0; column < widths.size(); ++column)
+            widths[column] = std::max(widths[column], sizeHintForColumn(column) + padding);
+    return widths;
+}
+
+QSize WorldTableView::sizeHint() const
+{
+    constexpr int kRows = 12;
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int w : naturalWidths())
+        width += w;
+    const int rowHeight = verticalHeader()->defaultSectionSize();
+    const int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height() + kRows * rowHeight;
+    return {std::max(width, QTableView::sizeHint().width()), height};
 }
 
 void WorldTableView::fitColumns()
 {
     if (!model() || fits_.isEmpty())
         return;
-    const QFontMetrics cellFont(font());
-    const QFontMetrics headingFont(horizontalHeader()->font());
-    const int padding = 3 * cellFont.averageCharWidth();
-    QList<int> widths;
-    int fixed = 0;
+    const QList<int> least = leastWidths();
+    QList<int> widths = naturalWidths();
+    // The user's widths stand; the other columns share what is left.
+    int room = viewport()->width();
     int shares = 0;
-    for (int column = 0; column < fits_.size() && column < model()->columnCount(); ++column) {
-        const QString heading = model()->headerData(column, Qt::Horizontal).toString();
-        const int least = std::max(cellFont.horizontalAdvance(fits_[column].sample),
-                                   headingFont.horizontalAdvance(heading))
-                          + fits_[column].extra + padding;
-        widths << least;
-        if (fits_[column].share == 0)
-            fixed += least;
-        else
+    int wanted = 0;
+    for (int column = 0; column < widths.size(); ++column) {
+        if (userWidths_.contains(column)) {
+            room -= userWidths_.value(column);
+            continue;
+        }
+        wanted += widths[column];
+        if (fits_[column].share > 0)
             shares += fits_[column].share;
     }
-    int left = viewport()->width() - fixed;
-    for (int column = 0; column < widths.size(); ++column) {
-        const int share = fits_[column].share;
-        if (share > 0) {
-            const int width = std::max(widths[column], shares > 0 ? left * share / shares : 0);
-            left -= width;
-            shares -= share;
-            widths[column] = width;
+    int left = room - wanted;
+    if (left > 0) {
+        // Room to spare: to the columns with a share.
+        for (int column = 0; column < widths.size() && shares > 0; ++column) {
+            const int share = fits_[column].share;
+            if (share > 0 && !userWidths_.contains(column)) {
+                const int more = left * share / shares;
+                widths[column] += more;
+                left -= more;
+                shares -= share;
+            }
         }
-        horizontalHeader()->resizeSection(column, widths[column]);
+    } else if (left < 0) {
+        // Too little: the columns with a share give way, down to their samples.
+        int slack = 0;
+        for (int column = 0; column < widths.size(); ++column)
+            if (fits_[column].share > 0 && !userWidths_.contains(column))
+                slack += widths[column] - least[column];
+        const int cut = std::min(-left, slack);
+        int cutLeft = cut;
+        for (int column = 0; column < widths.size() && slack > 0; ++column)
+            if (fits_[column].share > 0 && !userWidths_.contains(column)) {
+                const int give = widths[column] - least[column];
+                const int less = static_cast<int>(static_cast<long long>(cut) * give / slack);
+                widths[column] -= std::min(less, cutLeft);
+                cutLeft -= std::min(less, cutLeft);
+            }
     }
+    fitting_ = true;
+    for (int column = 0; column < widths.size(); ++column)
+        horizontalHeader()->resizeSection(column, userWidths_.value(column, widths[column]));
+    fitting_ = false;
+}
+
+bool WorldTableView::viewportEvent(QEvent* event)
+{
+    const bool handled = QTableView::viewportEvent(event);
+    // The viewport narrows when a vertical scroll bar appears (in some
+    // styles it takes room of its own): the last column must not hide behind it.
+    if (event->type() == QEvent::Resize)
+        fitColumns();
+    return handled;
 }
 
 void WorldTableView::resizeEvent(QResizeEvent* event)
@@ -128,8 +230,11 @@ void WorldTableView::paintEvent(QPaintEvent* event)
         frame = visualRect(first).united(visualRect(last));
         frame.setLeft(0);
         frame.setRight(viewport()->width() - 1);
+        // On a selected row, whichever of the text colours stands out more
+        // from the selection's colour: a pale frame on a pale blue is lost.
         if (selectionModel() && selectionModel()->isRowSelected(current.row(), {}))
-            colour = palette().color(QPalette::HighlightedText);
+            colour = contrasting(palette().color(QPalette::Highlight),
+                                 {palette().color(QPalette::Text), palette().color(QPalette::HighlightedText)});
     }
     QPen pen(colour, 2);
     pen.setJoinStyle(Qt::MiterJoin);

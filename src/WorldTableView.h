@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QTableView>
 #include <optional>
 
@@ -20,9 +21,12 @@ public:
 
     void setModel(QAbstractItemModel* model) override;
 
-    // How the columns share the width: a column with a share of 0 is as wide
-    // as its sample or its heading; the others split what is left by their
-    // shares, none narrower than its sample. Kept as the table is resized.
+    // How the columns share the width. Each is as wide as its values (as far
+    // as the table looks; never narrower than its sample or its heading)
+    // when there is room; room left over goes to the columns with a share,
+    // by their shares; when room is short, those give way first, down to
+    // their samples. A width the user drags stays as set while the table
+    // lives. Kept as the table is resized.
     struct ColumnFit {
         QString sample;
         int share = 0;
@@ -30,8 +34,12 @@ public:
     };
     void setColumnFits(const QList<ColumnFit>& fits);
 
+    // Room for a dozen rows, every column as wide as its values.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -42,9 +50,15 @@ private:
     bool isEmpty() const;
     void describe();
     void fitColumns();
+    // Each column's width when its values are shown whole, and the least it
+    // may be given.
+    QList<int> naturalWidths() const;
+    QList<int> leastWidths() const;
 
     QString placeholder_;
     QString problem_;
     QList<ColumnFit> fits_;
+    QHash<int, int> userWidths_; // column → the width the user dragged it to
+    bool fitting_ = false;       // the widths being set are the table's own
     std::optional<QString> description_; // the one the layout gives
 };

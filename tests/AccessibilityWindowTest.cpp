@@ -314,7 +314,7 @@ TEST_F(AccessibleWindowTest, UnsavedChangesQuestionIsAnAlertWithNamedButtons)
         else // its texts, which the keyboard can select and copy
             EXPECT_TRUE(control.role == QAccessible::StaticText && !control.name.isEmpty()) << key.toStdString();
     }
-    EXPECT_EQ(buttons, (std::set<QString>{"Save", "Discard", "Cancel"}));
+    EXPECT_EQ(buttons, (std::set<QString>{"Save", "Discard", "Back to the Window"}));
     EXPECT_EQ(focus, cancel) << "the focus is on going back";
 }
 
@@ -372,7 +372,7 @@ TEST_F(AccessibleWindowTest, RefusedWorldIsAnnouncedAndFocusGoesToTheField)
     });
     EXPECT_TRUE(alerted) << "an alert from the error line";
     EXPECT_EQ(focus, widget<QLineEdit>("textHost")) << "focus on the field to fix";
-    EXPECT_TRUE(said.contains("Host holds a blank")) << said.toStdString();
+    EXPECT_TRUE(said.contains("The host cannot contain spaces")) << said.toStdString();
 }
 
 TEST_F(AccessibleWindowTest, WarningIsAnnouncedOnceAndTiedToItsFields)
@@ -380,19 +380,24 @@ TEST_F(AccessibleWindowTest, WarningIsAnnouncedOnceAndTiedToItsFields)
     open();
     QString before, hostSays;
     int alerts = 0;
-    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
+    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
+        QApplication::setActiveWindow(panel);
         before = widget<QLabel>("labelWorldWarning")->text();
         heard.clear();
         QLineEdit* name = widget<QLineEdit>("textWorldName");
         name->setFocus();
         QTest::keyClicks(name, "Elsewhere");
+        // Past the host and the port, left empty.
+        widget<QWidget>("textHost")->setFocus();
+        widget<QWidget>("textPort")->setFocus();
+        widget<QWidget>("textCharacter")->setFocus();
         for (const Heard& h : heard)
             alerts += h.type == QAccessible::Alert && h.object == widget<QLabel>("labelWorldWarning");
         hostSays = description(widget<QLineEdit>("textHost"));
     });
     EXPECT_EQ(before, "") << "an empty form warns of nothing yet";
     EXPECT_EQ(alerts, 1) << "announced as it appears, not at every key";
-    EXPECT_TRUE(hostSays.contains("host and port")) << hostSays.toStdString();
+    EXPECT_TRUE(hostSays.contains("a host and a port")) << hostSays.toStdString();
 }
 
 TEST_F(AccessibleWindowTest, FailedSaveIsAnnouncedAndTakesTheFocus)
@@ -632,9 +637,13 @@ TEST_F(AccessibleWindowTest, FocusedTableFramesTheCurrentRow)
     const auto colourAt = [&] { return table()->viewport()->grab().toImage().pixelColor(onFrame); };
     table()->setFocus();
     ASSERT_TRUE(table()->hasFocus());
-    EXPECT_EQ(colourAt(), table()->palette().color(QPalette::HighlightedText));
+    // Of the two text colours, the one that stands out more from the selection.
+    const QColor framed = colourAt();
+    const QPalette palette = table()->palette();
+    EXPECT_TRUE(framed == palette.color(QPalette::Text) || framed == palette.color(QPalette::HighlightedText))
+        << framed.name().toStdString();
     widget<QWidget>("buttonAddWorld")->setFocus();
-    EXPECT_NE(colourAt(), table()->palette().color(QPalette::HighlightedText));
+    EXPECT_NE(colourAt(), framed);
 }
 
 // Only the focused button of the editor is outlined: Cancel takes the

@@ -149,6 +149,48 @@ TEST_F(ChooserTest, CancelledChooserKeepsTheField)
     EXPECT_EQ(window->findChild<QFileDialog*>(), nullptr) << "the chooser is gone";
 }
 
+// A folder under the home folder keeps the "~/" form the field used; the
+// folder already shown, however it is written, is no change.
+TEST_F(ChooserTest, KeepsTheHomeFormAndTheSameFolderChangesNothing)
+{
+    struct Case {
+        const char* script;     // the /lcd line read
+        const char* chosen;     // under the home folder
+        const char* field;      // what the field then shows
+        bool changed;
+    };
+    const Case cases[] = {
+        {"/lcd ~/worlds\n", "other", "~/other", true},
+        {"/lcd ~/worlds\n", "worlds", "~/worlds", false},
+        {"/lcd ~/worlds\n", "worlds/.", "~/worlds", false},
+        {"/lcd ~\n", "other", "~/other", true},
+        {"/lcd /tmp\n", "other", nullptr, true}, // an absolute field stays absolute
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " → " + c.chosen);
+        writeScript(c.script);
+        for (const char* dir : {"/worlds", "/other"})
+            ::mkdir((home + dir).c_str(), 0700);
+        open();
+        chooseTyped(QString::fromStdString(home + "/" + c.chosen));
+        EXPECT_EQ(folderText(), c.field ? QString(c.field) : QString::fromStdString(home + "/other"));
+        EXPECT_EQ(window->isWindowModified(), c.changed);
+        EXPECT_EQ(action("actionUndo")->isEnabled(), c.changed);
+        window.reset();
+    }
+}
+
+// Cancelling the chooser gives the keys back to its button, with the focus drawn.
+TEST_F(ChooserTest, FocusShowsOnTheButtonAfterTheChooserIsCancelled)
+{
+    writeScript("/lcd /old\n");
+    open();
+    window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+    choose([](QFileDialog* chooser) { QTest::keyClick(chooser, Qt::Key_Escape); });
+    EXPECT_EQ(window->focusWidget(), widget<QWidget>("buttonBrowseFolder"));
+    EXPECT_TRUE(window->testAttribute(Qt::WA_KeyboardFocusChange));
+}
+
 TEST_F(ChooserTest, FolderNameWithLineBreakIsRefused)
 {
     writeScript("/lcd /old\n");
@@ -335,13 +377,13 @@ TEST_P(RefusedValueTest, OkRefusesWhatWouldNotReadBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, RefusedValueTest,
-    ::testing::Values(RefusedCase{"blankInWorld", "textWorldName", "Two Words", "World holds a blank"},
-                      RefusedCase{"blankInPassword", "textPassword", "a b", "Password holds a blank"},
-                      RefusedCase{"lineBreakInHost", "textHost", "h\n/quit", "Host holds a line break"},
-                      RefusedCase{"typeFlagAsName", "textWorldName", "-Tname", "World begins with \"-\""},
-                      RefusedCase{"noName", "textWorldName", "", "World is empty"},
-                      RefusedCase{"noPassword", "textPassword", "", "Character and password go together"},
-                      RefusedCase{"noHost", "textHost", "", "needs both host and port"}),
+    ::testing::Values(RefusedCase{"blankInWorld", "textWorldName", "Two Words", "The world name cannot contain spaces"},
+                      RefusedCase{"blankInPassword", "textPassword", "a b", "The password cannot contain spaces"},
+                      RefusedCase{"lineBreakInHost", "textHost", "h\n/quit", "The host cannot contain a line break"},
+                      RefusedCase{"typeFlagAsName", "textWorldName", "-Tname", "A world name cannot begin with \"-\""},
+                      RefusedCase{"noName", "textWorldName", "", "Give the world a name"},
+                      RefusedCase{"noPassword", "textPassword", "", "Fill in both character and password, or neither"},
+                      RefusedCase{"noHost", "textHost", "", "needs a host and a port too"}),
     [](const auto& info) { return info.param.name; });
 
 // The client refuses a world line with a host but no port, and would read
@@ -505,21 +547,24 @@ TEST_F(ActionsTest, OddButReadableValuesAreAccepted)
     writeScript("/addworld -T'tiny' Dup c p h 1\n");
     open();
     QString warning;
-    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
+    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
         fillEditor("tiny", "NoHost", "", "", "", "", "");
+        leaveFields(panel);
         warning = widget<QLabel>("labelWorldWarning")->text();
         click("buttonWorldOK");
     });
-    EXPECT_TRUE(warning.contains("host and port")) << warning.toStdString();
-    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
+    EXPECT_TRUE(warning.contains("a host and a port")) << warning.toStdString();
+    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
         fillEditor("tiny", "Telnet", "c", "p", "p", "h", "telnet");
+        leaveFields(panel);
         EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().isEmpty());
         click("buttonWorldOK");
     });
-    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
+    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
         fillEditor("tiny", "Dup", "c", "p", "p", "h", "1");
-        // The client keeps only the last world of a name: said, but accepted.
-        EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().contains("keeps one world of a name"));
+        leaveFields(panel);
+        // The client keeps only one world of a name: said, but accepted.
+        EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().contains("keeps only one"));
         click("buttonWorldOK");
     });
     EXPECT_EQ(column(0), (QStringList{"Dup", "NoHost", "Telnet", "Dup"}));
@@ -531,11 +576,10 @@ TEST_F(ActionsTest, OddButReadableValuesAreAccepted)
 TEST_F(ActionsTest, TabOrderAndMnemonics)
 {
     open();
-    // Without worlds the move buttons are off, and out of the way.
+    // Without worlds the buttons that act on one are off, and out of the way.
     const char* order[] = {"checkUseVisual", "checkUseMore", "checkAllowRedef", "popupISize",
                            "popupDefMatch", "textScriptFolder", "buttonBrowseFolder", "textFilter",
-                           "tableWorlds", "buttonAddWorld", "buttonEditWorld", "buttonDuplicateWorld",
-                           "buttonDeleteWorld", "buttonCancel", "buttonSave"};
+                           "tableWorlds", "buttonAddWorld", "buttonCancel", "buttonSave"};
     widget<QWidget>(order[0])->setFocus();
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

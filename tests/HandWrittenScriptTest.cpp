@@ -69,7 +69,7 @@ TEST_F(HandWrittenScriptTest, ShowsWhatTheClientReads)
     EXPECT_EQ(column(3), (QStringList{"", "plain.example.com", "login.example.net", "secure.example.org",
                                       "mush.example.org", "direct.example.net", "lp.example.net", ""}));
     EXPECT_EQ(column(4), (QStringList{"", "23", "2000", "4443", "4201", "7777", "3000", ""}));
-    EXPECT_EQ(column(5), (QStringList{"", "", "", "-x", "", "-p -e", "", ""}));
+    EXPECT_EQ(column(5), (QStringList{"", "", "", "secure", "", "direct, echo", "", ""})); // the options in words
     const auto& w = window->worlds();
     EXPECT_EQ(w.at(0).value(WorldKey::Pass), "pw");
     EXPECT_EQ(w.at(0).value(WorldKey::UseFile), "default.wvl");

@@ -58,13 +58,13 @@ TEST_F(LoadWindowTest, ShowsWhatTheScriptSays)
     QStringList headers;
     for (int c = 0; c < table()->model()->columnCount(); ++c)
         headers << table()->model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, (QStringList{"World", "Type", "Character", "Host", "Port", "Flags", "File"}));
+    EXPECT_EQ(headers, (QStringList{"World", "Type", "Character", "Host", "Port", "Options", "File"}));
     EXPECT_EQ(column(0), (QStringList{"Elsewhere", "Lands", "Plain"}));
     EXPECT_EQ(column(1), (QStringList{"tiny.mush", "lp", ""}));
     EXPECT_EQ(column(2), (QStringList{"bob", "alice", ""}));
     EXPECT_EQ(column(3), (QStringList{"elsewhere.example.org", "lands.example.net", "host"}));
     EXPECT_EQ(column(4), (QStringList{"4201", "2000", "23"}));
-    EXPECT_EQ(column(5), (QStringList{"", "-p", ""}));
+    EXPECT_EQ(column(5), (QStringList{"", "direct", ""})); // the options in words
     EXPECT_EQ(column(6), (QStringList{"", "lands.tf", ""}));
     for (int r = 0; r < rows(); ++r)
         for (int c = 0; c < table()->model()->columnCount(); ++c)

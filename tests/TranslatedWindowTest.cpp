@@ -135,7 +135,9 @@ void expectUsableMnemonics(const std::vector<Mnemonic>& mnemonics, const char* w
 bool sameInGerman(const QString& english)
 {
     static const QStringList same{QStringLiteral("OK"), QStringLiteral("Status"), QStringLiteral("Host"),
-                                  QStringLiteral("&Host:"), QStringLiteral("Port")};
+                                  QStringLiteral("&Host:"), QStringLiteral("Port"),
+                                  // the file's name and the program's, in every language
+                                  QStringLiteral("~/.wevelrc[*] — wevelconf")};
     return same.contains(english);
 }
 
@@ -291,7 +293,8 @@ TEST_F(TranslatedWindowTest, TheUnsavedQuestionsStandardButtonsFollowInGerman)
     EXPECT_EQ(text, QStringLiteral("Ihre Änderungen an ~/.wevelrc vor dem Beenden speichern?"));
     EXPECT_EQ(buttons[QMessageBox::Save], QStringLiteral("Speichern"));
     EXPECT_EQ(buttons[QMessageBox::Discard], QStringLiteral("Verwerfen"));
-    EXPECT_EQ(buttons[QMessageBox::Cancel], QStringLiteral("Abbrechen"));
+    // Going back is worded as in every other question of the window.
+    EXPECT_EQ(buttons[QMessageBox::Cancel], QStringLiteral("Zurück zum Fenster"));
     EXPECT_EQ(terminated->count(), 0);
 }
 

@@ -298,6 +298,17 @@ protected:
         return inModal<QMessageBox>(trigger, [&](QMessageBox* box) { box->button(answer)->click(); });
     }
 
+    // Goes through the editor's fields as the user does, leaving each in
+    // turn (its warnings then show), and ends on OK without pressing it.
+    void leaveFields(QDialog* panel) const
+    {
+        // Offscreen there is no window manager to hand the keys to the editor.
+        QApplication::setActiveWindow(panel);
+        for (const char* f : {"textWorldName", "textCharacter", "textPassword", "textConfPass", "textHost", "textPort"})
+            widget<QWidget>(f)->setFocus();
+        widget<QWidget>("buttonWorldOK")->setFocus();
+    }
+
     void fillEditor(const QString& type, const QString& name, const QString& chr, const QString& pass,
                     const QString& conf, const QString& host, const QString& port) const
     {

@@ -226,15 +226,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "textConfPass", "passwords differ"},
         CheckCase{"localAddressWithABlank",
                   [](WorldEditorTest& t) { t.field("textLocalAddress")->setText("10.0.0.1 x"); },
-                  "textLocalAddress", "Local address holds a blank", false},
+                  "textLocalAddress", "The local address cannot contain spaces", false},
         CheckCase{"fileWithABlank", [](WorldEditorTest& t) { t.field("textFile")->setText("my file.tf"); },
-                  "textFile", "File to load holds a blank", false},
+                  "textFile", "The file to load cannot contain spaces", false},
         CheckCase{"characterWithoutPassword",
                   [](WorldEditorTest& t) {
                       t.field("textPassword")->clear();
                       t.field("textConfPass")->clear();
                   },
-                  "textPassword", "Character and password go together"},
+                  "textPassword", "Fill in both character and password, or neither"},
         CheckCase{"portWithoutHost", [](WorldEditorTest& t) {
                       for (const char* f : {"textCharacter", "textPassword", "textConfPass", "textHost"})
                           t.field(f)->clear();
@@ -260,6 +260,10 @@ TEST_F(WorldEditorTest, WarnsAboutTheNameAsItIsHandedIn)
     field("textWorldName")->setText("Taken");
     field("textHost")->setText("h");
     field("textPort")->setText("1");
+    // Not while the name may still be being typed: once the user leaves
+    // the field (which OK counts as).
+    EXPECT_EQ(shown(warning()), "");
+    EXPECT_TRUE(editor.check()) << "a warning does not refuse";
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back(), "Taken");
     EXPECT_EQ(shown(warning()), "Taken is taken.");
@@ -279,7 +283,7 @@ TEST_F(WorldEditorTest, WarnsWhatTheClientWillNotConnectTo)
     EXPECT_EQ(shown(warning()), "");
     for (const char* f : {"textCharacter", "textPassword", "textConfPass", "textHost", "textPort", "textFile"})
         field(f)->clear();
-    EXPECT_TRUE(shown(warning()).contains("Without host and port")) << shown(warning()).toStdString();
+    EXPECT_TRUE(shown(warning()).contains("Without a host and a port")) << shown(warning()).toStdString();
     EXPECT_EQ(field("textPort")->accessibleDescription(), warning()->text());
     EXPECT_EQ(field("textHost")->accessibleDescription(), warning()->text());
     EXPECT_TRUE(editor.check()) << shown(error()).toStdString();

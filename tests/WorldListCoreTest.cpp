@@ -125,12 +125,12 @@ TEST_P(NameWarningTest, WarnsAsTheClientWould)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NameWarningTest,
-    ::testing::Values(NameCase{"C", -1, {}}, NameCase{"A", -1, {"keeps one world of a name"}},
+    ::testing::Values(NameCase{"C", -1, {}}, NameCase{"A", -1, {"keeps only one of the two worlds"}},
                       NameCase{"A", 0, {}},  // the world itself, edited
-                      NameCase{"A", 1, {"keeps one world of a name"}},
-                      NameCase{"a", -1, {"without regard to letter case"}}, // the same name to the client
+                      NameCase{"A", 1, {"keeps only one of the two worlds"}},
+                      NameCase{"a", -1, {"does not tell capital from small letters"}}, // the same name to the client
                       NameCase{"default", 2, {"lends its character, password, type and file"}},
-                      NameCase{"DEFAULT", -1, {"takes no host or port", "named \"default\""}},
+                      NameCase{"DEFAULT", -1, {"is the default world", "named \"default\""}},
                       NameCase{"", -1, {}}));
 
 } // namespace

@@ -387,6 +387,7 @@ struct OptionCase {
     std::function<void()> set; // in the editor
     const char* flags;         // as saved
     const char* file;
+    const char* shown;         // in the table's Options column
 };
 
 class OptionTest : public WorldListTest, public ::testing::WithParamInterface<const char*> {
@@ -398,22 +399,22 @@ protected:
             return [t, field, text] { t->get<QLineEdit>(field)->setText(text); };
         };
         if (name == "secure")
-            return {"secure", check("checkSecure"), "-x", ""};
+            return {"secure", check("checkSecure"), "-x", "", "secure"};
         if (name == "direct")
-            return {"direct", check("checkDirect"), "-p", ""};
+            return {"direct", check("checkDirect"), "-p", "", "direct"};
         if (name == "echo")
-            return {"echo", check("checkEcho"), "-e", ""};
+            return {"echo", check("checkEcho"), "-e", "", "echo"};
         if (name == "localAddress")
-            return {"localAddress", type("textLocalAddress", "192.0.2.7"), "-s192.0.2.7", ""};
+            return {"localAddress", type("textLocalAddress", "192.0.2.7"), "-s192.0.2.7", "", "from 192.0.2.7"};
         if (name == "file")
-            return {"file", type("textFile", "omega.tf"), "", "omega.tf"};
+            return {"file", type("textFile", "omega.tf"), "", "omega.tf", ""};
         return {"all", [=] {
                     check("checkSecure")();
                     check("checkDirect")();
                     check("checkEcho")();
                     type("textLocalAddress", "192.0.2.7")();
                     type("textFile", "omega.tf")();
-                }, "-p -x -e -s192.0.2.7", "omega.tf"};
+                }, "-p -x -e -s192.0.2.7", "omega.tf", "secure, direct, echo, from 192.0.2.7"};
     }
 };
 
@@ -428,7 +429,7 @@ TEST_P(OptionTest, GoesThroughTheEditorSaveAndTheReader)
         click("buttonWorldOK");
     });
     ASSERT_FALSE(visit.leftOpen) << widget<QLabel>("labelWorldError")->text().toStdString();
-    EXPECT_EQ(cell(1, 5), c.flags) << "the Flags column";
+    EXPECT_EQ(cell(1, 5), c.shown) << "the Options column, in words";
     EXPECT_EQ(cell(1, 6), c.file) << "the File column";
     const bool secure = std::string(c.flags).find("-x") != std::string::npos;
     EXPECT_EQ(!table()->model()->index(1, 0).data(Qt::DecorationRole).isNull(), secure) << "the secure mark";
@@ -564,10 +565,10 @@ TEST_P(RefusedOptionTest, OkRefusesWhatWouldNotReadBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, RefusedOptionTest,
-    ::testing::Values(RefusedOptionCase{"blankInAddress", "textLocalAddress", "10.0.0.1 x", "Local address holds a blank"},
-                      RefusedOptionCase{"lineBreakInAddress", "textLocalAddress", "a\n/quit", "Local address holds a line break"},
-                      RefusedOptionCase{"blankInFile", "textFile", "my file.tf", "File to load holds a blank"},
-                      RefusedOptionCase{"tabInFile", "textFile", "my\tfile.tf", "File to load holds a blank"}),
+    ::testing::Values(RefusedOptionCase{"blankInAddress", "textLocalAddress", "10.0.0.1 x", "The local address cannot contain spaces"},
+                      RefusedOptionCase{"lineBreakInAddress", "textLocalAddress", "a\n/quit", "The local address cannot contain a line break"},
+                      RefusedOptionCase{"blankInFile", "textFile", "my file.tf", "The file to load cannot contain spaces"},
+                      RefusedOptionCase{"tabInFile", "textFile", "my\tfile.tf", "The file to load cannot contain spaces"}),
     [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- Warnings
@@ -590,8 +591,9 @@ TEST_P(WarningTest, WarnsAsTheClientWouldAndRefusesOnlyWhatItRefuses)
     open();
     QString warning;
     QString error;
-    const auto visit = inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
+    const auto visit = inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
         fillEditor("tiny", c.world, "", "", "", c.host, c.port);
+        leaveFields(panel);
         QLabel* label = widget<QLabel>("labelWorldWarning");
         warning = label->isVisibleTo(label->window()) ? label->text() : QString();
         click("buttonWorldOK");
@@ -611,13 +613,13 @@ INSTANTIATE_TEST_SUITE_P(
     Worlds, WarningTest,
     ::testing::Values(
         WarningCase{"plain", "Omega", "omega.example", "23", "", true},
-        WarningCase{"nameTaken", "Gamma", "omega.example", "23", "keeps one world of a name", true},
-        WarningCase{"otherCase", "gamma", "omega.example", "23", "without regard to letter case", true},
+        WarningCase{"nameTaken", "Gamma", "omega.example", "23", "keeps only one of the two worlds", true},
+        WarningCase{"otherCase", "gamma", "omega.example", "23", "does not tell capital from small letters", true},
         WarningCase{"defaultWorld", "default", "", "", "lends its character, password, type and file", true},
         WarningCase{"defaultWithHost", "default", "omega.example", "23", "has no host or port", false},
         WarningCase{"hostWithoutPort", "Omega", "omega.example", "", "A host needs a port", false},
         WarningCase{"portWithoutHost", "Omega", "", "23", "A port needs a host", false},
-        WarningCase{"nameBeginsWithParenthesis", "(Omega)", "omega.example", "23", "begins with \"(\"", false}),
+        WarningCase{"nameBeginsWithParenthesis", "(Omega)", "omega.example", "23", "cannot begin with \"(\"", false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WorldListTest, EditingAWorldDoesNotWarnAboutItsOwnName)

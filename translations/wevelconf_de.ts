@@ -124,10 +124,6 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>Ihre Änderungen an ~/.wevelrc vor dem Beenden speichern?</translation>
     </message>
     <message>
-        <source>Discard quits and leaves ~/.wevelrc as it is. Cancel goes back to the window.</source>
-        <translation>Verwerfen beendet und lässt ~/.wevelrc, wie es ist. Abbrechen führt zurück zum Fenster.</translation>
-    </message>
-    <message>
         <source>Undo</source>
         <translation>Rückgängig</translation>
     </message>
@@ -354,16 +350,35 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>&amp;Deren behalten</translation>
     </message>
     <message>
+        <source>~/.wevelrc does not exist yet: the window shows the client&apos;s defaults, and Save will create it, readable by you alone.</source>
+        <translation>~/.wevelrc gibt es noch nicht: Das Fenster zeigt die Vorgaben des Clients, und Speichern legt die Datei an, nur für Sie lesbar.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n worlds</source>
+        <translation>
+            <numerusform>%1 von %n Welt</numerusform>
+            <numerusform>%1 von %n Welten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist: the client will complain about it at every start. Create it, or choose another.</source>
+        <translation>Den Ordner %1 gibt es nicht: Der Client wird sich bei jedem Start darüber beschweren. Legen Sie ihn an, oder wählen Sie einen anderen.</translation>
+    </message>
+    <message>
+        <source>Discard quits and leaves ~/.wevelrc as it is. Back to the Window lets you go on working.</source>
+        <translation>Verwerfen beendet und lässt ~/.wevelrc, wie es ist. Mit „Zurück zum Fenster“ arbeiten Sie weiter.</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
         <source>&amp;Reload from Disk</source>
         <translation>&amp;Neu laden</translation>
     </message>
 </context>
 <context>
     <name>WevelConfWindow</name>
-    <message>
-        <source>wevelconf — startup script settings[*]</source>
-        <translation>wevelconf – Einstellungen des Startskripts[*]</translation>
-    </message>
     <message>
         <source>Settings</source>
         <translation>Einstellungen</translation>
@@ -548,6 +563,10 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <source>Delete World</source>
         <translation>Welt löschen</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
 </context>
 <context>
     <name>WorldEditor</name>
@@ -560,32 +579,16 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>&amp;Typ:</translation>
     </message>
     <message>
-        <source>The world&apos;s type as the client knows it, such as tiny or lp; empty for none (Alt+T)</source>
-        <translation>Der Typ der Welt, wie der Client ihn kennt, etwa tiny oder lp; leer für keinen (Alt+T)</translation>
-    </message>
-    <message>
         <source>&amp;World:</source>
         <translation>&amp;Welt:</translation>
-    </message>
-    <message>
-        <source>The name you connect to the world by, without blanks (Alt+W)</source>
-        <translation>Der Name, unter dem Sie sich mit der Welt verbinden, ohne Leerzeichen (Alt+W)</translation>
     </message>
     <message>
         <source>&amp;Character:</source>
         <translation>&amp;Charakter:</translation>
     </message>
     <message>
-        <source>The character the client logs in as, without blanks; empty with the password for none (Alt+C)</source>
-        <translation>Der Charakter, als der sich der Client anmeldet, ohne Leerzeichen; zusammen mit dem Passwort leer für keinen (Alt+C)</translation>
-    </message>
-    <message>
         <source>&amp;Password:</source>
         <translation>&amp;Passwort:</translation>
-    </message>
-    <message>
-        <source>The character&apos;s password, without blanks (Alt+P; Ctrl+H shows it in clear)</source>
-        <translation>Das Passwort des Charakters, ohne Leerzeichen (Alt+P; Strg+H zeigt es im Klartext)</translation>
     </message>
     <message>
         <source>C&amp;onfirm password:</source>
@@ -606,10 +609,6 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     <message>
         <source>Po&amp;rt:</source>
         <translation>P&amp;ort:</translation>
-    </message>
-    <message>
-        <source>The port the world&apos;s server listens on, such as 4201 (Alt+R)</source>
-        <translation>Der Port, an dem der Server der Welt lauscht, etwa 4201 (Alt+O)</translation>
     </message>
     <message>
         <source>&amp;Secure connection (SSL/TLS)</source>
@@ -729,12 +728,64 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>Zu ladende Datei wählen</translation>
     </message>
     <message>
-        <source>The file &quot;%1&quot; was not taken: the world&apos;s line holds its file as one word, so its name may hold no blank or line break, and must be valid UTF-8.</source>
-        <translation>Die Datei „%1“ wurde nicht übernommen: Die Zeile der Welt enthält ihre Datei als ein Wort, daher darf der Name weder Leerzeichen noch Zeilenumbruch enthalten und muss gültiges UTF-8 sein.</translation>
-    </message>
-    <message>
         <source>The two passwords differ. Type the same password in both fields.</source>
         <translation>Die beiden Passwörter unterscheiden sich. Geben Sie in beide Felder dasselbe Passwort ein.</translation>
+    </message>
+    <message>
+        <source>What kind of server the world runs, which decides how the client logs in and shows prompts; the list says what each is for. Empty for none (Alt+T)</source>
+        <translation>Welche Art Server die Welt betreibt; davon hängt ab, wie der Client sich anmeldet und Eingabeaufforderungen zeigt. Die Liste sagt, wofür jede Art ist. Leer für keine (Alt+T)</translation>
+    </message>
+    <message>
+        <source>The name you connect to the world by, without spaces (Alt+W)</source>
+        <translation>Der Name, unter dem Sie sich mit der Welt verbinden, ohne Leerzeichen (Alt+W)</translation>
+    </message>
+    <message>
+        <source>The character the client logs in as, without spaces; leave it and the password empty to log in yourself (Alt+C)</source>
+        <translation>Die Figur, als die sich der Client anmeldet, ohne Leerzeichen; lassen Sie sie und das Passwort leer, um sich selbst anzumelden (Alt+C)</translation>
+    </message>
+    <message>
+        <source>The character&apos;s password, without spaces (Alt+P; Ctrl+H shows it in clear)</source>
+        <translation>Das Passwort der Figur, ohne Leerzeichen (Alt+P; Strg+H zeigt es im Klartext)</translation>
+    </message>
+    <message>
+        <source>The port the world&apos;s server listens on: a number such as 4201, or a service name such as telnet (Alt+R)</source>
+        <translation>Der Port, an dem der Server der Welt wartet: eine Zahl wie 4201 oder ein Dienstname wie telnet (Alt+O)</translation>
+    </message>
+    <message>
+        <source>TinyMUD-like worlds (MUSH, MUCK, MOO): logs in with &quot;connect character password&quot;</source>
+        <translation>Welten nach Art von TinyMUD (MUSH, MUCK, MOO): meldet sich mit „connect Figur Passwort“ an</translation>
+    </message>
+    <message>
+        <source>a TinyMUSH world: logs in as tiny does</source>
+        <translation>eine TinyMUSH-Welt: meldet sich an wie tiny</translation>
+    </message>
+    <message>
+        <source>a TinyMUCK world: logs in as tiny does</source>
+        <translation>eine TinyMUCK-Welt: meldet sich an wie tiny</translation>
+    </message>
+    <message>
+        <source>LP and Diku worlds: sends the character and the password on lines of their own, and shows prompts that end without a line break</source>
+        <translation>LP- und Diku-Welten: sendet Figur und Passwort in eigenen Zeilen und zeigt Eingabeaufforderungen ohne Zeilenende</translation>
+    </message>
+    <message>
+        <source>LP worlds that mark the end of their prompts: logs in as lp does</source>
+        <translation>LP-Welten, die das Ende ihrer Eingabeaufforderungen markieren: meldet sich an wie lp</translation>
+    </message>
+    <message>
+        <source>Diku worlds: logs in as lp does</source>
+        <translation>Diku-Welten: meldet sich an wie lp</translation>
+    </message>
+    <message>
+        <source>a plain telnet service: no login by the client, telnet options answered</source>
+        <translation>ein einfacher Telnet-Dienst: keine Anmeldung durch den Client, Telnet-Optionen werden beantwortet</translation>
+    </message>
+    <message>
+        <source>World types</source>
+        <translation>Arten von Welten</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; was not taken: a file name in a world&apos;s line cannot contain spaces or line breaks, and must be valid UTF-8. Rename the file, or choose another.</source>
+        <translation>Die Datei „%1“ wurde nicht übernommen: Ein Dateiname in der Zeile einer Welt darf weder Leerzeichen noch Zeilenumbrüche enthalten und muss gültiges UTF-8 sein. Benennen Sie die Datei um, oder wählen Sie eine andere.</translation>
     </message>
 </context>
 <context>
@@ -746,10 +797,6 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     <message>
         <source>The client connects to this world when it is started without a world name.</source>
         <translation>Mit dieser Welt verbindet sich der Client, wenn er ohne Weltnamen gestartet wird.</translation>
-    </message>
-    <message>
-        <source>Flags</source>
-        <translation>Optionen</translation>
     </message>
     <message>
         <source>File</source>
@@ -774,6 +821,42 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     <message>
         <source>Port</source>
         <translation>Port</translation>
+    </message>
+    <message>
+        <source>secure connection (SSL/TLS)</source>
+        <translation>sichere Verbindung (SSL/TLS)</translation>
+    </message>
+    <message>
+        <source>secure</source>
+        <translation>sicher</translation>
+    </message>
+    <message>
+        <source>direct, not through the proxy</source>
+        <translation>direkt, nicht über den Proxy</translation>
+    </message>
+    <message>
+        <source>direct</source>
+        <translation>direkt</translation>
+    </message>
+    <message>
+        <source>echoes what you send</source>
+        <translation>zeigt, was Sie senden</translation>
+    </message>
+    <message>
+        <source>echo</source>
+        <translation>Echo</translation>
+    </message>
+    <message>
+        <source>from the address %1</source>
+        <translation>von der Adresse %1</translation>
+    </message>
+    <message>
+        <source>from %1</source>
+        <translation>von %1</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
     </message>
 </context>
 <context>
@@ -819,128 +902,128 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>das Feld %1 der Welt %2</translation>
     </message>
     <message>
-        <source>Type</source>
-        <translation>Typ</translation>
+        <source>The type</source>
+        <translation>Die Art</translation>
     </message>
     <message>
-        <source>World</source>
-        <translation>Welt</translation>
+        <source>The world name</source>
+        <translation>Der Name der Welt</translation>
     </message>
     <message>
-        <source>Character</source>
-        <translation>Charakter</translation>
+        <source>The character</source>
+        <translation>Die Figur</translation>
     </message>
     <message>
-        <source>Password</source>
-        <translation>Passwort</translation>
+        <source>The password</source>
+        <translation>Das Passwort</translation>
     </message>
     <message>
-        <source>Host</source>
-        <translation>Host</translation>
+        <source>The host</source>
+        <translation>Der Host</translation>
     </message>
     <message>
-        <source>Port</source>
-        <translation>Port</translation>
+        <source>The port</source>
+        <translation>Der Port</translation>
     </message>
     <message>
-        <source>Flags</source>
-        <translation>Optionen</translation>
+        <source>The options</source>
+        <translation>Die Optionen</translation>
     </message>
     <message>
-        <source>File</source>
-        <translation>Datei</translation>
+        <source>The file to load</source>
+        <translation>Die zu ladende Datei</translation>
     </message>
     <message>
-        <source>The world named &quot;default&quot; has no host or port: the client takes from it only the character, password, type and file it lends to worlds that leave them out. Leave Host and Port empty.</source>
-        <translation>Die Welt namens „default“ hat weder Host noch Port: Der Client nimmt von ihr nur Charakter, Passwort, Typ und Datei, die sie Welten leiht, die diese weglassen. Lassen Sie Host und Port leer.</translation>
+        <source>The default world has no host or port: it only lends its character, password, type and file to the worlds that leave them empty. Leave Host and Port empty.</source>
+        <translation>Die Standardwelt hat weder Host noch Port: Sie leiht nur ihre Figur, ihr Passwort, ihre Art und ihre Datei den Welten, die diese leer lassen. Lassen Sie Host und Port leer.</translation>
     </message>
     <message>
-        <source>A password needs a character: the client would read this password as the default world&apos;s character.</source>
-        <translation>Ein Passwort braucht einen Charakter: Der Client würde dieses Passwort als Charakter der Welt „default“ lesen.</translation>
+        <source>Fill in both character and password, or neither: the client would take this password for the default world&apos;s character.</source>
+        <translation>Füllen Sie Figur und Passwort beide aus oder keines: Der Client würde dieses Passwort für die Figur der Standardwelt halten.</translation>
     </message>
     <message>
-        <source>Character and password go together: the client reads a world line by its number of words, and would take the one without the other for a host or a port. Fill in both, or neither.</source>
-        <translation>Charakter und Passwort gehören zusammen: Der Client liest die Zeile einer Welt nach der Zahl ihrer Wörter und würde das eine ohne das andere für einen Host oder einen Port halten. Füllen Sie beide aus oder keines.</translation>
+        <source>Fill in both character and password, or neither: the client refuses the default world with a character alone.</source>
+        <translation>Füllen Sie Figur und Passwort beide aus oder keines: Der Client lehnt die Standardwelt mit einer Figur allein ab.</translation>
     </message>
     <message>
-        <source>A world with a character and password needs both host and port: the client would read the character and password as host and port.</source>
-        <translation>Eine Welt mit Charakter und Passwort braucht Host und Port: Sonst würde der Client Charakter und Passwort als Host und Port lesen.</translation>
+        <source>Fill in both character and password, or neither: with only one of them the client would take it for the host or the port.</source>
+        <translation>Füllen Sie Figur und Passwort beide aus oder keines: Mit nur einem davon würde der Client es für den Host oder den Port halten.</translation>
     </message>
     <message>
-        <source>A port needs a host: the client would read this port as the host.</source>
-        <translation>Ein Port braucht einen Host: Der Client würde diesen Port als Host lesen.</translation>
+        <source>A world with a character and password needs a host and a port too: without them the client would take the character and password for the host and port.</source>
+        <translation>Eine Welt mit Figur und Passwort braucht auch Host und Port: Ohne sie würde der Client Figur und Passwort für Host und Port halten.</translation>
     </message>
     <message>
-        <source>%1 holds a line break, which would end the world&apos;s line in ~/.wevelrc and start a command of its own.</source>
-        <translation>„%1“ enthält einen Zeilenumbruch, der die Zeile der Welt in ~/.wevelrc beenden und einen eigenen Befehl beginnen würde.</translation>
+        <source>A port needs a host: without one the client would take the port for the host.</source>
+        <translation>Ein Port braucht einen Host: Ohne ihn würde der Client den Port für den Host halten.</translation>
     </message>
     <message>
-        <source>%1 holds a blank. Fields are separated by blanks in ~/.wevelrc, so it would be read back as two fields.</source>
-        <translation>„%1“ enthält ein Leerzeichen. In ~/.wevelrc trennen Leerzeichen die Felder, daher würde es als zwei Felder zurückgelesen.</translation>
+        <source>A host needs a port: the client skips a world with a host but no port.</source>
+        <translation>Ein Host braucht einen Port: Der Client übergeht eine Welt mit Host, aber ohne Port.</translation>
     </message>
     <message>
-        <source>World is empty: the client needs a name for every world.</source>
-        <translation>„Welt“ ist leer: Der Client braucht für jede Welt einen Namen.</translation>
+        <source>%1 cannot contain a line break: it would end the world&apos;s line in ~/.wevelrc and start a command of its own.</source>
+        <translation>%1 darf keinen Zeilenumbruch enthalten: Er würde die Zeile der Welt in ~/.wevelrc beenden und einen eigenen Befehl beginnen.</translation>
     </message>
     <message>
-        <source>World begins with &quot;-&quot;, which ~/.wevelrc reads as an option of the world line, not as a name.</source>
-        <translation>„Welt“ beginnt mit „-“, was ~/.wevelrc als Option der Weltzeile liest, nicht als Namen.</translation>
+        <source>%1 cannot contain spaces: ~/.wevelrc separates the parts of a world&apos;s line with spaces.</source>
+        <translation>%1 darf keine Leerzeichen enthalten: ~/.wevelrc trennt die Teile der Zeile einer Welt durch Leerzeichen.</translation>
     </message>
     <message>
-        <source>World begins with &quot;(&quot;, which the client does not take for the name of a world.</source>
-        <translation>„Welt“ beginnt mit „(“, was der Client nicht als Namen einer Welt annimmt.</translation>
+        <source>Give the world a name: the client needs one for every world.</source>
+        <translation>Geben Sie der Welt einen Namen: Der Client braucht für jede Welt einen.</translation>
     </message>
     <message>
-        <source>Type cannot be written so that ~/.wevelrc reads it back as entered: it holds both kinds of quote and a blank, or begins with a quote.</source>
-        <translation>„Typ“ lässt sich nicht so schreiben, dass ~/.wevelrc ihn wie eingegeben zurückliest: Er enthält beide Arten von Anführungszeichen und ein Leerzeichen, oder er beginnt mit einem Anführungszeichen.</translation>
+        <source>A world name cannot begin with &quot;-&quot;: the client would take it for an option, not a name.</source>
+        <translation>Ein Weltname darf nicht mit „-“ beginnen: Der Client würde ihn für eine Option halten, nicht für einen Namen.</translation>
     </message>
     <message>
-        <source>This world&apos;s line would not be read back from ~/.wevelrc.</source>
-        <translation>Die Zeile dieser Welt würde aus ~/.wevelrc nicht zurückgelesen.</translation>
+        <source>A world name cannot begin with &quot;(&quot;: the client does not take it for a name.</source>
+        <translation>Ein Weltname darf nicht mit „(“ beginnen: Der Client nimmt ihn nicht als Namen an.</translation>
     </message>
     <message>
-        <source>Type would not be read back from ~/.wevelrc as entered.</source>
-        <translation>„Typ“ würde aus ~/.wevelrc nicht wie eingegeben zurückgelesen.</translation>
+        <source>This type cannot be saved as typed: it holds both kinds of quotation mark and a space, or begins with a quotation mark.</source>
+        <translation>Diese Art lässt sich nicht wie eingegeben speichern: Sie enthält beide Sorten Anführungszeichen und ein Leerzeichen oder beginnt mit einem Anführungszeichen.</translation>
     </message>
     <message>
-        <source>%1 would not be read back from ~/.wevelrc as entered: the world&apos;s line also names the file &quot;%2&quot;, which the client would take for an empty field.</source>
-        <translation>„%1“ würde aus ~/.wevelrc nicht wie eingegeben zurückgelesen: Die Zeile der Welt nennt auch die Datei „%2“, die der Client für ein leeres Feld halten würde.</translation>
+        <source>The client could not read this world back from ~/.wevelrc as it is.</source>
+        <translation>Der Client könnte diese Welt nicht so, wie sie ist, aus ~/.wevelrc zurücklesen.</translation>
     </message>
     <message>
-        <source>%1 would not be read back from ~/.wevelrc as entered.</source>
-        <translation>„%1“ würde aus ~/.wevelrc nicht wie eingegeben zurückgelesen.</translation>
+        <source>The client would not read the type back as typed.</source>
+        <translation>Der Client würde die Art nicht wie eingegeben zurücklesen.</translation>
     </message>
     <message>
-        <source>Without host and port the client cannot connect to this world.</source>
+        <source>%1 would not be read back as typed: this world also loads the file &quot;%2&quot;, which the client would take for the part left empty.</source>
+        <translation>%1 würde nicht wie eingegeben zurückgelesen: Diese Welt lädt auch die Datei „%2“, die der Client für den leer gelassenen Teil halten würde.</translation>
+    </message>
+    <message>
+        <source>%1 would not be read back as typed.</source>
+        <translation>%1 würde nicht wie eingegeben zurückgelesen.</translation>
+    </message>
+    <message>
+        <source>Without a host and a port the client cannot connect to this world.</source>
         <translation>Ohne Host und Port kann sich der Client nicht mit dieser Welt verbinden.</translation>
     </message>
     <message>
-        <source>The world named &quot;default&quot; is not one to connect to: it lends its character, password, type and file to every world that leaves them out, and takes no host or port.</source>
-        <translation>Mit der Welt namens „default“ verbindet man sich nicht: Sie leiht Charakter, Passwort, Typ und Datei jeder Welt, die diese weglässt, und hat weder Host noch Port.</translation>
+        <source>The port %1 is not a port number: a port is a number from 1 to 65535.</source>
+        <translation>Der Port %1 ist keine Portnummer: Ein Port ist eine Zahl von 1 bis 65535.</translation>
     </message>
     <message>
-        <source>%1 holds a blank. It is one word of the world&apos;s line in ~/.wevelrc, so it would be read back as two.</source>
-        <translation>„%1“ enthält ein Leerzeichen. Es ist ein Wort der Weltzeile in ~/.wevelrc und würde daher als zwei zurückgelesen.</translation>
+        <source>The port &quot;%1&quot; is neither a number from 1 to 65535 nor a service name this computer knows (such as telnet): the client could not connect.</source>
+        <translation>Der Port „%1“ ist weder eine Zahl von 1 bis 65535 noch ein Dienstname, den dieser Rechner kennt (etwa telnet): Der Client könnte sich nicht verbinden.</translation>
     </message>
     <message>
-        <source>Local address</source>
-        <translation>Lokale Adresse</translation>
+        <source>A world named &quot;default&quot; (in any letter case) is the default world: the client does not connect to it; it lends its character, password, type and file to the worlds that leave them empty.</source>
+        <translation>Eine Welt namens „default“ (in beliebiger Schreibweise) ist die Standardwelt: Der Client verbindet sich nicht mit ihr; sie leiht ihre Figur, ihr Passwort, ihre Art und ihre Datei den Welten, die diese leer lassen.</translation>
     </message>
     <message>
-        <source>File to load</source>
-        <translation>Zu ladende Datei</translation>
+        <source>The name is taken: a world is already named &quot;%1&quot;. The client does not tell capital from small letters in names and keeps only one of the two worlds.</source>
+        <translation>Der Name ist vergeben: Eine Welt heißt schon „%1“. Der Client unterscheidet in Namen nicht zwischen Groß- und Kleinbuchstaben und behält nur eine der beiden Welten.</translation>
     </message>
     <message>
-        <source>A character needs a password: the client refuses the default world&apos;s line with a character alone.</source>
-        <translation>Ein Charakter braucht ein Passwort: Der Client verweigert die Zeile der Standardwelt mit einem Charakter allein.</translation>
-    </message>
-    <message>
-        <source>A host needs a port: the client refuses a world with a host but no port, and would not read this world at all.</source>
-        <translation>Ein Host braucht einen Port: Der Client verweigert eine Welt mit Host, aber ohne Port, und würde diese Welt gar nicht lesen.</translation>
-    </message>
-    <message>
-        <source>Another world is already named &quot;%1&quot;: the client compares names without regard to letter case and keeps one world of a name, with the values of the last line.</source>
-        <translation>Eine andere Welt heißt schon „%1“: Der Client vergleicht Namen ohne Rücksicht auf Groß- und Kleinschreibung und behält eine Welt je Name, mit den Werten der letzten Zeile.</translation>
+        <source>The local address</source>
+        <translation>Die lokale Adresse</translation>
     </message>
 </context>
 </TS>

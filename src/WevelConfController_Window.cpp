@@ -1,0 +1,337 @@
+// The main window's own actions: deleting and moving worlds, the script
+// folder and its chooser, the messages and warnings under the settings and
+// the worlds, the window's size, and quitting. A section of
+// WevelConfController kept in a file of its own for its length.
+
+#include "WevelConfController.h"
+
+#include "AtomicFile.h"
+#include "ByteLineEdit.h"
+#include "ByteText.h"
+#include "MessageLabel.h"
+#include "WorldTableView.h"
+#include "ui_WevelConfWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QUndoStack>
+
+using ByteText::markLineBreaks;
+using ByteText::toDisplay;
+using wevel::WorldRecord;
+
+void WevelConfController::moveWorldUp()
+{
+    const int row = selectedRow();
+    if (row > 0 && !model_->isFiltered())
+        moveWorld(row, row - 1, tr("move the world %1 up"));
+}
+
+void WevelConfController::moveWorldDown()
+{
+    const int row = selectedRow();
+    if (row >= 0 && row + 1 < numberOfRowsInTableView() && !model_->isFiltered())
+        moveWorld(row, row + 1, tr("move the world %1 down"));
+}
+
+void WevelConfController::moveWorld(int from, int to, const QString& text)
+{
+    pushWorldChange(text.arg(worldLabel(arrayWorlds[static_cast<std::size_t>(from)])),
+                    [this, from, to] { moveWorldAt(to, from); }, [this, from, to] { moveWorldAt(from, to); });
+}
+
+void WevelConfController::updateWorldActions()
+{
+    // A button that would do nothing is off: no world selected (none at
+    // all, or none the filter shows). Moving is off while a filter is on: a
+    // world would jump over worlds the user cannot see.
+    const int row = selectedRow();
+    const bool selected = row >= 0;
+    for (QAction* action : {ui->actionDeleteWorld, ui->actionDuplicateWorld})
+        action->setEnabled(selected);
+    for (QPushButton* button : {ui->buttonEditWorld, ui->buttonDuplicateWorld, ui->buttonDeleteWorld})
+        button->setEnabled(selected);
+    const bool movable = selected && !model_->isFiltered();
+    const bool up = movable && row > 0;
+    const bool down = movable && row + 1 < numberOfRowsInTableView();
+    ui->actionMoveUp->setEnabled(up);
+    ui->buttonMoveUp->setEnabled(up);
+    ui->actionMoveDown->setEnabled(down);
+    ui->buttonMoveDown->setEnabled(down);
+    updateFilterCount();
+}
+
+void WevelConfController::updateFilterCount()
+{
+    const int total = numberOfRowsInTableView();
+    ui->labelFilterCount->setVisible(model_->isFiltered());
+    if (model_->isFiltered())
+        ui->labelFilterCount->setText(tr("%1 of %n worlds", nullptr, total).arg(model_->rowCount()));
+}
+
+void WevelConfController::showStatus(const QString& message, QWidget* actOn, std::function<bool()> stands)
+{
+    statusStands_ = message.isEmpty() ? std::function<bool()>() : std::move(stands);
+    ui->textStatus->setMessage(message, actOn);
+    if (message.isEmpty())
+        return;
+    ui->textStatus->announce();
+    if (actOn && ui->scrollSettings->isAncestorOf(actOn))
+        ui->scrollSettings->ensureWidgetVisible(actOn);
+    (actOn ? actOn : ui->textStatus)->setFocus(Qt::OtherFocusReason);
+}
+
+void WevelConfController::recheckStatus()
+{
+    if (statusStands_ && !statusStands_()) {
+        // The focus stays where the user is working; only a message that
+        // had it hands it to the worlds.
+        const bool hadFocus = ui->textStatus->hasFocus();
+        showStatus({});
+        if (hadFocus)
+            ui->tableWorlds->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void WevelConfController::updateFolderWarning()
+{
+    // The client changes to the folder at every start, and says so each
+    // time it is not there: worth a word, though the user may be about to
+    // create it, so Save still goes ahead.
+    const QString folder = scriptFolderPath();
+    QString warning;
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        warning = tr("The folder %1 does not exist: the client will complain about it at every start. "
+                     "Create it, or choose another.")
+                      .arg(markLineBreaks(toDisplay(ui->textScriptFolder->bytes())));
+    if (warning == ui->labelFolderWarning->text() && ui->labelFolderWarning->isVisibleTo(this) == !warning.isEmpty())
+        return;
+    ui->labelFolderWarning->setMessage(warning);
+    if (!warning.isEmpty() && isVisible())
+        ui->labelFolderWarning->announce();
+    // The field says it too, for a screen reader that reaches it.
+    ui->textScriptFolder->setAccessibleDescription(warning);
+}
+
+void WevelConfController::showFocusAt(QWidget* widget)
+{
+    activateWindow();
+    if (widget)
+        widget->setFocus(Qt::OtherFocusReason);
+    // Styles draw the focus frame only after a key has moved the focus; the
+    // user coming back from a dialog must see where the keys are now.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget* focused = focusWidget())
+        focused->update();
+}
+
+void WevelConfController::fitTableColumns()
+{
+    // The host and the name take the room, the host most; every column is
+    // at least as wide as a usual value, wider when its values are.
+    QList<WorldTableView::ColumnFit> fits;
+    for (std::string_view id : WorldTableModel::kColumnIdentifiers) {
+        if (id == "Host")
+            fits.append({QStringLiteral("elsewhere.example.org"), 2});
+        else if (id == "World") // with room for the mark of a secure world
+            fits.append({QStringLiteral("Elsewhere"), 1, style()->pixelMetric(QStyle::PM_SmallIconSize) + 4});
+        else if (id == "Type")
+            fits.append({QStringLiteral("tiny.mush"), 0});
+        else if (id == "Port")
+            fits.append({QStringLiteral("65535"), 0});
+        else if (id == "Character")
+            fits.append({QStringLiteral("character"), 0});
+        else if (id == "UseFile")
+            fits.append({QStringLiteral("world.tf"), 0});
+        else
+            fits.append({QStringLiteral("secure, direct"), 0});
+    }
+    ui->tableWorlds->setColumnFits(fits);
+}
+
+void WevelConfController::fitToScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // Before the window is shown its frame is not known: leave room for a
+    // title bar and borders.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isEmpty())
+        frame = QSize(2, 2) * style()->pixelMetric(QStyle::PM_DefaultFrameWidth)
+                + QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    // The first time, as large as the settings and a dozen worlds with
+    // their values whole want (the table asks for that much); later the
+    // size is the user's, only kept within the screen. The settings scroll
+    // when there is too little room, so the window can always fit, and the
+    // worlds, their buttons, the message and the end buttons stay in view.
+    QSize wanted = size();
+    if (!fitted_) {
+        fitted_ = true;
+        if (centralWidget()->layout())
+            centralWidget()->layout()->activate();
+        wanted = sizeHint().expandedTo(minimumSizeHint());
+    }
+    resize(wanted.boundedTo(room.size() - frame));
+}
+
+void WevelConfController::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    fitToScreen();
+}
+
+void WevelConfController::deleteWorld()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const WorldRecord world = arrayWorlds[static_cast<std::size_t>(row)];
+    pushWorldChange(tr("delete the world %1").arg(worldLabel(world)),
+                    [this, row, world] { insertWorldAt(row, world); }, [this, row] { removeWorldAt(row); });
+}
+
+QString WevelConfController::scriptFolderPath() const
+{
+    // A relative name is taken from the home folder, where the client starts.
+    const QString named = QString::fromLocal8Bit(wevel::expandTilde(ui->textScriptFolder->bytes()));
+    return named.isEmpty() ? QString() : QFileInfo(QDir::home(), named).absoluteFilePath();
+}
+
+void WevelConfController::browseForFolder()
+{
+    auto* panel = new QFileDialog(this, tr("Choose the script folder"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    // Open at the folder the field names, when there is one.
+    if (const QString folder = scriptFolderPath(); !folder.isEmpty() && QFileInfo(folder).isDir())
+        panel->setDirectory(folder);
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    panel->setWindowModality(Qt::WindowModal);
+    connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
+        openPanelDidEnd(panel, result == QDialog::Accepted ? 1 : 0);
+    });
+    panel->open();
+}
+
+void WevelConfController::openPanelDidEnd(QFileDialog* sheet, int returnCode)
+{
+    // The keys come back to the window: to the field that shows the chosen
+    // folder, or to the button that opened the chooser.
+    showFocusAt(ui->buttonBrowseFolder);
+    if (returnCode != 1)
+        return;
+    const QStringList chosen = sheet->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    const QString folder = chosen.first();
+    const auto refuse = [&](const QString& why) {
+        // The refusal stands until the user names a folder some other way.
+        showStatus(tr("The folder \"%1\" was not taken: %2").arg(markLineBreaks(folder), why),
+                   ui->buttonBrowseFolder,
+                   [this, shown = ui->textScriptFolder->bytes()] { return ui->textScriptFolder->bytes() == shown; });
+    };
+    if (folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r'))) {
+        refuse(tr("its name holds a line break (shown as %1), which would add a command of its own "
+                  "to the startup script. Rename the folder, or choose another.")
+                   .arg(QChar(ByteText::kLineBreakMark)));
+        return;
+    }
+    // Qt hands file names over as UTF-8 text; a name in another encoding
+    // arrives with its odd bytes replaced, and would be saved as a wrong path.
+    if (folder.contains(QChar::ReplacementCharacter)) {
+        refuse(tr("its name is not valid UTF-8, and would be saved changed. Type the path into "
+                  "the field instead."));
+        return;
+    }
+    showStatus({});
+    // The folder already shown is no change, however it is written.
+    const QString current = scriptFolderPath();
+    if (!current.isEmpty()
+        && (QFileInfo(current).canonicalFilePath() == QFileInfo(folder).canonicalFilePath()
+            || QDir::cleanPath(current) == QDir::cleanPath(folder)))
+        return;
+    // A field that named its folder from the home folder ("~/worlds") goes
+    // on doing so: the script then works for the same user on any machine.
+    QString shown = folder;
+    const std::string typed = ui->textScriptFolder->bytes();
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if ((typed == "~" || typed.rfind("~/", 0) == 0)) {
+        const QString clean = QDir::cleanPath(folder);
+        if (clean == home)
+            shown = QStringLiteral("~");
+        else if (clean.startsWith(home + QLatin1Char('/')))
+            shown = QStringLiteral("~/") + clean.mid(home.size() + 1);
+    }
+    ui->textScriptFolder->setText(shown);
+    ui->textScriptFolder->setFocus(Qt::OtherFocusReason);
+}
+
+void WevelConfController::cancelConfig()
+{
+    if (mayQuitWithoutSaving())
+        terminate(0);
+}
+
+void WevelConfController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        cancelConfig();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void WevelConfController::closeEvent(QCloseEvent* event)
+{
+    if (!terminating_ && mayQuitWithoutSaving())
+        terminate(0);
+    if (terminating_)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool WevelConfController::mayQuitWithoutSaving()
+{
+    if (undoStack_->isClean())
+        return true;
+    if (asking_)
+        return false;
+    asking_ = true;
+    QWidget* focused = focusWidget();
+    QMessageBox question(QMessageBox::Warning, tr("Unsaved changes"),
+                         tr("Save your changes to ~/.wevelrc before quitting?"),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    question.setInformativeText(tr("Discard quits and leaves ~/.wevelrc as it is. Back to the Window "
+                                   "lets you go on working."));
+    // Every answer has its key, and going back is worded as in every other
+    // question of the window.
+    question.button(QMessageBox::Save)->setText(tr("&Save"));
+    question.button(QMessageBox::Discard)->setText(tr("&Discard"));
+    question.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
+    question.setDefaultButton(QMessageBox::Cancel);
+    question.setEscapeButton(QMessageBox::Cancel);
+    question.setWindowModality(Qt::WindowModal);
+    const int answer = question.exec();
+    asking_ = false;
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer == QMessageBox::Save)
+        saveConfig();
+    // Back in the window: where the user was, or where a failed Save's
+    // message sent the focus.
+    if (!terminating_)
+        showFocusAt(answer == QMessageBox::Cancel ? focused : nullptr);
+    return false;
+}
