@@ -183,7 +183,8 @@ bool fillTemplateInto(std::string text, const ScriptSettings& settings,
     // is never held whole.
     constexpr std::size_t kPiece = std::size_t(1) << 20;
     std::string piece;
-    piece.reserve(kPiece + 4096);
+    // Room for the whole script when it is small, a piece's worth when not.
+    piece.reserve(std::min(kPiece, text.size() + worlds.size() * 64) + 4096);
     auto pass = [&] {
         const bool ok = piece.empty() || sink(piece);
         piece.clear();

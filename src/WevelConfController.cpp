@@ -379,6 +379,20 @@ void WevelConfController::saveConfig()
         return;
     }
 
+    // The client takes the folder from the first byte after the blanks that
+    // follow "/lcd": a folder beginning with a blank would not be the one shown.
+    const auto beginsWithBlank = [](std::string_view folder) {
+        return !folder.empty() && wevel::isBlank(folder.front());
+    };
+    if (writes(wevel::SettingKey::Folder) && beginsWithBlank(settings.scriptFolder)) {
+        showStatus(tr("Not saved: the script folder begins with a blank, which the client would not read as "
+                      "part of the folder in %1. Remove the blank and save again.")
+                       .arg(path),
+                   ui->textScriptFolder,
+                   [this, beginsWithBlank] { return beginsWithBlank(ui->textScriptFolder->bytes()); });
+        return;
+    }
+
     // A user without a script gets one made from the template; every other
     // Save edits the script read, in place.
     std::string templateText;

@@ -164,3 +164,21 @@ TEST_F(InPlaceEditTest, TheLineWhereTheClientStopsIsNamed)
 }
 
 } // namespace
+
+namespace {
+
+// The client skips the blanks after "/lcd": a folder that begins with one
+// would be read as another folder, so Save says so and writes nothing.
+TEST_F(InPlaceEditTest, AFolderBeginningWithABlankIsNotSaved)
+{
+    writeScript(kScript);
+    open();
+    widget<QLineEdit>("textScriptFolder")->setText(" ~/worlds");
+    const std::string out = printedBy([&] { pressInWindow(table(), Qt::Key_S, Qt::ControlModifier); });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(terminated->count(), 0);
+    EXPECT_TRUE(status().contains("begins with a blank")) << status().toStdString();
+    EXPECT_EQ(readFile(scriptPath()), kScript);
+}
+
+} // namespace

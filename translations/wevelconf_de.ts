@@ -376,6 +376,10 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <source>&amp;Reload from Disk</source>
         <translation>&amp;Neu laden</translation>
     </message>
+    <message>
+        <source>Not saved: the script folder begins with a blank, which the client would not read as part of the folder in %1. Remove the blank and save again.</source>
+        <translation>Nicht gespeichert: Der Skriptordner beginnt mit einem Leerzeichen, das der Client in %1 nicht als Teil des Ordners lesen würde. Entfernen Sie das Leerzeichen und speichern Sie erneut.</translation>
+    </message>
 </context>
 <context>
     <name>WevelConfWindow</name>
