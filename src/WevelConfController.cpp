@@ -624,8 +624,8 @@ WevelConfController::askAboutConflicts(const std::vector<wevel::MergeConflict>& 
     const QString paragraph(2, QLatin1Char('\n'));
     box.setInformativeText(bullet + lines.join(QLatin1Char('\n') + bullet) + paragraph
                            + tr("Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops this "
-                                "window's changes and shows the script as it is now. The version on disk is "
-                                "kept as %1.bak either way.")
+                                "window's changes and shows the script as it is now. A Save keeps the version "
+                                "now on disk as %1.bak.")
                                  .arg(path));
     QPushButton* mine = box.addButton(tr("Keep &Mine"), QMessageBox::AcceptRole);
     QPushButton* theirs = box.addButton(tr("Keep &Theirs"), QMessageBox::AcceptRole);

@@ -338,8 +338,8 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>%1 wurde von einem anderen Programm geändert, seit wevelconf es gelesen hat. Ihre übrigen Änderungen kommen unverändert in dessen Fassung; diese wurden auf beiden Seiten geändert:</translation>
     </message>
     <message>
-        <source>Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops this window&apos;s changes and shows the script as it is now. The version on disk is kept as %1.bak either way.</source>
-        <translation>„Meine behalten“ speichert hier Ihre Werte, „Deren behalten“ die des anderen Programms. „Neu laden“ verwirft die Änderungen dieses Fensters und zeigt das Skript, wie es jetzt ist. Die Fassung auf der Platte wird in jedem Fall als %1.bak aufbewahrt.</translation>
+        <source>Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops this window&apos;s changes and shows the script as it is now. A Save keeps the version now on disk as %1.bak.</source>
+        <translation>„Meine behalten“ speichert hier Ihre Werte, „Deren behalten“ die des anderen Programms. „Neu laden“ verwirft die Änderungen dieses Fensters und zeigt das Skript, wie es jetzt ist. Beim Speichern wird die jetzige Fassung auf der Platte als %1.bak aufbewahrt.</translation>
     </message>
     <message>
         <source>Keep &amp;Mine</source>
