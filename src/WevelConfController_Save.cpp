@@ -1,0 +1,445 @@
+// Writing the script: the checks before a Save, its questions, the merge of
+// another program's changes, the write itself and the seven lines for the
+// client. A section of WevelConfController kept in a file of its own for
+// its length.
+
+#include "WevelConfController.h"
+
+#include "AtomicFile.h"
+#include "ByteLineEdit.h"
+#include "ByteText.h"
+#include "ClientChannel.h"
+#include "FileStamp.h"
+#include "ScriptWriter.h"
+#include "TerminationSignals.h"
+#include "WorldTableView.h"
+#include "ui_WevelConfWindow.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUndoStack>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+using ByteText::markLineBreaks;
+using ByteText::toDisplay;
+using wevel::WorldKey;
+using wevel::WorldRecord;
+
+// ---------------------------------------------------------------- Writing
+
+void WevelConfController::saveConfig()
+{
+    const wevel::ScriptSettings settings = currentSettings();
+    const QString path = QString::fromLocal8Bit(scriptPath());
+
+    // Only what Save writes is checked: a value read from the script and
+    // left alone goes back as it stood, whatever it holds.
+    const wevel::ValuesToWrite written = scriptMissing_ ? wevel::allValues(arrayWorlds)
+                                                        : wevel::valuesToWrite(script_, settings, arrayWorlds);
+    const auto writes = [&](wevel::SettingKey key) {
+        return std::find(written.settings.begin(), written.settings.end(), key) != written.settings.end();
+    };
+
+    // A line break in a value would end its line early and slip commands of
+    // its own into the script and the client.
+    if (const auto where = wevel::findLineBreak(settings, arrayWorlds, written)) {
+        // Take the user to the value: the folder field, or the world's row.
+        QWidget* actOn = nullptr;
+        if (writes(wevel::SettingKey::Folder) && wevel::holdsLineBreak(settings.scriptFolder)) {
+            actOn = ui->textScriptFolder;
+        } else {
+            for (std::size_t i : written.worlds)
+                for (WorldKey key : {WorldKey::Type, WorldKey::World, WorldKey::Character, WorldKey::Pass,
+                                     WorldKey::Host, WorldKey::Port, WorldKey::UseProxy, WorldKey::UseFile})
+                    if (!actOn && wevel::holdsLineBreak(arrayWorlds[i].value(key))) {
+                        ui->tableWorlds->selectRow(static_cast<int>(i));
+                        actOn = ui->tableWorlds;
+                        break;
+                    }
+        }
+        showStatus(tr("Not saved: %1 holds a line break (shown as %2), which would add a command of its "
+                      "own to %3. Remove it and save again.")
+                       .arg(toDisplay(*where), QChar(ByteText::kLineBreakMark), path),
+                   actOn, [this] {
+                       const wevel::ScriptSettings now = currentSettings();
+                       return wevel::findLineBreak(now, arrayWorlds,
+                                                   scriptMissing_ ? wevel::allValues(arrayWorlds)
+                                                                  : wevel::valuesToWrite(script_, now, arrayWorlds))
+                           .has_value();
+                   });
+        return;
+    }
+
+    if (writes(wevel::SettingKey::Folder) && wevel::joinsNextLine(settings.scriptFolder)) {
+        showStatus(tr("Not saved: the script folder ends in a backslash, which would join the "
+                      "\"/lcd\" line of %1 to the line after it. Remove the backslash and save again.")
+                       .arg(path),
+                   ui->textScriptFolder, [this] { return wevel::joinsNextLine(ui->textScriptFolder->bytes()); });
+        return;
+    }
+
+    // The client takes the folder from the first byte after the blanks that
+    // follow "/lcd": a folder beginning with a blank would not be the one shown.
+    const auto beginsWithBlank = [](std::string_view folder) {
+        return !folder.empty() && wevel::isBlank(folder.front());
+    };
+    if (writes(wevel::SettingKey::Folder) && beginsWithBlank(settings.scriptFolder)) {
+        showStatus(tr("Not saved: the script folder begins with a blank, which the client would not read as "
+                      "part of the folder in %1. Remove the blank and save again.")
+                       .arg(path),
+                   ui->textScriptFolder,
+                   [this, beginsWithBlank] { return beginsWithBlank(ui->textScriptFolder->bytes()); });
+        return;
+    }
+
+    // A user without a script gets one made from the template; every other
+    // Save edits the script read, in place.
+    std::string templateText;
+    if (scriptMissing_) {
+        QFile templateFile(QStringLiteral(":/template.wevelrc"));
+        if (!templateFile.open(QIODevice::ReadOnly)) {
+            showStatus(tr("Not saved: the template built into wevelconf cannot be read (%1), so %2 has not "
+                          "been created. Reinstall wevelconf.")
+                           .arg(templateFile.errorString(), path));
+            return;
+        }
+        const QByteArray templateBytes = templateFile.readAll();
+        templateText.assign(templateBytes.constData(), static_cast<std::size_t>(templateBytes.size()));
+    }
+
+    removeLeftovers();
+    // Once another program has changed the script, the Save writes its
+    // version with this window's changes merged in.
+    std::optional<ScriptOnDisk> onDisk;
+    const wevel::ByteSource script = [&](const wevel::ByteSink& sink) {
+        if (onDisk)
+            return wevel::writeEditedScript(onDisk->read.doc, onDisk->merged.settings, onDisk->merged.worlds, sink);
+        if (scriptMissing_)
+            return wevel::fillTemplateInto(templateText, settings, arrayWorlds, sink);
+        return wevel::writeEditedScript(script_, settings, arrayWorlds, sink);
+    };
+    // The questions are asked with no lock held, so another window is never
+    // kept waiting on this one's user. Should another program write the
+    // script before or while it is saved, nothing is replaced: its version
+    // is read again, the window's changes are merged into it, and that is saved.
+    wevel::FileResult saved;
+    for (bool changedOnDisk = false;; changedOnDisk = true) {
+        if (changedOnDisk || !wevel::stillHolds(scriptPath(), onDisk ? onDisk->stamp : readStamp_)) {
+            if (!mergeScriptOnDisk(onDisk, settings))
+                return;
+        }
+        std::optional<wevel::SaveOptions> how = askBeforeWriting();
+        if (!how)
+            return;
+        // The script this window took in (or merged into): Save replaces only that.
+        how->expected = onDisk ? onDisk->stamp : readStamp_;
+        saved = wevel::saveWithBackup(scriptPath(), script, *how);
+        if (!saved || !saved->changedOnDisk)
+            break;
+    }
+    const wevel::ScriptSettings announced = onDisk ? onDisk->merged.settings : settings;
+    if (const wevel::FileResult& error = saved) {
+        if (error->replaced) {
+            // The new script is in place: it is this window's own, and
+            // saving again must not take it for another program's. (A merged
+            // one is merged again, which changes nothing more.)
+            if (!onDisk)
+                rememberScriptOnDisk();
+            showStatus(tr("Saved, but not for certain: %2 was written, but wevelconf %1, so the change "
+                          "may be lost if the computer stops now. Save again, or Cancel to keep it as it is.")
+                           .arg(toDisplay(error->message), path));
+        } else {
+            showStatus(tr("Not saved: wevelconf %1, so %2 has not been changed. %3; or Cancel to quit "
+                          "without saving.")
+                           .arg(toDisplay(error->message), path, whatToDoAbout(*error)));
+        }
+        return;
+    }
+
+    // Only now, with the script safely written, tell the client; one that
+    // does not read is given a while, not the window for good.
+    if (!wevel::writeWithin(STDOUT_FILENO, wevel::channelLines(announced), wevel::clientWait(),
+                            [] { return TerminationSignals::lastReceived() != 0; })) {
+        const int err = errno;
+        if (const int signalNumber = TerminationSignals::lastReceived(); err == EINTR && signalNumber != 0) {
+            std::fprintf(stderr, "wevelconf: saved %s, but ended by signal %d before the client read it\n",
+                         scriptPath().c_str(), signalNumber);
+            terminate(128 + signalNumber);
+            return;
+        }
+        const long long ms = wevel::clientWait().count();
+        const std::string reason =
+            err != ETIMEDOUT ? std::string(std::strerror(err))
+                             : "it read nothing for "
+                                   + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms");
+        std::fprintf(stderr, "wevelconf: saved %s, but cannot tell the client: %s\n", scriptPath().c_str(),
+                     reason.c_str());
+        terminate(1);
+        return;
+    }
+    terminate(0);
+}
+
+QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const
+{
+    const std::string script = scriptPath();
+    const QString folder = toDisplay(std::string_view(script).substr(0, script.rfind('/')));
+    switch (error.code) {
+    case ENOSPC:
+    case EDQUOT:
+        return tr("Make room on the disk, then save again");
+    case EFBIG:
+        return tr("The script is larger than the file-size limit wevelconf runs under (ulimit -f): "
+                  "raise the limit, then save again");
+    case EACCES:
+    case EPERM:
+        return tr("Fix the permissions of %1, then save again").arg(folder);
+    case EROFS:
+        return tr("The disk that holds %1 is mounted read-only: save again once it can be written").arg(folder);
+    case ENOENT:
+    case ENOTDIR:
+        return tr("Check that the folder %1 exists, then save again").arg(folder);
+    case EWOULDBLOCK:
+        return tr("Save again once the other window is done");
+    default:
+        return tr("Fix the cause, then save again");
+    }
+}
+
+std::optional<wevel::SaveOptions> WevelConfController::askBeforeWriting()
+{
+    wevel::SaveFindings found;
+    if (const wevel::FileResult error = wevel::checkBeforeSave(scriptPath(), found)) {
+        showStatus(tr("Not saved: wevelconf %1, so %2 has not been changed. Fix the cause, then save "
+                      "again; or Cancel to quit without saving.")
+                       .arg(toDisplay(error->message), QString::fromLocal8Bit(scriptPath())));
+        return std::nullopt;
+    }
+    // What no answer can get past is said before anything is asked.
+    if (!found.scriptBlockedBy.empty()) {
+        const QString kind = QString::fromLatin1(found.scriptBlockedBy.c_str());
+        const QString what = found.script == scriptPath()
+                                 ? tr("%1 is %2").arg(toDisplay(found.script), kind)
+                                 : tr("%1 leads to %2, which is %3")
+                                       .arg(toDisplay(scriptPath()), toDisplay(found.script), kind);
+        showStatus(tr("Not saved: %1, not a script. Save replaces only a file, never a folder, pipe, "
+                      "socket or device, so nothing has been changed. Move it out of the way (or make "
+                      "~/.wevelrc a link to your script), then save again; or Cancel to quit without saving.")
+                       .arg(what));
+        return std::nullopt;
+    }
+    if (!found.missingFolder.empty()) {
+        showStatus(tr("Not saved: the folder %1 does not exist, so %2 cannot be written (%3). Check that "
+                      "HOME names your home folder, or create the folder, then save again; or Cancel to "
+                      "quit without saving.")
+                       .arg(toDisplay(found.missingFolder), toDisplay(found.script),
+                            QString::fromLocal8Bit(std::strerror(ENOENT))));
+        return std::nullopt;
+    }
+    wevel::SaveOptions options;
+    if (found.readOnly && !askReplaceReadOnly(found))
+        return std::nullopt;
+    if (found.otherNames > 0 && !askBreakLinks(found))
+        return std::nullopt;
+    if (found.exists && !found.backupBlockedBy.empty()) {
+        if (!askSaveWithoutBackup(found))
+            return std::nullopt;
+        options.keepBackup = false;
+    }
+    return options;
+}
+
+bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
+                                             const wevel::ScriptSettings& settings)
+{
+    // Someone else wrote the script since it was read (another wevelconf,
+    // an editor, the client's own /save): their version is kept, with this
+    // window's changes put into it.
+    const std::string path = scriptPath();
+    wevel::FileStamp stamp = wevel::stampOf(path);
+    std::string text;
+    bool missing = false;
+    const wevel::FileResult error = wevel::readWholeFile(path, text, &missing);
+    if (missing) {
+        // A script removed meanwhile holds no one's work: it is written anew.
+        onDisk.reset();
+        return true;
+    }
+    if (error) {
+        showStatus(tr("Not saved: %1 was changed by another program, and wevelconf %2, so it has not been "
+                      "changed. Fix the cause, then save again; or Cancel to quit without saving.")
+                       .arg(toDisplay(path), toDisplay(error->message)));
+        return false;
+    }
+    stamp.hash = wevel::hashBytes(text);
+    wevel::ScriptRead theirs = wevel::readScriptText(std::move(text));
+    wevel::MergedScript merged =
+        wevel::mergeChanges(script_, settings, arrayWorlds, theirs, wevel::ConflictChoice::Mine);
+    if (!merged.conflicts.empty()) {
+        switch (askAboutConflicts(merged.conflicts)) {
+        case ConflictAnswer::Back: return false;
+        case ConflictAnswer::Reload: reloadScript(); return false;
+        case ConflictAnswer::KeepMine: break;
+        case ConflictAnswer::KeepTheirs:
+            merged = wevel::mergeChanges(script_, settings, arrayWorlds, theirs, wevel::ConflictChoice::Theirs);
+            break;
+        }
+    }
+    onDisk = ScriptOnDisk{std::move(theirs), std::move(merged), stamp};
+    return true;
+}
+
+WevelConfController::ConflictAnswer
+WevelConfController::askAboutConflicts(const std::vector<wevel::MergeConflict>& conflicts)
+{
+    const QString path = toDisplay(scriptPath());
+    QStringList lines;
+    constexpr int kListed = 8;
+    for (const wevel::MergeConflict& c : conflicts) {
+        if (lines.size() == kListed) {
+            lines << tr("and %n more", nullptr, static_cast<int>(conflicts.size()) - kListed);
+            break;
+        }
+        if (c.kind == wevel::MergeConflict::Kind::Setting) {
+            static const char* const kNames[] = {QT_TR_NOOP("visual screen mode"), QT_TR_NOOP("the input window size"),
+                                                 QT_TR_NOOP("pausing at each screenful"),
+                                                 QT_TR_NOOP("redefining macros"), QT_TR_NOOP("the matching style"),
+                                                 QT_TR_NOOP("the script folder")};
+            lines << tr("%1: yours %2, theirs %3")
+                         .arg(tr(kNames[static_cast<std::size_t>(c.setting)]), toDisplay(c.mine), toDisplay(c.theirs));
+        } else {
+            const QString name = worldLabel(wevel::makeEditorWorld({}, c.world, {}, {}, {}, {}));
+            lines << (c.mineDeleted     ? tr("the world %1: you deleted it, they changed it").arg(name)
+                      : c.theirsDeleted ? tr("the world %1: you changed it, they deleted it").arg(name)
+                                        : tr("the world %1: changed by both").arg(name));
+        }
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Changed by another program too"),
+                    tr("%1 has been changed by another program since wevelconf read it. Your other changes "
+                       "go into its version as they are; these were changed on both sides:")
+                        .arg(path),
+                    QMessageBox::Cancel, this);
+    const QString bullet = QString(QChar(0x2022)) + QLatin1Char(' ');
+    const QString paragraph(2, QLatin1Char('\n'));
+    box.setInformativeText(bullet + lines.join(QLatin1Char('\n') + bullet) + paragraph
+                           + tr("Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops this "
+                                "window's changes and shows the script as it is now. A Save keeps the version "
+                                "now on disk as %1.bak.")
+                                 .arg(path));
+    QPushButton* mine = box.addButton(tr("Keep &Mine"), QMessageBox::AcceptRole);
+    QPushButton* theirs = box.addButton(tr("Keep &Theirs"), QMessageBox::AcceptRole);
+    QPushButton* reload = box.addButton(tr("&Reload from Disk"), QMessageBox::DestructiveRole);
+    box.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (terminating_)
+        return ConflictAnswer::Back;
+    if (box.clickedButton() == mine)
+        return ConflictAnswer::KeepMine;
+    if (box.clickedButton() == theirs)
+        return ConflictAnswer::KeepTheirs;
+    if (box.clickedButton() == reload)
+        return ConflictAnswer::Reload;
+    return ConflictAnswer::Back;
+}
+
+void WevelConfController::reloadScript()
+{
+    // The script as it is now, as if the window had just opened on it.
+    showStatus({});
+    reading_ = true;
+    awakeFromNib();
+    for (std::size_t i = 0; i < kSettingCount; ++i)
+        recorded_[i] = settingValue(static_cast<Setting>(i + 1));
+    reading_ = false;
+    undoStack_->clear();
+    showRow(0);
+}
+
+void WevelConfController::rememberScriptOnDisk()
+{
+    const std::string path = scriptPath();
+    readStamp_ = wevel::stampOf(path);
+    std::string contents;
+    if (!wevel::readWholeFile(path, contents))
+        readStamp_.hash = wevel::hashBytes(contents);
+}
+
+bool WevelConfController::askReplaceReadOnly(const wevel::SaveFindings& found)
+{
+    // The user made it read-only on purpose, perhaps to keep this very tool
+    // off it; the new file keeps that mode.
+    return ask(tr("Replace a read-only script?"),
+               tr("%1 is read-only: its owner has no permission to write it.\n\n"
+                  "Save replaces it all the same, and the new script stays read-only.")
+                   .arg(toDisplay(found.script)),
+               tr("&Replace"));
+}
+
+bool WevelConfController::askBreakLinks(const wevel::SaveFindings& found)
+{
+    // Hard links are not updated: the script is replaced by a new file so
+    // that a crash or a kill leaves it whole, old or new, and a file written
+    // in place could be left half written. The other names keep the former
+    // content, and the user learns so before anything changes.
+    // One other name has words of its own; more take the plural forms of
+    // the user's language, which may have several.
+    const QString names = found.otherNames == 1
+                              ? tr("1 other name (a hard link)")
+                              : tr("%n other names (hard links)", nullptr, found.otherNames);
+    return ask(tr("Save a script that has other names?"),
+               tr("%1 has %2. Save writes the script as a new file, so that a crash can never "
+                  "leave it half written; the other names will keep the former content.")
+                   .arg(toDisplay(found.script), names),
+               tr("&Save"));
+}
+
+bool WevelConfController::askSaveWithoutBackup(const wevel::SaveFindings& found)
+{
+    return ask(tr("Save without a backup?"),
+               tr("The former script cannot be kept as %1: %2 stands there, and Save does not "
+                  "replace it.\n\nSave without a backup, or go back to the window and move it "
+                  "out of the way first.")
+                   .arg(toDisplay(found.backup),
+                        QCoreApplication::translate("wevel", found.backupBlockedBy.c_str())),
+               tr("Save &Without Backup"));
+}
+
+// Asks through a standard message box; going back is the default, so that
+// Return or Escape never writes.
+bool WevelConfController::ask(const QString& title, const QString& text, const QString& proceed)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Cancel, this);
+    QPushButton* proceedButton = box.addButton(proceed, QMessageBox::AcceptRole);
+    box.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (!terminating_)
+        showFocusAt(nullptr);
+    // A signal that ends the tool closes the question first.
+    return !terminating_ && box.clickedButton() == proceedButton;
+}
+
+// What killed Saves left goes at the start and before each Save adds its own.
+void WevelConfController::removeLeftovers()
+{
+    if (const wevel::FileResult error = wevel::removeLeftoverTemporaries(scriptPath()))
+        std::fprintf(stderr, "wevelconf: %s\n", error->message.c_str());
+}
+
+void WevelConfController::terminate(int exitCode)
+{
+    terminating_ = true;
+    // Nothing more may happen in the window once the tool is ending.
+    setEnabled(false);
+    emit terminateRequested(exitCode);
+}
+
