@@ -4,7 +4,6 @@
 #include "ScriptWriter.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace wevel {
 
@@ -15,28 +14,86 @@ std::size_t offsetIn(std::string_view text, std::string_view part)
     return static_cast<std::size_t>(part.data() - text.data());
 }
 
-// World names as the client compares them: without regard to letter case.
-// The set holds indices into the world list, whose names it hashes.
-struct NameHash {
-    const std::vector<WorldRecord>* worlds;
-    std::size_t operator()(std::uint32_t i) const
-    {
-        std::size_t h = 14695981039346656037ull;
-        for (char c : (*worlds)[i].value(WorldKey::World)) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            h = (h ^ static_cast<std::size_t>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u)) * 1099511628211ull;
-        }
-        return h;
+// A world's name as the client compares it, without regard to letter case,
+// hashed.
+std::uint64_t nameHash(std::string_view name)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        h = (h ^ (u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u)) * 1099511628211ull;
     }
-};
+    return h;
+}
 
-struct NameEqual {
-    const std::vector<WorldRecord>* worlds;
-    bool operator()(std::uint32_t a, std::uint32_t b) const
-    {
-        return equalsIgnoreCase((*worlds)[a].value(WorldKey::World), (*worlds)[b].value(WorldKey::World));
+// One world per name, as the client keeps it: a later line with a name
+// read before, in any case, redefines that world wholly, under the later
+// name, at the place of its first line. Found after reading, by sorting
+// the names' hashes: a set looked up as each line is read took 600 ms of a
+// million worlds' 850 (bench/run.sh), the sort about 80.
+void mergeRedefinedWorlds(ScriptDocument& doc, std::vector<WorldRecord>& worlds)
+{
+    const std::size_t n = worlds.size();
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = {nameHash(worlds[i].value(WorldKey::World)), static_cast<std::uint32_t>(i)};
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::uint32_t> first; // per world, the world whose name it repeats; empty while none does
+    for (std::size_t from = 0; from < n;) {
+        std::size_t to = from + 1;
+        while (to < n && keys[to].first == keys[from].first)
+            ++to;
+        // In file order within the run; names that only share a hash stay apart.
+        for (std::size_t j = from + 1; j < to; ++j) {
+            const std::uint32_t later = keys[j].second;
+            for (std::size_t k = from; k < j; ++k) {
+                const std::uint32_t earlier = keys[k].second;
+                if (equalsIgnoreCase(worlds[earlier].value(WorldKey::World), worlds[later].value(WorldKey::World))) {
+                    if (first.empty()) {
+                        first.resize(n);
+                        for (std::size_t i = 0; i < n; ++i)
+                            first[i] = static_cast<std::uint32_t>(i);
+                    }
+                    first[later] = first[earlier];
+                    break;
+                }
+            }
+        }
+        from = to;
     }
-};
+    if (first.empty())
+        return;
+    std::vector<std::uint32_t> newIndex(n);
+    std::uint32_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (first[i] != i) {
+            // Redefined wholly; its first line keeps its place in the list.
+            const std::uint32_t at = first[i];
+            WorldPlace& place = doc.worldPlaces[at];
+            if (!(place.last == place.first))
+                doc.otherDefinitions.emplace_back(at, place.last);
+            place.last = doc.worldPlaces[i].first;
+            worlds[at] = std::move(worlds[i]);
+            continue;
+        }
+        newIndex[i] = kept++;
+    }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (first[i] != i)
+            continue;
+        if (out != i) {
+            worlds[out] = std::move(worlds[i]);
+            doc.worldPlaces[out] = doc.worldPlaces[i];
+        }
+        worlds[out].setSource(static_cast<std::uint32_t>(out));
+        ++out;
+    }
+    worlds.resize(out);
+    doc.worldPlaces.resize(out);
+    for (auto& [world, line] : doc.otherDefinitions)
+        world = newIndex[world];
+}
 
 } // namespace
 
@@ -48,7 +105,9 @@ void readScriptDocument(std::string text, ScriptDocument& doc, std::vector<World
     doc.readEnd = all.size();
     worlds.clear();
     reserveWorlds(worlds, all);
-    std::unordered_set<std::uint32_t, NameHash, NameEqual> names(0, NameHash{&worlds}, NameEqual{&worlds});
+    // A place per world, as the worlds have: regrowing copied them all and
+    // faulted in fresh pages each time.
+    doc.worldPlaces.reserve(worlds.capacity());
 
     bool stopped = false;
     bool sawCommand = false;
@@ -87,28 +146,14 @@ void readScriptDocument(std::string text, ScriptDocument& doc, std::vector<World
                 doc.folderLines.push_back(span);
         } else if (r.kind == CommandReading::Kind::World) {
             addReadWorld(worlds, r.name, r.type, r.character, r.password, r.host, r.port, r.flags, r.file);
-            const auto index = static_cast<std::uint32_t>(worlds.size() - 1);
-            const auto [at, isNew] = names.insert(index);
-            if (isNew) {
-                worlds.back().setSource(index);
-                doc.worldPlaces.push_back({span, span});
-            } else {
-                // A name the list has, in any case: the world is redefined
-                // wholly, under the later name, at its first place.
-                const std::uint32_t known = *at;
-                worlds[known] = std::move(worlds.back());
-                worlds.pop_back();
-                worlds[known].setSource(known);
-                WorldPlace& place = doc.worldPlaces[known];
-                if (!(place.last == place.first))
-                    doc.otherDefinitions.emplace_back(known, place.last);
-                place.last = span;
-            }
+            worlds.back().setSource(static_cast<std::uint32_t>(worlds.size() - 1));
+            doc.worldPlaces.push_back({span, span});
             doc.worldsEnd = span.end;
         }
     });
     if (!sawCommand)
         doc.firstCommand = doc.readEnd;
+    mergeRedefinedWorlds(doc, worlds);
 }
 
 ScriptRead readScriptText(std::string text)

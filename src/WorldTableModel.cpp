@@ -205,6 +205,7 @@ void WorldTableModel::reloadData()
 
 void WorldTableModel::setFilter(Filter filter)
 {
+    emit filterAboutToChange();
     beginResetModel();
     filter_ = std::move(filter);
     runFilter();

@@ -122,6 +122,8 @@ public:
 signals:
     // A row was dropped elsewhere: data source row `from` is to end at `to`.
     void moveRequested(int from, int to);
+    // The next reset only shows other rows of the same worlds: no value changes.
+    void filterAboutToChange();
 
 private:
     template <class F>

@@ -1,9 +1,12 @@
 #include "WorldTableView.h"
 
+#include "WorldTableModel.h"
+
 #include <QEvent>
 #include <algorithm>
 #include <QHeaderView>
 #include <QPainter>
+#include <utility>
 #include <QStyle>
 #include <cmath>
 
@@ -52,11 +55,18 @@ void WorldTableView::setModel(QAbstractItemModel* model)
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(model, signal, this, &WorldTableView::describe);
     connect(model, &QAbstractItemModel::modelReset, this, &WorldTableView::describe);
-    // New values may want wider columns.
+    // New values may want wider columns; a filter shows no new values.
+    if (auto* worlds = qobject_cast<WorldTableModel*>(model))
+        connect(worlds, &WorldTableModel::filterAboutToChange, this, [this] { filtering_ = true; });
+    const auto valuesChanged = [this] {
+        if (!std::exchange(filtering_, false))
+            forgetWidths();
+        fitColumns();
+    };
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model, signal, this, &WorldTableView::fitColumns);
-    connect(model, &QAbstractItemModel::modelReset, this, &WorldTableView::fitColumns);
-    connect(model, &QAbstractItemModel::dataChanged, this, &WorldTableView::fitColumns);
+        connect(model, signal, this, valuesChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, valuesChanged);
+    connect(model, &QAbstractItemModel::dataChanged, this, valuesChanged);
     describe();
 }
 
@@ -82,6 +92,7 @@ void WorldTableView::describe()
 void WorldTableView::setColumnFits(const QList<ColumnFit>& fits)
 {
     fits_ = fits;
+    forgetWidths();
     QHeaderView* header = horizontalHeader();
     header->setStretchLastSection(false);
     for (int column = 0; column < fits_.size(); ++column)
@@ -111,6 +122,8 @@ QList<int> WorldTableView::leastWidths() const
 
 QList<int> WorldTableView::naturalWidths() const
 {
+    if (natural_)
+        return *natural_;
     // Qt looks at the rows in view and a thousand more, so a long list costs
     // no more than a short one.
     QList<int> widths = leastWidths();
@@ -118,6 +131,7 @@ QList<int> WorldTableView::naturalWidths() const
     if (model() && model()->rowCount() > 0)
         for (int column = 0; column < widths.size(); ++column)
             widths[column] = std::max(widths[column], sizeHintForColumn(column) + padding);
+    natural_ = widths;
     return widths;
 }
 
@@ -204,8 +218,10 @@ void WorldTableView::resizeEvent(QResizeEvent* event)
 void WorldTableView::changeEvent(QEvent* event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        forgetWidths();
         fitColumns();
+    }
 }
 
 void WorldTableView::paintEvent(QPaintEvent* event)

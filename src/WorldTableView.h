@@ -54,11 +54,17 @@ private:
     // may be given.
     QList<int> naturalWidths() const;
     QList<int> leastWidths() const;
+    // The widths change only with the values (a filter shows some of the
+    // same ones): looking at a thousand rows for each resize and each
+    // filtered letter made start-up and filtering several times slower.
+    void forgetWidths() { natural_.reset(); }
 
     QString placeholder_;
     QString problem_;
     QList<ColumnFit> fits_;
     QHash<int, int> userWidths_; // column → the width the user dragged it to
     bool fitting_ = false;       // the widths being set are the table's own
+    bool filtering_ = false;     // the model's reset is a filter's
+    mutable std::optional<QList<int>> natural_;
     std::optional<QString> description_; // the one the layout gives
 };
