@@ -1,5 +1,6 @@
 #include "ScriptDocument.h"
 
+#include "HugePages.h"
 #include "ScriptReader.h"
 #include "ScriptWriter.h"
 
@@ -34,7 +35,10 @@ std::uint64_t nameHash(std::string_view name)
 void mergeRedefinedWorlds(ScriptDocument& doc, std::vector<WorldRecord>& worlds)
 {
     const std::size_t n = worlds.size();
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(n);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
+    keys.reserve(n);
+    adviseHugePages(keys.data(), n * sizeof(keys[0]));
+    keys.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         keys[i] = {nameHash(worlds[i].value(WorldKey::World)), static_cast<std::uint32_t>(i)};
     std::sort(keys.begin(), keys.end());
@@ -108,6 +112,7 @@ void readScriptDocument(std::string text, ScriptDocument& doc, std::vector<World
     // A place per world, as the worlds have: regrowing copied them all and
     // faulted in fresh pages each time.
     doc.worldPlaces.reserve(worlds.capacity());
+    adviseHugePages(doc.worldPlaces.data(), doc.worldPlaces.capacity() * sizeof(WorldPlace));
 
     bool stopped = false;
     bool sawCommand = false;
