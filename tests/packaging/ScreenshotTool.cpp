@@ -30,6 +30,9 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("HOME", QFile::encodeName(home.path()));
+    // The sample's script folder exists, as a player's would: the picture
+    // shows the window, not the warning about a missing folder.
+    QDir(home.path()).mkpath(QStringLiteral("wevel"));
 
     WevelConfController window;
     window.show();
