@@ -93,6 +93,8 @@ WevelConfController::WevelConfController(QWidget* parent)
     });
     connect(ui->textFilter, &QLineEdit::textChanged, this, &WevelConfController::applyFilter);
     ui->textFilter->installEventFilter(this);
+    // A message among the settings changes the height they need.
+    ui->scrollSettingsContents->installEventFilter(this);
     // A dragged row is moved like one moved by its buttons.
     connect(model_, &WorldTableModel::moveRequested, this,
             [this](int from, int to) { moveWorld(from, to, tr("move the world %1")); });
@@ -394,6 +396,8 @@ void WevelConfController::setUpUndo()
 
 bool WevelConfController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ui->scrollSettingsContents && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &WevelConfController::fitSettingsHeight, Qt::QueuedConnection);
     // Escape in the filter clears it and gives the keys back to the worlds,
     // where Ctrl+Z undoes the window's last change rather than the typing in
     // the filter; in an empty filter Escape is Cancel.

@@ -83,6 +83,7 @@ protected:
     // Closing the window is Cancel.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // State and table
@@ -153,6 +154,9 @@ private:
     // Opens at a size that shows the settings and a good number of worlds,
     // never larger than the screen the window is on.
     void fitToScreen();
+    // The settings whole whenever the window leaves the worlds a few rows;
+    // only a window too low for both scrolls the settings.
+    void fitSettingsHeight();
     // Main window: undo, and what is not saved yet. Every change the user
     // makes goes on the undo stack; it is clean exactly when the window
     // shows what it loaded.

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,6 +25,8 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QUndoStack>
+
+#include <algorithm>
 
 using ByteText::markLineBreaks;
 using ByteText::toDisplay;
@@ -189,6 +192,39 @@ void WevelConfController::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     fitToScreen();
+}
+
+void WevelConfController::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fitSettingsHeight();
+}
+
+void WevelConfController::fitSettingsHeight()
+{
+    // Left to the layout, a window lower than it asks for takes the room
+    // from the settings and the worlds alike: at 1024x600 the script folder
+    // scrolled out of sight above a table with empty rows. The settings are
+    // a handful of controls and the worlds scroll anyway, so the worlds give
+    // way first, down to a few rows; below that the settings scroll too.
+    QScrollArea* settings = ui->scrollSettings;
+    QWidget* contents = ui->scrollSettingsContents;
+    const int frame = 2 * settings->frameWidth();
+    const int width = settings->viewport()->width();
+    const int whole = (contents->hasHeightForWidth() ? contents->heightForWidth(width)
+                                                     : contents->sizeHint().height())
+                      + frame;
+    WorldTableView* table = ui->tableWorlds;
+    constexpr int kLeastRows = 3;
+    const int tableLeast = 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height()
+                           + kLeastRows * table->verticalHeader()->defaultSectionSize()
+                           + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // What the rest of the window takes does not depend on these two.
+    const int rest = centralWidget()->height() - settings->height() - table->height();
+    const int room = centralWidget()->height() - rest - tableLeast;
+    const int height = std::clamp(room, std::min(whole, settings->minimumSizeHint().height()), whole);
+    if (settings->minimumHeight() != height)
+        settings->setMinimumHeight(height);
 }
 
 void WevelConfController::deleteWorld()

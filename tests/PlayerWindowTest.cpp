@@ -381,6 +381,29 @@ TEST_F(PlayerTest, ASmallWindowKeepsOneScrollingListWithItsButtonsInView)
     EXPECT_GE(rowsInView(table()), 2);
 }
 
+TEST_F(PlayerTest, TheWorldsGiveWayBeforeTheSettingsScroll)
+{
+    // A folder that does not exist: its warning adds a line to the settings.
+    writeScript("/lcd ~/no such folder\n" + manyWorlds(30));
+    open();
+    auto* settings = widget<QScrollArea>("scrollSettings");
+    const int whole = settings->widget()->sizeHint().height();
+    const int full = window->sizeHint().height();
+    struct Case {
+        int height;
+        bool settingsWhole;
+    };
+    // A little lower than asked for (1024x600), then as low as 1280x800 at scale 2.
+    for (const Case c : {Case{full - 150, true}, Case{full - 250, true}, Case{370, false}}) {
+        SCOPED_TRACE(c.height);
+        window->resize(window->width(), c.height);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(settings->viewport()->height() >= whole, c.settingsWhole)
+            << settings->viewport()->height() << " of " << whole;
+        EXPECT_GE(rowsInView(table()), 2);
+    }
+}
+
 // ---------------------------------------------------------------- Focus after a dialog
 
 TEST_F(PlayerTest, FocusShowsAfterGoingBackFromTheUnsavedQuestion)
