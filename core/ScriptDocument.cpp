@@ -397,8 +397,20 @@ bool writeEditedScript(const ScriptDocument& doc, const ScriptSettings& now,
         const std::uint32_t slot = slots[j];
         const bool changed = changedFromScript(doc, world);
         if (slot == own) {
-            if (changed)
-                changes.replaceLine(places[own].last, worldLine(world));
+            if (!changed)
+                continue;
+            // Renamed, a world defined more than once would leave its other
+            // lines defining a world of the old name: its new line takes
+            // the first one's place, and the others go.
+            const bool several = !(places[own].last == places[own].first);
+            if (several && !equalsIgnoreCase(worldAt(doc, places[own].last)->value(WorldKey::World),
+                                             world.value(WorldKey::World))) {
+                changes.replaceLine(places[own].first, worldLine(world));
+                changes.remove(places[own].last);
+                removeOtherDefinitions(own);
+                continue;
+            }
+            changes.replaceLine(places[own].last, worldLine(world));
             continue;
         }
         std::string line;

@@ -179,6 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"editedRedefinedWorldInItsLastLine", "/addworld A h 1\n/addworld a h 9\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::Port, "8"); },
                  "/addworld A h 1\n/addworld a   h 8\n"},
+        // Renamed, a world defined twice would leave its first line behind
+        // as a world of the old name: the new line takes the first place.
+        EditCase{"renamedRedefinedWorldLeavesNoOldDefinition",
+                 "/addworld Foo h 1\n/def x = y\n/addworld FOO h 3\n/addworld foo h 2\n",
+                 [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::World, "Bar"); },
+                 "/addworld Bar   h 2\n/def x = y\n"},
         EditCase{"joinedWorldLineRewrittenWhole", "/addworld W \\\n  h 1\n/x\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::Port, "2"); },
                  "/addworld W   h 2\n/x\n"},
