@@ -426,12 +426,23 @@ bool writeEditedScript(const ScriptDocument& doc, const ScriptSettings& now,
             changes.remove(places[own].last);
         removeOtherDefinitions(own);
     }
-    // New worlds after the last world line, in list order; never after the
-    // line where the client stops reading.
-    const std::size_t at = doc.worldsEnd != std::string::npos ? doc.worldsEnd : doc.readEnd;
+    // New worlds in list order, so that the client's list has the window's
+    // order (and its first world): one the list shows between worlds of the
+    // script goes right after the line that takes the place of the world
+    // before it, one shown before them all right before the first such
+    // line, the others after the last world line. Never after the line
+    // where the client stops reading.
+    const std::size_t end = doc.worldsEnd != std::string::npos ? doc.worldsEnd : doc.readEnd;
     int order = static_cast<int>(kSettingCount);
-    for (std::size_t i : s.added)
+    std::size_t next = 0; // the first kept world after the new one, in s.order
+    for (std::size_t i : s.added) {
+        while (next < s.order.size() && s.order[next] < i)
+            ++next;
+        const std::size_t at = next == s.order.size() ? end
+                               : next == 0            ? places[slots[0]].first.begin
+                                                      : places[slots[next - 1]].first.end;
         changes.insertLine(at, worldLine(worlds[i]), order++);
+    }
 
     return changes.writeTo(sink);
 }

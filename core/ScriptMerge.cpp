@@ -71,6 +71,10 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
     std::vector<char> removed(merged.worlds.size(), 0);
     std::vector<char> kept(baseCount, 0);
     std::vector<WorldRecord> added;
+    // Per added world, the world of theirs the window shows right after it,
+    // which it goes before; none for one shown after all of theirs.
+    std::vector<std::optional<std::uint32_t>> addedBefore;
+    std::size_t waiting = 0; // added worlds before this one still wait for theirs after them
     std::vector<std::size_t> movedOrder; // where the window's kept worlds now are, in the window's order
     std::vector<std::uint32_t> keptOrder; // the window's kept worlds, in its order
     for (const WorldRecord& w : mineWorlds) {
@@ -100,6 +104,9 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
             continue;
         }
         movedOrder.push_back(*t);
+        addedBefore.resize(added.size());
+        for (; waiting < added.size(); ++waiting)
+            addedBefore[waiting] = theirs.worlds[*t].source();
         if (!mineChanged)
             continue;
         if (theyChanged(s, *t) && !(theirs.worlds[*t] == w)) {
@@ -143,13 +150,27 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
         for (std::size_t i = 0; i < places.size(); ++i)
             merged.worlds[places[i]] = std::move(inOrder[i]);
     }
+    addedBefore.resize(added.size());
+    std::vector<std::pair<std::uint32_t, std::size_t>> before; // (world of theirs, added world), in window order
+    for (std::size_t a = 0; a < added.size(); ++a)
+        if (addedBefore[a])
+            before.emplace_back(*addedBefore[a], a);
+    std::stable_sort(before.begin(), before.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<WorldRecord> worlds;
     worlds.reserve(merged.worlds.size() + added.size());
-    for (std::size_t t = 0; t < merged.worlds.size(); ++t)
+    for (std::size_t t = 0; t < merged.worlds.size(); ++t) {
+        const std::uint32_t source = merged.worlds[t].source();
+        auto it = std::lower_bound(before.begin(), before.end(), source,
+                                   [](const auto& x, std::uint32_t v) { return x.first < v; });
+        for (; it != before.end() && it->first == source; ++it)
+            worlds.push_back(std::move(added[it->second]));
         if (!removed[t])
             worlds.push_back(std::move(merged.worlds[t]));
-    for (WorldRecord& w : added)
-        worlds.push_back(std::move(w));
+    }
+    for (std::size_t a = 0; a < added.size(); ++a)
+        if (!addedBefore[a])
+            worlds.push_back(std::move(added[a]));
     merged.worlds = std::move(worlds);
     return merged;
 }

@@ -7,8 +7,8 @@
 //    another value the client takes (or the folder emptied), a world's host
 //    and port changed, a world deleted, a world added under a name the list
 //    does not have, two worlds swapped. What Save writes must read back as
-//    exactly the settings and worlds the window holds (an added world goes
-//    after the last world line, so it is looked for by its name), and a
+//    exactly the settings and worlds the window holds, in the list's order
+//    (an added world too, wherever the list shows it), and a
 //    setting or a world's values changed in place leave every byte outside
 //    the one line (or the one insertion) that carries it as it was.
 //
@@ -273,6 +273,7 @@ void checkOneChange(FuzzedDataProvider& in, const wevel::ScriptRead& read, std::
         }
         FUZZ_CHECK(found == 1, "an added world does not read back once");
         FUZZ_CHECK(sameWorlds(others, read.worlds), "adding a world changes the others");
+        FUZZ_CHECK(sameWorlds(back.worlds, worlds), "an added world is not where the list shows it");
     } else {
         FUZZ_CHECK(sameWorlds(back.worlds, worlds), "the worlds saved do not read back");
     }

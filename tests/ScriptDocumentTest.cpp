@@ -65,18 +65,14 @@ TEST_P(EditTest, ChangesOnlyTheLinesOfTheChange)
     c.edit(settings, read.worlds);
     const std::string saved = editedScript(read.doc, settings, read.worlds);
     EXPECT_EQ(saved, c.expected);
-    // The client reads back what the window showed (a new world at the end
-    // of the world lines, wherever the list showed it).
+    // The client reads back what the window showed, in the list's order.
     const ScriptRead back = readScriptText(saved);
     EXPECT_EQ(back.doc.settings, settings);
     ASSERT_EQ(back.worlds.size(), read.worlds.size());
-    for (const WorldRecord& world : read.worlds)
-        EXPECT_TRUE(std::any_of(back.worlds.begin(), back.worlds.end(), [&](const WorldRecord& b) {
-            for (std::size_t k = 0; k < kWorldKeyCount; ++k)
-                if (b.value(static_cast<WorldKey>(k)) != world.value(static_cast<WorldKey>(k)))
-                    return false;
-            return true;
-        })) << world.value(WorldKey::World);
+    for (std::size_t i = 0; i < read.worlds.size(); ++i)
+        for (std::size_t k = 0; k < kWorldKeyCount; ++k)
+            EXPECT_EQ(back.worlds[i].value(static_cast<WorldKey>(k)), read.worlds[i].value(static_cast<WorldKey>(k)))
+                << "world " << i << ", " << worldKeyName(static_cast<WorldKey>(k));
 }
 
 WorldRecord newWorld(std::string_view name, std::string_view host, std::string_view port)
@@ -153,14 +149,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "; my script\n\n/def -t'*pages*' pg = /beep\n/set matching=regexp\n; worlds\n"
                  "/addworld -Tlp A c p a.example 1\n/bind ^X = /quit\n/addworld B h 2\n; after the worlds\n"
                  "/addworld C h 3\n/addworld D   d 4\n/load x.wvl\n"},
-        EditCase{"duplicateAfterTheLastWorldLine", "/addworld A h 1\n/addworld B h 2\n/def x = y\n",
+        // A new world the list shows before a world of the script goes
+        // right before that world's line: the client's list keeps the
+        // window's order, and its first world is the one shown first.
+        EditCase{"duplicateRightAfterItsOriginal", "/addworld A h 1\n/addworld B h 2\n/def x = y\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) {
                      WorldRecord copy = w[0];
                      copy.set(WorldKey::World, "A-2");
                      copy.setSource(WorldRecord::kNoSource);
                      w.insert(w.begin() + 1, copy);
                  },
-                 "/addworld A h 1\n/addworld B h 2\n/addworld A-2   h 1\n/def x = y\n"},
+                 "/addworld A h 1\n/addworld A-2   h 1\n/addworld B h 2\n/def x = y\n"},
+        EditCase{"addedAndMovedFirstIsTheFirstWorld", "/more on\n/addworld A h 1\n/addworld B h 2\n",
+                 [](ScriptSettings& s, std::vector<WorldRecord>& w) {
+                     s.visual = false;
+                     w.insert(w.begin(), newWorld("N", "n", "3"));
+                     w.insert(w.begin(), newWorld("M", "m", "4"));
+                     std::swap(w[2], w[3]);
+                 },
+                 "/visual off\n/more on\n/addworld M   m 4\n/addworld N   n 3\n/addworld B h 2\n/addworld A h 1\n"},
         EditCase{"addedWithNoWorldLineGoesAtTheEnd", "/def x = y",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w.push_back(newWorld("D", "d", "4")); },
                  "/def x = y\n/addworld D   d 4\n"},
