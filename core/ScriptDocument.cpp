@@ -248,8 +248,27 @@ class ChangeList {
 public:
     explicit ChangeList(const ScriptDocument& doc) : doc_(doc) {}
 
-    void replace(LineSpan span, std::string bytes) { changes_.push_back({span.begin, span.end, std::move(bytes)}); }
+    // A comment inside a joined command is the player's, not the command's:
+    // it stays where it stood, before what replaces the command.
+    void replace(LineSpan span, std::string bytes)
+    {
+        std::string comments = commentLinesIn(span);
+        if (!comments.empty())
+            bytes.insert(0, comments);
+        changes_.push_back({span.begin, span.end, std::move(bytes)});
+    }
     void remove(LineSpan span) { replace(span, {}); }
+
+    // The lines of `span` other than its comment lines, which stay at the place.
+    std::string withoutCommentLines(LineSpan span) const
+    {
+        std::string out;
+        forEachPhysicalLine(span, [&](std::string_view line, bool comment) {
+            if (!comment)
+                out.append(line);
+        });
+        return out;
+    }
 
     // A whole line in place of `span`, which keeps the script's last line
     // without a line feed when it had none.
@@ -307,6 +326,33 @@ public:
     }
 
 private:
+    // Calls f(line, comment) for each physical line of `span`, its line feed
+    // included; a span within one line is passed whole.
+    template <class F>
+    void forEachPhysicalLine(LineSpan span, F&& f) const
+    {
+        const std::string_view part = std::string_view(doc_.text).substr(span.begin, span.end - span.begin);
+        LineScanner lines(part);
+        while (!lines.atEnd()) {
+            const LineBounds b = lines.next();
+            f(part.substr(b.start, b.end - b.start), b.start != 0 && isCommentLine(part.substr(b.start)));
+        }
+    }
+
+    std::string commentLinesIn(LineSpan span) const
+    {
+        // Most spans are one line, with no line feed before their end.
+        const std::string_view part = std::string_view(doc_.text).substr(span.begin, span.end - span.begin);
+        if (part.size() < 2 || part.find('\n') >= part.size() - 1)
+            return {};
+        std::string out;
+        forEachPhysicalLine(span, [&](std::string_view line, bool comment) {
+            if (comment)
+                out.append(line);
+        });
+        return out;
+    }
+
     const ScriptDocument& doc_;
     std::vector<Change> changes_;
     bool endFed_ = false;
@@ -417,7 +463,7 @@ bool writeEditedScript(const ScriptDocument& doc, const ScriptSettings& now,
         if (changed) {
             line = worldLine(world);
         } else {
-            line = doc.text.substr(places[own].last.begin, places[own].last.end - places[own].last.begin);
+            line = changes.withoutCommentLines(places[own].last);
             if (line.empty() || line.back() != '\n')
                 line.push_back('\n');
         }
