@@ -271,10 +271,12 @@ public:
     }
 
     // A whole line in place of `span`, which keeps the script's last line
-    // without a line feed when it had none.
+    // without a line feed when it had none; but not a joined command's
+    // last line when it is empty: the command would be left unfinished.
     void replaceLine(LineSpan span, std::string line)
     {
-        if (span.end == doc_.text.size() && (span.end == span.begin || doc_.text[span.end - 1] != '\n'))
+        if (span.end == doc_.text.size() && (span.end == span.begin || doc_.text[span.end - 1] != '\n')
+            && !(line.size() >= 2 && line[line.size() - 2] == '\n'))
             line.pop_back();
         replace(span, std::move(line));
     }

@@ -213,6 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"lastLineWithoutLineFeedGetsOneBeforeANewLine", "/addworld A h 1",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w.push_back(newWorld("B", "h", "2")); },
                  "/addworld A h 1\n/addworld B   h 2\n"},
+        // A joined world ended by an empty line, moved to the last line of a
+        // script without a final line feed, keeps that empty line: without
+        // it the client would wait for the rest of the command.
+        EditCase{"movedJoinedWorldKeepsTheEmptyLineThatEndsIt", "/addworld A \\\n  h 1 \\\n\n/addworld B h 2",
+                 [](ScriptSettings&, std::vector<WorldRecord>& w) { std::swap(w[0], w[1]); },
+                 "/addworld B h 2\n/addworld A \\\n  h 1 \\\n\n"},
         EditCase{"lastLineWithoutLineFeedStaysSoWhenRewritten", "/addworld A h 1",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::Port, "2"); },
                  "/addworld A   h 2"}),
