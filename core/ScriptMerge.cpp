@@ -19,6 +19,16 @@ std::string lowered(std::string_view name)
     return s;
 }
 
+// The same world line: the same values, and a type flag in both or neither
+// (a world made in the window lacks the flag and file keys a read one has empty).
+bool sameWorldLine(const WorldRecord& a, const WorldRecord& b)
+{
+    for (std::size_t k = 0; k < kWorldKeyCount; ++k)
+        if (a.value(static_cast<WorldKey>(k)) != b.value(static_cast<WorldKey>(k)))
+            return false;
+    return a.has(WorldKey::Type) == b.has(WorldKey::Type);
+}
+
 } // namespace
 
 MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine,
@@ -139,6 +149,34 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
         }
         removed[*t] = 1;
     }
+    // A world the window added under the name of a world the other program
+    // added is one world to the client, which keeps the later line only:
+    // both changed it. The window's goes in that world's place, or not at all.
+    std::vector<char> dropped(added.size(), 0);
+    {
+        std::vector<char> fromBase(theirs.worlds.size(), 0);
+        for (std::size_t s = 0; s < baseCount; ++s)
+            if (const std::optional<std::size_t> t = whereNow(s))
+                fromBase[*t] = 1;
+        for (std::size_t a = 0; a < added.size(); ++a) {
+            const auto it = theirIndex.find(lowered(added[a].value(WorldKey::World)));
+            if (it == theirIndex.end() || fromBase[it->second])
+                continue;
+            const std::size_t t = it->second;
+            fromBase[t] = 1; // a second world of the window under that name stays a second
+            dropped[a] = 1;
+            if (sameWorldLine(theirs.worlds[t], added[a]))
+                continue;
+            MergeConflict c;
+            c.kind = MergeConflict::Kind::World;
+            c.world = std::string(added[a].value(WorldKey::World));
+            merged.conflicts.push_back(std::move(c));
+            if (!keepMine)
+                continue;
+            added[a].setSource(theirs.worlds[t].source());
+            merged.worlds[t] = std::move(added[a]);
+        }
+    }
     // Worlds the window moved keep the window's order among themselves, in
     // the places they have in theirs; if the window moved none, theirs stays.
     if (!std::is_sorted(keptOrder.begin(), keptOrder.end())) {
@@ -164,12 +202,13 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
         auto it = std::lower_bound(before.begin(), before.end(), source,
                                    [](const auto& x, std::uint32_t v) { return x.first < v; });
         for (; it != before.end() && it->first == source; ++it)
-            worlds.push_back(std::move(added[it->second]));
+            if (!dropped[it->second])
+                worlds.push_back(std::move(added[it->second]));
         if (!removed[t])
             worlds.push_back(std::move(merged.worlds[t]));
     }
     for (std::size_t a = 0; a < added.size(); ++a)
-        if (!addedBefore[a])
+        if (!addedBefore[a] && !dropped[a])
             worlds.push_back(std::move(added[a]));
     merged.worlds = std::move(worlds);
     return merged;

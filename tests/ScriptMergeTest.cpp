@@ -89,6 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "/addworld T h 0\n/addworld A h 1\n/addworld B h 2\n",
                   "/addworld T h 0\n/addworld N   hn 3\n/addworld A h 1\n/addworld M   hm 4\n/addworld B h 2\n",
                   "/addworld T h 0\n/addworld N   hn 3\n/addworld A h 1\n/addworld M   hm 4\n/addworld B h 2\n", 0},
+        // A world added on both sides under one name is one world to the
+        // client: the later line would silently replace the other's.
+        MergeCase{"addedOnBothSidesUnderOneName", "/addworld A h 1\n",
+                  [](auto&, std::vector<WorldRecord>& w) { w.push_back(makeEditorWorld("", "N", "", "", "hn", "5")); },
+                  "/addworld A h 1\n/addworld n ht 7\n/def x = y\n", "/addworld A h 1\n/addworld N   hn 5\n/def x = y\n",
+                  "/addworld A h 1\n/addworld n ht 7\n/def x = y\n", 1},
+        MergeCase{"addedAlikeOnBothSidesIsNoConflict", "/addworld A h 1\n",
+                  [](auto&, std::vector<WorldRecord>& w) { w.push_back(makeEditorWorld("", "N", "", "", "hn", "5")); },
+                  "/addworld A h 1\n/addworld N   hn 5\n", "/addworld A h 1\n/addworld N   hn 5\n",
+                  "/addworld A h 1\n/addworld N   hn 5\n", 0},
         MergeCase{"movedHereInTheirPlaces", "/addworld A h 1\n/addworld B h 2\n",
                   [](auto&, std::vector<WorldRecord>& w) { std::swap(w[0], w[1]); },
                   "/addworld A h 1\n; theirs\n/addworld B h 2\n/addworld C h 3\n",
