@@ -194,6 +194,7 @@ struct Change {
     std::size_t end;
     std::string bytes;
     int order = 0;
+    bool feed = false; // the line feed a last line lacks, needed only if it is still written
 };
 
 std::string settingLine(SettingKey key, std::string_view value)
@@ -286,7 +287,7 @@ public:
         // A script whose last line has no line feed gets one first.
         if (at == doc_.text.size() && !doc_.text.empty() && doc_.text.back() != '\n' && !endFed_) {
             endFed_ = true;
-            changes_.push_back({at, at, "\n", -1});
+            changes_.push_back({at, at, "\n", -1, true});
         }
         changes_.push_back({at, at, std::move(line), order});
     }
@@ -311,7 +312,10 @@ public:
             piece.clear();
             return ok;
         };
+        char last = '\n'; // the last byte written; none yet is the start of a line
         const auto pass = [&](std::string_view bytes) {
+            if (!bytes.empty())
+                last = bytes.back();
             if (bytes.size() >= kPiece)
                 return flush() && sink(bytes);
             piece.append(bytes);
@@ -320,7 +324,10 @@ public:
         const std::string_view text = doc_.text;
         std::size_t at = 0;
         for (const Change& c : changes_) {
-            if (!pass(text.substr(at, c.begin - at)) || !pass(c.bytes))
+            if (!pass(text.substr(at, c.begin - at)))
+                return false;
+            // A last line removed or rewritten with its line feed needs none.
+            if (!(c.feed && last == '\n') && !pass(c.bytes))
                 return false;
             at = c.end;
         }

@@ -219,6 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"movedJoinedWorldKeepsTheEmptyLineThatEndsIt", "/addworld A \\\n  h 1 \\\n\n/addworld B h 2",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { std::swap(w[0], w[1]); },
                  "/addworld B h 2\n/addworld A \\\n  h 1 \\\n\n"},
+        EditCase{"lastLineWithoutLineFeedDeletedAddsNoEmptyLine", "/addworld A h 1\n/addworld B h 2",
+                 [](ScriptSettings&, std::vector<WorldRecord>& w) {
+                     w.pop_back();
+                     w.push_back(newWorld("C", "h", "3"));
+                 },
+                 "/addworld A h 1\n/addworld C   h 3\n"},
         EditCase{"lastLineWithoutLineFeedStaysSoWhenRewritten", "/addworld A h 1",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::Port, "2"); },
                  "/addworld A   h 2"}),
