@@ -194,6 +194,7 @@ struct Change {
     std::size_t end;
     std::string bytes;
     int order = 0;
+    bool feed = false; // the line feed a last line lacks, needed only if it is still written
 };
 
 std::string settingLine(SettingKey key, std::string_view value)
@@ -248,14 +249,35 @@ class ChangeList {
 public:
     explicit ChangeList(const ScriptDocument& doc) : doc_(doc) {}
 
-    void replace(LineSpan span, std::string bytes) { changes_.push_back({span.begin, span.end, std::move(bytes)}); }
+    // A comment inside a joined command is the player's, not the command's:
+    // it stays where it stood, before what replaces the command.
+    void replace(LineSpan span, std::string bytes)
+    {
+        std::string comments = commentLinesIn(span);
+        if (!comments.empty())
+            bytes.insert(0, comments);
+        changes_.push_back({span.begin, span.end, std::move(bytes)});
+    }
     void remove(LineSpan span) { replace(span, {}); }
 
+    // The lines of `span` other than its comment lines, which stay at the place.
+    std::string withoutCommentLines(LineSpan span) const
+    {
+        std::string out;
+        forEachPhysicalLine(span, [&](std::string_view line, bool comment) {
+            if (!comment)
+                out.append(line);
+        });
+        return out;
+    }
+
     // A whole line in place of `span`, which keeps the script's last line
-    // without a line feed when it had none.
+    // without a line feed when it had none; but not a joined command's
+    // last line when it is empty: the command would be left unfinished.
     void replaceLine(LineSpan span, std::string line)
     {
-        if (span.end == doc_.text.size() && (span.end == span.begin || doc_.text[span.end - 1] != '\n'))
+        if (span.end == doc_.text.size() && (span.end == span.begin || doc_.text[span.end - 1] != '\n')
+            && !(line.size() >= 2 && line[line.size() - 2] == '\n'))
             line.pop_back();
         replace(span, std::move(line));
     }
@@ -265,7 +287,7 @@ public:
         // A script whose last line has no line feed gets one first.
         if (at == doc_.text.size() && !doc_.text.empty() && doc_.text.back() != '\n' && !endFed_) {
             endFed_ = true;
-            changes_.push_back({at, at, "\n", -1});
+            changes_.push_back({at, at, "\n", -1, true});
         }
         changes_.push_back({at, at, std::move(line), order});
     }
@@ -290,7 +312,10 @@ public:
             piece.clear();
             return ok;
         };
+        char last = '\n'; // the last byte written; none yet is the start of a line
         const auto pass = [&](std::string_view bytes) {
+            if (!bytes.empty())
+                last = bytes.back();
             if (bytes.size() >= kPiece)
                 return flush() && sink(bytes);
             piece.append(bytes);
@@ -299,7 +324,10 @@ public:
         const std::string_view text = doc_.text;
         std::size_t at = 0;
         for (const Change& c : changes_) {
-            if (!pass(text.substr(at, c.begin - at)) || !pass(c.bytes))
+            if (!pass(text.substr(at, c.begin - at)))
+                return false;
+            // A last line removed or rewritten with its line feed needs none.
+            if (!(c.feed && last == '\n') && !pass(c.bytes))
                 return false;
             at = c.end;
         }
@@ -307,6 +335,33 @@ public:
     }
 
 private:
+    // Calls f(line, comment) for each physical line of `span`, its line feed
+    // included; a span within one line is passed whole.
+    template <class F>
+    void forEachPhysicalLine(LineSpan span, F&& f) const
+    {
+        const std::string_view part = std::string_view(doc_.text).substr(span.begin, span.end - span.begin);
+        LineScanner lines(part);
+        while (!lines.atEnd()) {
+            const LineBounds b = lines.next();
+            f(part.substr(b.start, b.end - b.start), b.start != 0 && isCommentLine(part.substr(b.start)));
+        }
+    }
+
+    std::string commentLinesIn(LineSpan span) const
+    {
+        // Most spans are one line, with no line feed before their end.
+        const std::string_view part = std::string_view(doc_.text).substr(span.begin, span.end - span.begin);
+        if (part.size() < 2 || part.find('\n') >= part.size() - 1)
+            return {};
+        std::string out;
+        forEachPhysicalLine(span, [&](std::string_view line, bool comment) {
+            if (comment)
+                out.append(line);
+        });
+        return out;
+    }
+
     const ScriptDocument& doc_;
     std::vector<Change> changes_;
     bool endFed_ = false;
@@ -397,15 +452,27 @@ bool writeEditedScript(const ScriptDocument& doc, const ScriptSettings& now,
         const std::uint32_t slot = slots[j];
         const bool changed = changedFromScript(doc, world);
         if (slot == own) {
-            if (changed)
-                changes.replaceLine(places[own].last, worldLine(world));
+            if (!changed)
+                continue;
+            // Renamed, a world defined more than once would leave its other
+            // lines defining a world of the old name: its new line takes
+            // the first one's place, and the others go.
+            const bool several = !(places[own].last == places[own].first);
+            if (several && !equalsIgnoreCase(worldAt(doc, places[own].last)->value(WorldKey::World),
+                                             world.value(WorldKey::World))) {
+                changes.replaceLine(places[own].first, worldLine(world));
+                changes.remove(places[own].last);
+                removeOtherDefinitions(own);
+                continue;
+            }
+            changes.replaceLine(places[own].last, worldLine(world));
             continue;
         }
         std::string line;
         if (changed) {
             line = worldLine(world);
         } else {
-            line = doc.text.substr(places[own].last.begin, places[own].last.end - places[own].last.begin);
+            line = changes.withoutCommentLines(places[own].last);
             if (line.empty() || line.back() != '\n')
                 line.push_back('\n');
         }
@@ -414,12 +481,23 @@ bool writeEditedScript(const ScriptDocument& doc, const ScriptSettings& now,
             changes.remove(places[own].last);
         removeOtherDefinitions(own);
     }
-    // New worlds after the last world line, in list order; never after the
-    // line where the client stops reading.
-    const std::size_t at = doc.worldsEnd != std::string::npos ? doc.worldsEnd : doc.readEnd;
+    // New worlds in list order, so that the client's list has the window's
+    // order (and its first world): one the list shows between worlds of the
+    // script goes right after the line that takes the place of the world
+    // before it, one shown before them all right before the first such
+    // line, the others after the last world line. Never after the line
+    // where the client stops reading.
+    const std::size_t end = doc.worldsEnd != std::string::npos ? doc.worldsEnd : doc.readEnd;
     int order = static_cast<int>(kSettingCount);
-    for (std::size_t i : s.added)
+    std::size_t next = 0; // the first kept world after the new one, in s.order
+    for (std::size_t i : s.added) {
+        while (next < s.order.size() && s.order[next] < i)
+            ++next;
+        const std::size_t at = next == s.order.size() ? end
+                               : next == 0            ? places[slots[0]].first.begin
+                                                      : places[slots[next - 1]].first.end;
         changes.insertLine(at, worldLine(worlds[i]), order++);
+    }
 
     return changes.writeTo(sink);
 }

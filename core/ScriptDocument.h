@@ -100,10 +100,12 @@ std::optional<WorldRecord> worldAt(const ScriptDocument& doc, LineSpan line);
 // - a world changed in the window: its deciding line is written anew; a
 //   world deleted: every line that defines it goes; worlds moved: written
 //   into the world lines' places in the list's order; a world added: a new
-//   line after the last world line (or, with none, where the client stops
-//   reading).
-// With nothing changed, the bytes are the script read. False as soon as the
-// sink fails.
+//   line next to the world the list shows before or after it, so that the
+//   client's list has the list's order (shown last: after the last world
+//   line, or, with none, where the client stops reading).
+// A comment line inside a joined command stays where it stands, whatever
+// becomes of the command. With nothing changed, the bytes are the script
+// read. False as soon as the sink fails.
 bool writeEditedScript(const ScriptDocument& doc, const ScriptSettings& now,
                        const std::vector<WorldRecord>& worlds, const ByteSink& sink);
 std::string editedScript(const ScriptDocument& doc, const ScriptSettings& now,

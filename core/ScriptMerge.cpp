@@ -19,6 +19,16 @@ std::string lowered(std::string_view name)
     return s;
 }
 
+// The same world line: the same values, and a type flag in both or neither
+// (a world made in the window lacks the flag and file keys a read one has empty).
+bool sameWorldLine(const WorldRecord& a, const WorldRecord& b)
+{
+    for (std::size_t k = 0; k < kWorldKeyCount; ++k)
+        if (a.value(static_cast<WorldKey>(k)) != b.value(static_cast<WorldKey>(k)))
+            return false;
+    return a.has(WorldKey::Type) == b.has(WorldKey::Type);
+}
+
 } // namespace
 
 MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine,
@@ -71,6 +81,10 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
     std::vector<char> removed(merged.worlds.size(), 0);
     std::vector<char> kept(baseCount, 0);
     std::vector<WorldRecord> added;
+    // Per added world, the world of theirs the window shows right after it,
+    // which it goes before; none for one shown after all of theirs.
+    std::vector<std::optional<std::uint32_t>> addedBefore;
+    std::size_t waiting = 0; // added worlds before this one still wait for theirs after them
     std::vector<std::size_t> movedOrder; // where the window's kept worlds now are, in the window's order
     std::vector<std::uint32_t> keptOrder; // the window's kept worlds, in its order
     for (const WorldRecord& w : mineWorlds) {
@@ -100,6 +114,9 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
             continue;
         }
         movedOrder.push_back(*t);
+        addedBefore.resize(added.size());
+        for (; waiting < added.size(); ++waiting)
+            addedBefore[waiting] = theirs.worlds[*t].source();
         if (!mineChanged)
             continue;
         if (theyChanged(s, *t) && !(theirs.worlds[*t] == w)) {
@@ -132,6 +149,34 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
         }
         removed[*t] = 1;
     }
+    // A world the window added under the name of a world the other program
+    // added is one world to the client, which keeps the later line only:
+    // both changed it. The window's goes in that world's place, or not at all.
+    std::vector<char> dropped(added.size(), 0);
+    {
+        std::vector<char> fromBase(theirs.worlds.size(), 0);
+        for (std::size_t s = 0; s < baseCount; ++s)
+            if (const std::optional<std::size_t> t = whereNow(s))
+                fromBase[*t] = 1;
+        for (std::size_t a = 0; a < added.size(); ++a) {
+            const auto it = theirIndex.find(lowered(added[a].value(WorldKey::World)));
+            if (it == theirIndex.end() || fromBase[it->second])
+                continue;
+            const std::size_t t = it->second;
+            fromBase[t] = 1; // a second world of the window under that name stays a second
+            dropped[a] = 1;
+            if (sameWorldLine(theirs.worlds[t], added[a]))
+                continue;
+            MergeConflict c;
+            c.kind = MergeConflict::Kind::World;
+            c.world = std::string(added[a].value(WorldKey::World));
+            merged.conflicts.push_back(std::move(c));
+            if (!keepMine)
+                continue;
+            added[a].setSource(theirs.worlds[t].source());
+            merged.worlds[t] = std::move(added[a]);
+        }
+    }
     // Worlds the window moved keep the window's order among themselves, in
     // the places they have in theirs; if the window moved none, theirs stays.
     if (!std::is_sorted(keptOrder.begin(), keptOrder.end())) {
@@ -143,13 +188,28 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
         for (std::size_t i = 0; i < places.size(); ++i)
             merged.worlds[places[i]] = std::move(inOrder[i]);
     }
+    addedBefore.resize(added.size());
+    std::vector<std::pair<std::uint32_t, std::size_t>> before; // (world of theirs, added world), in window order
+    for (std::size_t a = 0; a < added.size(); ++a)
+        if (addedBefore[a])
+            before.emplace_back(*addedBefore[a], a);
+    std::stable_sort(before.begin(), before.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<WorldRecord> worlds;
     worlds.reserve(merged.worlds.size() + added.size());
-    for (std::size_t t = 0; t < merged.worlds.size(); ++t)
+    for (std::size_t t = 0; t < merged.worlds.size(); ++t) {
+        const std::uint32_t source = merged.worlds[t].source();
+        auto it = std::lower_bound(before.begin(), before.end(), source,
+                                   [](const auto& x, std::uint32_t v) { return x.first < v; });
+        for (; it != before.end() && it->first == source; ++it)
+            if (!dropped[it->second])
+                worlds.push_back(std::move(added[it->second]));
         if (!removed[t])
             worlds.push_back(std::move(merged.worlds[t]));
-    for (WorldRecord& w : added)
-        worlds.push_back(std::move(w));
+    }
+    for (std::size_t a = 0; a < added.size(); ++a)
+        if (!addedBefore[a] && !dropped[a])
+            worlds.push_back(std::move(added[a]));
     merged.worlds = std::move(worlds);
     return merged;
 }

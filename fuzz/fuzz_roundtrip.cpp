@@ -6,11 +6,12 @@
 // 2. One change made in the window to what x read: a setting changed to
 //    another value the client takes (or the folder emptied), a world's host
 //    and port changed, a world deleted, a world added under a name the list
-//    does not have, two worlds swapped. What Save writes must read back as
-//    exactly the settings and worlds the window holds (an added world goes
-//    after the last world line, so it is looked for by its name), and a
-//    setting or a world's values changed in place leave every byte outside
-//    the one line (or the one insertion) that carries it as it was.
+//    does not have, two worlds swapped, a world renamed to a name the list
+//    does not have. What Save writes must read back as exactly the settings
+//    and worlds the window holds, in the list's order (an added world too,
+//    wherever the list shows it), and a setting or a world's values changed
+//    in place leave every byte outside the one line (or the one insertion)
+//    that carries it as it was.
 //
 // 3. A new script from the real template, for worlds as the editor makes
 //    them and settings as the window holds them: every world the editor
@@ -155,7 +156,7 @@ void checkOneChange(FuzzedDataProvider& in, const wevel::ScriptRead& read, std::
     std::optional<std::size_t> changedWorld;
     std::optional<std::string> addedName;
 
-    switch (in.ConsumeIntegralInRange(0, 4)) {
+    switch (in.ConsumeIntegralInRange(0, 5)) {
     case 0: {
         const auto key = static_cast<SettingKey>(in.ConsumeIntegralInRange<int>(0, wevel::kSettingCount - 1));
         switch (key) {
@@ -249,6 +250,26 @@ void checkOneChange(FuzzedDataProvider& in, const wevel::ScriptRead& read, std::
         std::swap(worlds[i], worlds[j]);
         break;
     }
+    case 5: {
+        // A world other than the default one renamed, to a name no world has.
+        std::vector<std::size_t> candidates;
+        for (std::size_t i = 0; i < worlds.size(); ++i)
+            if (!wevel::isDefaultWorldName(worlds[i].value(WorldKey::World)))
+                candidates.push_back(i);
+        if (candidates.empty())
+            return;
+        const std::size_t i = candidates[in.ConsumeIntegralInRange<std::size_t>(0, candidates.size() - 1)];
+        std::string name = cleanField(in, 16);
+        if (name[0] == '-' || name[0] == '(')
+            name[0] = '_';
+        if (wevel::isDefaultWorldName(name))
+            name += "_";
+        while (std::any_of(worlds.begin(), worlds.end(), [&](const WorldRecord& w) { return sameNameIgnoringCase(w, name); }))
+            name += "_";
+        worlds[i].set(WorldKey::World, name);
+        changedWorld = i;
+        break;
+    }
     }
 
     const wevel::ValuesToWrite toWrite = wevel::valuesToWrite(doc, settings, worlds);
@@ -273,6 +294,7 @@ void checkOneChange(FuzzedDataProvider& in, const wevel::ScriptRead& read, std::
         }
         FUZZ_CHECK(found == 1, "an added world does not read back once");
         FUZZ_CHECK(sameWorlds(others, read.worlds), "adding a world changes the others");
+        FUZZ_CHECK(sameWorlds(back.worlds, worlds), "an added world is not where the list shows it");
     } else {
         FUZZ_CHECK(sameWorlds(back.worlds, worlds), "the worlds saved do not read back");
     }

@@ -65,18 +65,14 @@ TEST_P(EditTest, ChangesOnlyTheLinesOfTheChange)
     c.edit(settings, read.worlds);
     const std::string saved = editedScript(read.doc, settings, read.worlds);
     EXPECT_EQ(saved, c.expected);
-    // The client reads back what the window showed (a new world at the end
-    // of the world lines, wherever the list showed it).
+    // The client reads back what the window showed, in the list's order.
     const ScriptRead back = readScriptText(saved);
     EXPECT_EQ(back.doc.settings, settings);
     ASSERT_EQ(back.worlds.size(), read.worlds.size());
-    for (const WorldRecord& world : read.worlds)
-        EXPECT_TRUE(std::any_of(back.worlds.begin(), back.worlds.end(), [&](const WorldRecord& b) {
-            for (std::size_t k = 0; k < kWorldKeyCount; ++k)
-                if (b.value(static_cast<WorldKey>(k)) != world.value(static_cast<WorldKey>(k)))
-                    return false;
-            return true;
-        })) << world.value(WorldKey::World);
+    for (std::size_t i = 0; i < read.worlds.size(); ++i)
+        for (std::size_t k = 0; k < kWorldKeyCount; ++k)
+            EXPECT_EQ(back.worlds[i].value(static_cast<WorldKey>(k)), read.worlds[i].value(static_cast<WorldKey>(k)))
+                << "world " << i << ", " << worldKeyName(static_cast<WorldKey>(k));
 }
 
 WorldRecord newWorld(std::string_view name, std::string_view host, std::string_view port)
@@ -153,14 +149,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "; my script\n\n/def -t'*pages*' pg = /beep\n/set matching=regexp\n; worlds\n"
                  "/addworld -Tlp A c p a.example 1\n/bind ^X = /quit\n/addworld B h 2\n; after the worlds\n"
                  "/addworld C h 3\n/addworld D   d 4\n/load x.wvl\n"},
-        EditCase{"duplicateAfterTheLastWorldLine", "/addworld A h 1\n/addworld B h 2\n/def x = y\n",
+        // A new world the list shows before a world of the script goes
+        // right before that world's line: the client's list keeps the
+        // window's order, and its first world is the one shown first.
+        EditCase{"duplicateRightAfterItsOriginal", "/addworld A h 1\n/addworld B h 2\n/def x = y\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) {
                      WorldRecord copy = w[0];
                      copy.set(WorldKey::World, "A-2");
                      copy.setSource(WorldRecord::kNoSource);
                      w.insert(w.begin() + 1, copy);
                  },
-                 "/addworld A h 1\n/addworld B h 2\n/addworld A-2   h 1\n/def x = y\n"},
+                 "/addworld A h 1\n/addworld A-2   h 1\n/addworld B h 2\n/def x = y\n"},
+        EditCase{"addedAndMovedFirstIsTheFirstWorld", "/more on\n/addworld A h 1\n/addworld B h 2\n",
+                 [](ScriptSettings& s, std::vector<WorldRecord>& w) {
+                     s.visual = false;
+                     w.insert(w.begin(), newWorld("N", "n", "3"));
+                     w.insert(w.begin(), newWorld("M", "m", "4"));
+                     std::swap(w[2], w[3]);
+                 },
+                 "/visual off\n/more on\n/addworld M   m 4\n/addworld N   n 3\n/addworld B h 2\n/addworld A h 1\n"},
         EditCase{"addedWithNoWorldLineGoesAtTheEnd", "/def x = y",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w.push_back(newWorld("D", "d", "4")); },
                  "/def x = y\n/addworld D   d 4\n"},
@@ -179,12 +186,45 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"editedRedefinedWorldInItsLastLine", "/addworld A h 1\n/addworld a h 9\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::Port, "8"); },
                  "/addworld A h 1\n/addworld a   h 8\n"},
+        // Renamed, a world defined twice would leave its first line behind
+        // as a world of the old name: the new line takes the first place.
+        EditCase{"renamedRedefinedWorldLeavesNoOldDefinition",
+                 "/addworld Foo h 1\n/def x = y\n/addworld FOO h 3\n/addworld foo h 2\n",
+                 [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::World, "Bar"); },
+                 "/addworld Bar   h 2\n/def x = y\n"},
         EditCase{"joinedWorldLineRewrittenWhole", "/addworld W \\\n  h 1\n/x\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::Port, "2"); },
                  "/addworld W   h 2\n/x\n"},
+        // A comment inside a joined command is the player's: it stays where
+        // it stood when the command is written anew, deleted or moved.
+        EditCase{"commentInAJoinedSettingStays", "/set isize=\\\n; four rows\n4\n/x\n",
+                 [](ScriptSettings& s, auto&) { s.isize = "2"; }, "; four rows\n/set isize=2\n/x\n"},
+        EditCase{"commentInAJoinedWorldStaysWhenEdited", "/addworld W \\\n; the old host\n  h 1\n/x\n",
+                 [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::Port, "2"); },
+                 "; the old host\n/addworld W   h 2\n/x\n"},
+        EditCase{"commentInAJoinedWorldStaysWhenDeleted", "/addworld A h 1\n/addworld B \\\n# note\n h 2",
+                 [](ScriptSettings&, std::vector<WorldRecord>& w) { w.pop_back(); },
+                 "/addworld A h 1\n# note\n"},
+        EditCase{"commentInAJoinedWorldStaysWhenMoved", "/addworld A h 1\n/addworld B \\\n; c\n h 2\n",
+                 [](ScriptSettings&, std::vector<WorldRecord>& w) { std::swap(w[0], w[1]); },
+                 "/addworld B \\\n h 2\n; c\n/addworld A h 1\n"},
+        EditCase{"commentInAJoinedFolderStaysWhenEmptied", "/lcd ~/a\\\n; was ~/b\nb\n/x\n",
+                 [](ScriptSettings& s, auto&) { s.scriptFolder.clear(); }, "; was ~/b\n/x\n"},
         EditCase{"lastLineWithoutLineFeedGetsOneBeforeANewLine", "/addworld A h 1",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w.push_back(newWorld("B", "h", "2")); },
                  "/addworld A h 1\n/addworld B   h 2\n"},
+        // A joined world ended by an empty line, moved to the last line of a
+        // script without a final line feed, keeps that empty line: without
+        // it the client would wait for the rest of the command.
+        EditCase{"movedJoinedWorldKeepsTheEmptyLineThatEndsIt", "/addworld A \\\n  h 1 \\\n\n/addworld B h 2",
+                 [](ScriptSettings&, std::vector<WorldRecord>& w) { std::swap(w[0], w[1]); },
+                 "/addworld B h 2\n/addworld A \\\n  h 1 \\\n\n"},
+        EditCase{"lastLineWithoutLineFeedDeletedAddsNoEmptyLine", "/addworld A h 1\n/addworld B h 2",
+                 [](ScriptSettings&, std::vector<WorldRecord>& w) {
+                     w.pop_back();
+                     w.push_back(newWorld("C", "h", "3"));
+                 },
+                 "/addworld A h 1\n/addworld C   h 3\n"},
         EditCase{"lastLineWithoutLineFeedStaysSoWhenRewritten", "/addworld A h 1",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::Port, "2"); },
                  "/addworld A   h 2"}),

@@ -75,11 +75,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "; new\n/addworld B h 2\n", "; new\n/addworld B h 2\n", 0},
         MergeCase{"changedHereDeletedThere", "/addworld A h 1\n/addworld B h 2\n",
                   [](auto&, std::vector<WorldRecord>& w) { setPort(w, 0, "7"); }, "/addworld B h 2\n",
-                  "/addworld B h 2\n/addworld A   h 7\n", "/addworld B h 2\n", 1},
+                  "/addworld A   h 7\n/addworld B h 2\n", "/addworld B h 2\n", 1},
         MergeCase{"addedHereAfterTheirLastWorld", "/addworld A h 1\n",
                   [](auto&, std::vector<WorldRecord>& w) { w.push_back(makeEditorWorld("", "N", "", "", "hn", "3")); },
                   "/addworld A h 1\n/addworld T h 2\n/load x.wvl\n", "/addworld A h 1\n/addworld T h 2\n/addworld N   hn 3\n/load x.wvl\n",
                   "/addworld A h 1\n/addworld T h 2\n/addworld N   hn 3\n/load x.wvl\n", 0},
+        // A world the window shows first is the client's first world too.
+        MergeCase{"addedHereBeforeTheWorldItIsShownBefore", "/addworld A h 1\n/addworld B h 2\n",
+                  [](auto&, std::vector<WorldRecord>& w) {
+                      w.insert(w.begin(), makeEditorWorld("", "N", "", "", "hn", "3"));
+                      w.insert(w.begin() + 2, makeEditorWorld("", "M", "", "", "hm", "4"));
+                  },
+                  "/addworld T h 0\n/addworld A h 1\n/addworld B h 2\n",
+                  "/addworld T h 0\n/addworld N   hn 3\n/addworld A h 1\n/addworld M   hm 4\n/addworld B h 2\n",
+                  "/addworld T h 0\n/addworld N   hn 3\n/addworld A h 1\n/addworld M   hm 4\n/addworld B h 2\n", 0},
+        // A world added on both sides under one name is one world to the
+        // client: the later line would silently replace the other's.
+        MergeCase{"addedOnBothSidesUnderOneName", "/addworld A h 1\n",
+                  [](auto&, std::vector<WorldRecord>& w) { w.push_back(makeEditorWorld("", "N", "", "", "hn", "5")); },
+                  "/addworld A h 1\n/addworld n ht 7\n/def x = y\n", "/addworld A h 1\n/addworld N   hn 5\n/def x = y\n",
+                  "/addworld A h 1\n/addworld n ht 7\n/def x = y\n", 1},
+        MergeCase{"addedAlikeOnBothSidesIsNoConflict", "/addworld A h 1\n",
+                  [](auto&, std::vector<WorldRecord>& w) { w.push_back(makeEditorWorld("", "N", "", "", "hn", "5")); },
+                  "/addworld A h 1\n/addworld N   hn 5\n", "/addworld A h 1\n/addworld N   hn 5\n",
+                  "/addworld A h 1\n/addworld N   hn 5\n", 0},
         MergeCase{"movedHereInTheirPlaces", "/addworld A h 1\n/addworld B h 2\n",
                   [](auto&, std::vector<WorldRecord>& w) { std::swap(w[0], w[1]); },
                   "/addworld A h 1\n; theirs\n/addworld B h 2\n/addworld C h 3\n",
