@@ -39,6 +39,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,31 @@ bool sameNameIgnoringCase(const WorldRecord& a, std::string_view name)
     return fuzzref::sameIgnoringAsciiCase(a.value(WorldKey::World), name);
 }
 
+// A world other than the default one, picked by the input; none when there is none.
+std::optional<std::size_t> pickOrdinaryWorld(FuzzedDataProvider& in, const std::vector<WorldRecord>& worlds)
+{
+    std::vector<std::size_t> candidates;
+    for (std::size_t i = 0; i < worlds.size(); ++i)
+        if (!wevel::isDefaultWorldName(worlds[i].value(WorldKey::World)))
+            candidates.push_back(i);
+    if (candidates.empty())
+        return std::nullopt;
+    return candidates[in.ConsumeIntegralInRange<std::size_t>(0, candidates.size() - 1)];
+}
+
+// A name the editor takes and no world has, in any letter case.
+std::string freshWorldName(FuzzedDataProvider& in, const std::vector<WorldRecord>& worlds)
+{
+    std::string name = cleanField(in, 16);
+    if (name[0] == '-' || name[0] == '(')
+        name[0] = '_';
+    if (wevel::isDefaultWorldName(name))
+        name += "_";
+    while (std::any_of(worlds.begin(), worlds.end(), [&](const WorldRecord& w) { return sameNameIgnoringCase(w, name); }))
+        name += "_";
+    return name;
+}
+
 // --- 1. No change ---
 
 void checkUnchanged(const wevel::ScriptRead& read, std::string_view x)
@@ -199,13 +225,10 @@ void checkOneChange(FuzzedDataProvider& in, const wevel::ScriptRead& read, std::
     }
     case 1: {
         // A world other than the default one gets a host and a port.
-        std::vector<std::size_t> candidates;
-        for (std::size_t i = 0; i < worlds.size(); ++i)
-            if (!wevel::isDefaultWorldName(worlds[i].value(WorldKey::World)))
-                candidates.push_back(i);
-        if (candidates.empty())
+        const std::optional<std::size_t> picked = pickOrdinaryWorld(in, worlds);
+        if (!picked)
             return;
-        const std::size_t i = candidates[in.ConsumeIntegralInRange<std::size_t>(0, candidates.size() - 1)];
+        const std::size_t i = *picked;
         worlds[i].set(WorldKey::Host, cleanField(in, 16));
         worlds[i].set(WorldKey::Port, cleanPort(in));
         if (!sameWorld(worlds[i], read.worlds[i]))
@@ -221,13 +244,7 @@ void checkOneChange(FuzzedDataProvider& in, const wevel::ScriptRead& read, std::
                      + static_cast<std::ptrdiff_t>(in.ConsumeIntegralInRange<std::size_t>(0, worlds.size() - 1)));
         break;
     case 3: {
-        std::string name = cleanField(in, 16);
-        if (name[0] == '-' || name[0] == '(')
-            name[0] = '_';
-        if (wevel::isDefaultWorldName(name))
-            name += "_";
-        while (std::any_of(worlds.begin(), worlds.end(), [&](const WorldRecord& w) { return sameNameIgnoringCase(w, name); }))
-            name += "_";
+        const std::string name = freshWorldName(in, worlds);
         static const char* const kTypes[] = {"", "tiny", "lp", "tiny mush"};
         const bool login = in.ConsumeBool();
         WorldRecord world = wevel::makeEditorWorld(in.PickValueInArray(kTypes), name,
@@ -252,20 +269,11 @@ void checkOneChange(FuzzedDataProvider& in, const wevel::ScriptRead& read, std::
     }
     case 5: {
         // A world other than the default one renamed, to a name no world has.
-        std::vector<std::size_t> candidates;
-        for (std::size_t i = 0; i < worlds.size(); ++i)
-            if (!wevel::isDefaultWorldName(worlds[i].value(WorldKey::World)))
-                candidates.push_back(i);
-        if (candidates.empty())
+        const std::optional<std::size_t> picked = pickOrdinaryWorld(in, worlds);
+        if (!picked)
             return;
-        const std::size_t i = candidates[in.ConsumeIntegralInRange<std::size_t>(0, candidates.size() - 1)];
-        std::string name = cleanField(in, 16);
-        if (name[0] == '-' || name[0] == '(')
-            name[0] = '_';
-        if (wevel::isDefaultWorldName(name))
-            name += "_";
-        while (std::any_of(worlds.begin(), worlds.end(), [&](const WorldRecord& w) { return sameNameIgnoringCase(w, name); }))
-            name += "_";
+        const std::size_t i = *picked;
+        const std::string name = freshWorldName(in, worlds);
         worlds[i].set(WorldKey::World, name);
         changedWorld = i;
         break;
