@@ -172,6 +172,14 @@ FileResult readWholeFile(const std::string& path, std::string& contents, bool* m
     return std::nullopt;
 }
 
+FileResult readStamped(const std::string& path, std::string& contents, FileStamp& stamp, bool* missing)
+{
+    stamp = stampOf(path);
+    FileResult error = readWholeFile(path, contents, missing);
+    stamp.hash = hashBytes(contents);
+    return error;
+}
+
 namespace {
 
 // Whether openat(O_TMPFILE) is tried at all; the fault tests turn it off to

@@ -49,6 +49,12 @@ std::string kindOfFileAt(const std::string& path);
 // that neither a pipe nor an endless device can stall or exhaust the reader.
 FileResult readWholeFile(const std::string& path, std::string& contents, bool* missing = nullptr);
 
+// readWholeFile with the file's stamp taken first: a change made while the
+// file is read then shows as a change of the stamp, and the hash of what was
+// read settles it later. The hash is that of `contents`, empty when nothing
+// could be read.
+FileResult readStamped(const std::string& path, std::string& contents, FileStamp& stamp, bool* missing = nullptr);
+
 // Replaces the file at `path` (or the file its links name) with what
 // `source` gives, so that it holds either its former content or all of the
 // new one, never a part. The new content goes to a file without a name (an

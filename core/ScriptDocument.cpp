@@ -20,10 +20,8 @@ std::size_t offsetIn(std::string_view text, std::string_view part)
 std::uint64_t nameHash(std::string_view name)
 {
     std::uint64_t h = 14695981039346656037ull;
-    for (char c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        h = (h ^ (u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u)) * 1099511628211ull;
-    }
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
     return h;
 }
 

@@ -14,8 +14,7 @@ std::string lowered(std::string_view name)
 {
     std::string s(name);
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + ('a' - 'A'));
+        c = asciiLower(c);
     return s;
 }
 

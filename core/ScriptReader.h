@@ -137,6 +137,13 @@ void forEachScriptLine(std::string_view text, F&& f)
     }
 }
 
+// An ASCII capital as its small letter; every other byte as it is. The
+// client compares world names and command words this way.
+inline char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
 // Equal apart from the case of ASCII letters; other bytes compare exactly.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 

@@ -10,11 +10,6 @@ namespace wevel {
 
 namespace {
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 // Position of the next occurrence of `needle` at or after `from`, ignoring
 // ASCII case, or npos.
 std::size_t findIgnoreCase(std::string_view hay, std::string_view needle, std::size_t from)
@@ -24,13 +19,13 @@ std::size_t findIgnoreCase(std::string_view hay, std::string_view needle, std::s
     // A first byte that is no letter (every placeholder starts with "%") is
     // found with memchr; a letter, in either case, by looking at each byte.
     const char first = needle.front();
-    const bool letter = lower(first) >= 'a' && lower(first) <= 'z';
+    const bool letter = asciiLower(first) >= 'a' && asciiLower(first) <= 'z';
     const std::size_t last = hay.size() - needle.size();
     while (from <= last) {
         std::size_t at;
         if (letter) {
             at = from;
-            while (at <= last && lower(hay[at]) != lower(first))
+            while (at <= last && asciiLower(hay[at]) != asciiLower(first))
                 ++at;
         } else {
             const void* hit = std::memchr(hay.data() + from, first, last + 1 - from);

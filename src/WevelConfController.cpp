@@ -242,10 +242,7 @@ void WevelConfController::awakeFromNib()
     // A missing script reads as an empty one: the window opens with the
     // client's defaults. An unreadable one does too, but the user is told.
     std::string contents;
-    // Stamped before reading: a change made while the file is read then
-    // shows as a change of the stamp, and the hash settles it at Save.
-    readStamp_ = wevel::stampOf(scriptPath());
-    if (const wevel::FileResult error = wevel::readWholeFile(scriptPath(), contents, &scriptMissing_)) {
+    if (const wevel::FileResult error = wevel::readStamped(scriptPath(), contents, readStamp_, &scriptMissing_)) {
         // A folder, pipe or device is never replaced by a Save: say what is
         // there, and what to do about it.
         if (const std::string kind = wevel::kindOfFileAt(scriptPath()); !kind.empty())
@@ -258,7 +255,6 @@ void WevelConfController::awakeFromNib()
                           "Save would replace the script with them, so Cancel unless that is what you want.")
                            .arg(toDisplay(error->message)));
     }
-    readStamp_.hash = wevel::hashBytes(contents);
     removeLeftovers();
     // The first run: nothing to read, and the user should know that Save
     // makes the script rather than changes one.

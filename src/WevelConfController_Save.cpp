@@ -40,8 +40,10 @@ void WevelConfController::saveConfig()
 
     // Only what Save writes is checked: a value read from the script and
     // left alone goes back as it stood, whatever it holds.
-    const wevel::ValuesToWrite written = scriptMissing_ ? wevel::allValues(arrayWorlds)
-                                                        : wevel::valuesToWrite(script_, settings, arrayWorlds);
+    const auto valuesWritten = [this](const wevel::ScriptSettings& now) {
+        return scriptMissing_ ? wevel::allValues(arrayWorlds) : wevel::valuesToWrite(script_, now, arrayWorlds);
+    };
+    const wevel::ValuesToWrite written = valuesWritten(settings);
     const auto writes = [&](wevel::SettingKey key) {
         return std::find(written.settings.begin(), written.settings.end(), key) != written.settings.end();
     };
@@ -55,9 +57,8 @@ void WevelConfController::saveConfig()
             actOn = ui->textScriptFolder;
         } else {
             for (std::size_t i : written.worlds)
-                for (WorldKey key : {WorldKey::Type, WorldKey::World, WorldKey::Character, WorldKey::Pass,
-                                     WorldKey::Host, WorldKey::Port, WorldKey::UseProxy, WorldKey::UseFile})
-                    if (!actOn && wevel::holdsLineBreak(arrayWorlds[i].value(key))) {
+                for (std::size_t k = 0; k < wevel::kWorldKeyCount; ++k)
+                    if (!actOn && wevel::holdsLineBreak(arrayWorlds[i].value(static_cast<WorldKey>(k)))) {
                         ui->tableWorlds->selectRow(static_cast<int>(i));
                         actOn = ui->tableWorlds;
                         break;
@@ -66,12 +67,9 @@ void WevelConfController::saveConfig()
         showStatus(tr("Not saved: %1 holds a line break (shown as %2), which would add a command of its "
                       "own to %3. Remove it and save again.")
                        .arg(toDisplay(*where), QChar(ByteText::kLineBreakMark), path),
-                   actOn, [this] {
+                   actOn, [this, valuesWritten] {
                        const wevel::ScriptSettings now = currentSettings();
-                       return wevel::findLineBreak(now, arrayWorlds,
-                                                   scriptMissing_ ? wevel::allValues(arrayWorlds)
-                                                                  : wevel::valuesToWrite(script_, now, arrayWorlds))
-                           .has_value();
+                       return wevel::findLineBreak(now, arrayWorlds, valuesWritten(now)).has_value();
                    });
         return;
     }
@@ -262,10 +260,10 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
     // an editor, the client's own /save): their version is kept, with this
     // window's changes put into it.
     const std::string path = scriptPath();
-    wevel::FileStamp stamp = wevel::stampOf(path);
+    wevel::FileStamp stamp;
     std::string text;
     bool missing = false;
-    const wevel::FileResult error = wevel::readWholeFile(path, text, &missing);
+    const wevel::FileResult error = wevel::readStamped(path, text, stamp, &missing);
     if (missing) {
         // A script removed meanwhile holds no one's work: it is written anew.
         onDisk.reset();
@@ -277,7 +275,6 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
                        .arg(toDisplay(path), toDisplay(error->message)));
         return false;
     }
-    stamp.hash = wevel::hashBytes(text);
     wevel::ScriptRead theirs = wevel::readScriptText(std::move(text));
     wevel::MergedScript merged =
         wevel::mergeChanges(script_, settings, arrayWorlds, theirs, wevel::ConflictChoice::Mine);
@@ -365,11 +362,8 @@ void WevelConfController::reloadScript()
 
 void WevelConfController::rememberScriptOnDisk()
 {
-    const std::string path = scriptPath();
-    readStamp_ = wevel::stampOf(path);
     std::string contents;
-    if (!wevel::readWholeFile(path, contents))
-        readStamp_.hash = wevel::hashBytes(contents);
+    wevel::readStamped(scriptPath(), contents, readStamp_);
 }
 
 bool WevelConfController::askReplaceReadOnly(const wevel::SaveFindings& found)
