@@ -1,36 +1,22 @@
 #include "MessageLabel.h"
 
+#include "Contrast.h"
 #include "WorldTableView.h"
 
 #include <QAccessible>
 #include <QEvent>
-#include <cmath>
 
 namespace {
-
-// Relative luminance and contrast ratio as the WCAG define them.
-double luminance(const QColor& c)
-{
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a) + 0.05;
-    const double lb = luminance(b) + 0.05;
-    return la > lb ? la / lb : lb / la;
-}
 
 // A colour of `hue` that reads on the palette's window background at 4.5:1
 // or better: darker on a light theme, lighter on a dark one.
 QColor readableColour(const QPalette& palette, int hue)
 {
     const QColor back = palette.color(QPalette::Window);
-    const bool dark = luminance(back) < 0.18;
+    const bool dark = Contrast::luminance(back) < 0.18;
     for (int l = dark ? 60 : 40; l >= 0 && l <= 100; l += dark ? 5 : -5) {
         const QColor c = QColor::fromHsl(hue, 255, l * 255 / 100);
-        if (contrast(c, back) >= 4.5)
+        if (Contrast::ratio(c, back) >= 4.5)
             return c;
     }
     return palette.color(QPalette::WindowText);

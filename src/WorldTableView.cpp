@@ -1,5 +1,6 @@
 #include "WorldTableView.h"
 
+#include "Contrast.h"
 #include "WorldTableModel.h"
 
 #include <QEvent>
@@ -8,24 +9,13 @@
 #include <QPainter>
 #include <utility>
 #include <QStyle>
-#include <cmath>
 
 namespace {
-
-double luminance(const QColor& c)
-{
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
 
 // Of `choices`, the colour with the highest contrast to `back`.
 QColor contrasting(const QColor& back, std::initializer_list<QColor> choices)
 {
-    const auto contrast = [&](const QColor& c) {
-        const double a = luminance(c) + 0.05;
-        const double b = luminance(back) + 0.05;
-        return a > b ? a / b : b / a;
-    };
+    const auto contrast = [&](const QColor& c) { return Contrast::ratio(c, back); };
     return *std::max_element(choices.begin(), choices.end(),
                              [&](const QColor& x, const QColor& y) { return contrast(x) < contrast(y); });
 }
