@@ -113,9 +113,10 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world, WorldKey*
         at(key);
         const std::string_view v = world.value(key);
         if (holdsLineBreak(v))
-            return message(QT_TRANSLATE_NOOP("wevel", "%1 cannot contain a line break: it would end the "
-                                                      "world's line in ~/.wevelrc and start a command of "
-                                                      "its own."),
+            return message(QT_TRANSLATE_NOOP("wevel", "%1 cannot contain a line break (shown as ⏎; a "
+                                                      "script saved on Windows leaves one at the end of "
+                                                      "each line): it would end the world's line in "
+                                                      "~/.wevelrc and start a command of its own."),
                            {fieldName(key)});
         // A type is written in quotes and may hold blanks; no other field may.
         if (key != WorldKey::Type && holdsBlank(v))

@@ -95,6 +95,12 @@ WevelConfController::WevelConfController(QWidget* parent)
     ui->textFilter->installEventFilter(this);
     // A message among the settings changes the height they need.
     ui->scrollSettingsContents->installEventFilter(this);
+    // Tab brings a setting it reaches into view, but Alt and a letter does
+    // not: in a low window the focus would go to a field out of sight.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && ui->scrollSettingsContents->isAncestorOf(now))
+            ui->scrollSettings->ensureWidgetVisible(now);
+    });
     // A dragged row is moved like one moved by its buttons.
     connect(model_, &WorldTableModel::moveRequested, this,
             [this](int from, int to) { moveWorld(from, to, tr("move the world %1")); });

@@ -8,6 +8,7 @@
 #include "WorldLineCheck.h"
 #include "ui_WorldEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -56,6 +57,12 @@ WorldEditor::WorldEditor(QWidget* parent) : QDialog(parent), ui(std::make_unique
     ui->textPassword->addAction(actionShowPassword_, QLineEdit::TrailingPosition);
     addAction(actionShowPassword_);
     connect(actionShowPassword_, &QAction::toggled, this, &WorldEditor::showPassword);
+    // Tab brings a field it reaches into view, but Alt and a letter does
+    // not: at a large scale the focus would go to a field out of sight.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && ui->scrollWorldFieldsContents->isAncestorOf(now))
+            ui->scrollWorldFields->ensureWidgetVisible(now);
+    });
 
     // Every field of text is a byte-exact field, the type box's included:
     // a field added to the form is warned about and fitted without a word here.
@@ -345,14 +352,14 @@ void WorldEditor::updateWarning()
             if (std::none_of(warning.fields.begin(), warning.fields.end(),
                              [this](WorldKey key) { return left_.contains(fieldFor(key)); }))
                 continue;
-            lines << QString::fromStdString(warning.text);
+            lines << markLineBreaks(toDisplay(warning.text));
             for (WorldKey key : warning.fields)
                 about[fieldFor(key)] << lines.last();
         }
         // What the client makes of the name among the other worlds.
         if (nameCheck_ && left_.contains(ui->textWorldName))
             for (const std::string& warning : nameCheck_(world)) {
-                lines << toDisplay(warning);
+                lines << markLineBreaks(toDisplay(warning));
                 about[ui->textWorldName] << lines.last();
             }
     }
@@ -381,7 +388,6 @@ void WorldEditor::showError(const QString& message, QWidget* field)
     ui->labelWorldError->announce();
     // The dialog keeps its size: the message shows below the fields, which
     // scroll when it needs the room.
-    ui->scrollWorldFields->ensureWidgetVisible(ui->labelWorldError);
     ui->scrollWorldFields->ensureWidgetVisible(field);
     field->setFocus(Qt::OtherFocusReason);
 }

@@ -404,6 +404,27 @@ TEST_F(PlayerTest, TheWorldsGiveWayBeforeTheSettingsScroll)
     }
 }
 
+// Alt and a letter reaches a setting out of sight in a low window, and
+// brings it into view as Tab would.
+TEST_F(PlayerTest, AnAltKeyBringsItsSettingIntoView)
+{
+    writeScript(manyWorlds(30));
+    open();
+    window->resize(640, 370);
+    QCoreApplication::processEvents();
+    auto* settings = widget<QScrollArea>("scrollSettings");
+    QWidget* folder = widget<QWidget>("textScriptFolder");
+    const auto inView = [&] {
+        const QRect at(folder->mapTo(settings->viewport(), QPoint(0, 0)), folder->size());
+        return settings->viewport()->rect().contains(at);
+    };
+    settings->verticalScrollBar()->setValue(0);
+    ASSERT_FALSE(inView()) << "the window is low enough for the folder to be out of sight";
+    pressInWindow(table(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_EQ(window->focusWidget(), folder);
+    EXPECT_TRUE(inView());
+}
+
 // ---------------------------------------------------------------- Focus after a dialog
 
 TEST_F(PlayerTest, FocusShowsAfterGoingBackFromTheUnsavedQuestion)

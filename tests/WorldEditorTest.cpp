@@ -242,6 +242,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "textHost", "A port needs a host"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A world read from a script with Windows line ends carries a carriage
+// return at the end of its last word: the editor says where it comes from,
+// and every message shows it as the mark, never as a raw line end.
+TEST_F(WorldEditorTest, ACarriageReturnFromTheScriptIsNamedAndShownAsTheMark)
+{
+    editor.setWorld(WorldRecord({"", "W", "", "", "h", "24\r", "", ""}), Mode::Edit);
+    field("textHost")->setText("h2");
+    EXPECT_FALSE(editor.check());
+    EXPECT_TRUE(shown(error()).contains(QLatin1String("saved on Windows")))
+        << shown(error()).toStdString();
+    EXPECT_EQ(editor.focusWidget(), field("textPort"));
+    for (const QLabel* label : {error(), warning()})
+        EXPECT_FALSE(label->text().contains(QLatin1Char('\r'))) << label->text().toStdString();
+    EXPECT_TRUE(shown(warning()).contains(QChar(0x23CE))) << shown(warning()).toStdString();
+}
+
+// However little room the fields have, a refusal is in view: it stands
+// outside their scroll area.
+TEST_F(WorldEditorTest, ARefusalIsInViewInALowDialog)
+{
+    editor.setWorld(readWorld(), Mode::Edit);
+    editor.show();
+    editor.resize(editor.width(), editor.minimumSizeHint().height());
+    field("textConfPass")->setText("q");
+    EXPECT_FALSE(editor.check());
+    QCoreApplication::processEvents();
+    const QRect at(error()->mapTo(&editor, QPoint(0, 0)), error()->size());
+    EXPECT_TRUE(error()->isVisible());
+    EXPECT_TRUE(editor.rect().contains(at));
+    EXPECT_FALSE(child<QWidget>("scrollWorldFields")->isAncestorOf(error()));
+}
+
 // ---------------------------------------------------------------- Warnings
 
 // What the client makes of the name among the other worlds comes from

@@ -1029,5 +1029,9 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <source>The local address</source>
         <translation>Die lokale Adresse</translation>
     </message>
+    <message>
+        <source>%1 cannot contain a line break (shown as ⏎; a script saved on Windows leaves one at the end of each line): it would end the world&apos;s line in ~/.wevelrc and start a command of its own.</source>
+        <translation>%1 darf keinen Zeilenumbruch enthalten (angezeigt als ⏎; ein unter Windows gespeichertes Skript hinterlässt einen am Ende jeder Zeile): Er würde die Zeile der Welt in ~/.wevelrc beenden und einen eigenen Befehl beginnen.</translation>
+    </message>
 </context>
 </TS>
