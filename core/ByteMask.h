@@ -8,20 +8,22 @@
 
 namespace wevel {
 
-// Bit i is set when byte `at + i` of `text` is a blank (a space or a tab),
-// for the 16 bytes from `at`, which must all lie within `text`. World lines
-// are cut into words at runs of blanks with this.
+// Bit i is set when byte `at + i` of `text` is a blank where the client cuts
+// words (a space, a tab or a carriage return), for the 16 bytes from `at`,
+// which must all lie within `text`. World lines are cut into words at runs
+// of blanks with this.
 inline unsigned blankMask16(std::string_view text, std::size_t at)
 {
 #if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const __m128i blanks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+    const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
+                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
     return static_cast<unsigned>(_mm_movemask_epi8(blanks));
 #else
     unsigned mask = 0;
     for (std::size_t i = 0; i < 16; ++i)
-        mask |= static_cast<unsigned>(text[at + i] == ' ' || text[at + i] == '\t') << i;
+        mask |= static_cast<unsigned>(text[at + i] == ' ' || text[at + i] == '\t' || text[at + i] == '\r') << i;
     return mask;
 #endif
 }

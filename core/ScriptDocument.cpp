@@ -5,6 +5,7 @@
 #include "ScriptWriter.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace wevel {
 
@@ -25,12 +26,65 @@ std::uint64_t nameHash(std::string_view name)
     return h;
 }
 
+// The flags of a world defined twice: those of both lines, the letters
+// once each; an address from the later line where it gives one.
+std::string combinedFlags(std::string_view earlier, std::string_view later)
+{
+    if (earlier.empty() || earlier == later)
+        return std::string(later);
+    if (later.empty())
+        return std::string(earlier);
+    std::string letters;
+    std::string_view address;
+    for (std::string_view flags : {earlier, later}) {
+        std::size_t at = 0;
+        while (at < flags.size()) {
+            std::size_t end = at;
+            while (end < flags.size() && !isBlank(flags[end]))
+                ++end;
+            const std::string_view word = flags.substr(at, end - at);
+            for (std::size_t i = 1; i < word.size(); ++i) {
+                if (word[i] == 's') {
+                    address = word.substr(i);
+                    break;
+                }
+                if (letters.find(word[i]) == std::string::npos)
+                    letters.push_back(word[i]);
+            }
+            at = end + 1;
+        }
+    }
+    std::string out;
+    if (!letters.empty())
+        out.append("-").append(letters);
+    if (!address.empty())
+        out.append(out.empty() ? "-" : " -").append(address);
+    return out;
+}
+
+} // namespace
+
+WorldRecord redefinedWorld(const WorldRecord& earlier, const WorldRecord& later)
+{
+    const auto either = [&](WorldKey key) {
+        return later.value(key).empty() ? earlier.value(key) : later.value(key);
+    };
+    const bool typed = later.has(WorldKey::Type) || earlier.has(WorldKey::Type);
+    const std::string flags = combinedFlags(earlier.value(WorldKey::UseProxy), later.value(WorldKey::UseProxy));
+    return WorldRecord({later.has(WorldKey::Type) ? later.value(WorldKey::Type) : earlier.value(WorldKey::Type),
+                        later.value(WorldKey::World), either(WorldKey::Character), either(WorldKey::Pass),
+                        later.value(WorldKey::Host), later.value(WorldKey::Port), flags, either(WorldKey::UseFile)},
+                       typed ? WorldRecord::kAllKeys : static_cast<std::uint8_t>(WorldRecord::kAllKeys & ~1u));
+}
+
+namespace {
+
 // One world per name, as the client keeps it: a later line with a name
-// read before, in any case, redefines that world wholly, under the later
-// name, at the place of its first line. Found after reading, by sorting
-// the names' hashes: a set looked up as each line is read took 600 ms of a
-// million worlds' 850 (bench/run.sh), the sort about 80.
-void mergeRedefinedWorlds(ScriptDocument& doc, std::vector<WorldRecord>& worlds)
+// read before, in any case, redefines that world, under the later name, at
+// the place of its first line, field by field. Found after reading, by
+// sorting the names' hashes: a set looked up as each line is read took
+// 600 ms of a million worlds' 850 (bench/run.sh), the sort about 80.
+void mergeRedefinedWorlds(ScriptDocument& doc, std::vector<WorldRecord>& worlds, bool linesRepeat)
 {
     const std::size_t n = worlds.size();
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
@@ -69,13 +123,20 @@ void mergeRedefinedWorlds(ScriptDocument& doc, std::vector<WorldRecord>& worlds)
     std::uint32_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (first[i] != i) {
-            // Redefined wholly; its first line keeps its place in the list.
+            // Redefined; its first line keeps its place in the list.
             const std::uint32_t at = first[i];
             WorldPlace& place = doc.worldPlaces[at];
-            if (!(place.last == place.first))
-                doc.otherDefinitions.emplace_back(at, place.last);
-            place.last = doc.worldPlaces[i].first;
-            worlds[at] = std::move(worlds[i]);
+            const LineSpan line = doc.worldPlaces[i].first;
+            if (!(line == place.last)) {
+                if (!(place.last == place.first))
+                    doc.otherDefinitions.emplace_back(at, place.last);
+                place.last = line;
+                // A file loaded twice runs its lines twice: a line stands
+                // once among a world's lines, where it last ran.
+                if (linesRepeat)
+                    std::erase(doc.otherDefinitions, std::make_pair(at, line));
+            }
+            worlds[at] = redefinedWorld(worlds[at], worlds[i]);
             continue;
         }
         newIndex[i] = kept++;
@@ -95,74 +156,276 @@ void mergeRedefinedWorlds(ScriptDocument& doc, std::vector<WorldRecord>& worlds)
     doc.worldPlaces.resize(out);
     for (auto& [world, line] : doc.otherDefinitions)
         world = newIndex[world];
+    // By world, each world's lines in the order the client runs them.
+    std::stable_sort(doc.otherDefinitions.begin(), doc.otherDefinitions.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 }
+
+// The client nests loads up to this depth, then says "recursion count exceeded".
+constexpr int kMaxLoadDepth = 100;
+
+// Reads a script and, given file access, the files it loads, in the order
+// the client runs their lines.
+class DocumentReader {
+public:
+    DocumentReader(ScriptDocument& doc, std::vector<WorldRecord>& worlds, const FileAccess* files)
+        : doc_(doc), worlds_(worlds), files_(files)
+    {
+        if (files_)
+            folder_ = files_->startFolder;
+    }
+
+    bool linesRepeat() const { return linesRepeat_; }
+
+    void readFile(std::uint32_t file, int depth)
+    {
+        const std::string_view all = fileText(doc_, file);
+        bool stopped = false;
+        bool sawCommand = false;
+        std::size_t readEnd = all.size();
+        std::size_t worldsEnd = std::string::npos;
+        std::optional<ScriptStop> stop;
+        forEachScriptLine(all, [&](const ScriptLine& line) {
+            if (stopped || line.kind != ScriptLine::Kind::Command)
+                return;
+            const LineSpan span{offsetIn(all, line.raw), offsetIn(all, line.raw) + line.raw.size(), file};
+            if (!sawCommand) {
+                sawCommand = true;
+                if (file == 0)
+                    doc_.firstCommand = span.begin;
+            }
+            if (line.open || line.text.empty() || line.text.front() != '/') {
+                // The client reads nothing more of this file: a line that is
+                // no command ends it ("Invalid command. Aborting."), and a
+                // command still joined at the end of the file is never
+                // finished. A lone "\" joined to an empty line is a command
+                // of nothing, which does not begin with "/" either.
+                stopped = true;
+                readEnd = span.begin;
+                if (!line.open) {
+                    const std::string_view first =
+                        all.substr(span.begin, lineBoundsAt(all, span.begin).contentEnd - span.begin);
+                    stop = ScriptStop{countLineFeeds(all.substr(0, span.begin)) + 1, std::string(first)};
+                }
+                return;
+            }
+            const CommandReading r = readCommand(line.text);
+            switch (r.kind) {
+            case CommandReading::Kind::Setting: {
+                applySetting(doc_.settings, r.setting, r.value);
+                SettingPlace place{span, std::nullopt};
+                // A value can be replaced where it stands only in a line read
+                // as it is; a joined command was read from a copy.
+                if (!line.joined)
+                    place.value = LineSpan{offsetIn(all, r.written), offsetIn(all, r.written) + r.written.size(), file};
+                doc_.deciding[static_cast<std::size_t>(r.setting)] = place;
+                if (r.setting == SettingKey::Folder) {
+                    doc_.folderLines.push_back(span);
+                    if (files_)
+                        folder_ = resolved(r.value);
+                }
+                break;
+            }
+            case CommandReading::Kind::World:
+                if (r.saved)
+                    worlds_.push_back(*r.saved);
+                else
+                    addReadWorld(worlds_, r.name, r.type, r.character, r.password, r.host, r.port, r.flags, r.file);
+                worlds_.back().setSource(static_cast<std::uint32_t>(worlds_.size() - 1));
+                doc_.worldPlaces.push_back({span, span});
+                worldsEnd = span.end;
+                break;
+            case CommandReading::Kind::Load:
+                if (files_)
+                    load(r.loadFile.empty() ? std::string(kClientWorldFile) : std::string(r.loadFile), span, depth);
+                break;
+            case CommandReading::Kind::Unfollowable:
+                if (files_)
+                    note(LoadNote::Kind::Unfollowable, std::string(trimWordBlanks(line.text)), {}, span);
+                break;
+            case CommandReading::Kind::Definition:
+                if (r.macroBringsWorlds)
+                    macros_.emplace_back(r.macro);
+                else
+                    std::erase(macros_, r.macro);
+                break;
+            case CommandReading::Kind::Other:
+                // A macro whose body loads a file or defines a world, called.
+                if (files_ && !macros_.empty()
+                    && std::find(macros_.begin(), macros_.end(), r.command.substr(1)) != macros_.end())
+                    note(LoadNote::Kind::Unfollowable, std::string(trimWordBlanks(line.text)), {}, span);
+                break;
+            }
+        });
+        if (!sawCommand && file == 0)
+            doc_.firstCommand = readEnd;
+        if (file == 0) {
+            doc_.readEnd = readEnd;
+            doc_.worldsEnd = worldsEnd;
+            doc_.stop = std::move(stop);
+        } else {
+            LoadedFile& f = doc_.loaded[file - 1];
+            f.readEnd = readEnd;
+            f.worldsEnd = worldsEnd;
+            f.stop = std::move(stop);
+        }
+    }
+
+private:
+    // A file name as the client finds it: "~" is the home folder, a relative
+    // name is taken from the folder in force.
+    std::string resolved(std::string_view name) const
+    {
+        if (name == "~" || name.starts_with("~/"))
+            return files_->home + std::string(name.substr(1));
+        if (name.starts_with('/'))
+            return std::string(name);
+        return folder_ + "/" + std::string(name);
+    }
+
+    // The name the user knows a file by: the home folder as "~".
+    std::string shownName(const std::string& path) const
+    {
+        const std::string& home = files_->home;
+        if (!home.empty() && path.starts_with(home) && (path.size() == home.size() || path[home.size()] == '/'))
+            return "~" + path.substr(home.size());
+        return path;
+    }
+
+    void note(LoadNote::Kind kind, std::string file, std::string reason, LineSpan line)
+    {
+        const std::string_view text = fileText(doc_, line.file);
+        doc_.loadNotes.push_back(
+            {kind, std::move(file), std::move(reason), line, countLineFeeds(text.substr(0, line.begin)) + 1});
+    }
+
+    void load(const std::string& name, LineSpan line, int depth)
+    {
+        std::string path = resolved(name);
+        // Removing "." and ".." keeps one file one name, however it is reached.
+        path = normalPath(path);
+        if (depth + 1 >= kMaxLoadDepth || std::find(reading_.begin(), reading_.end(), path) != reading_.end()) {
+            note(LoadNote::Kind::Loop, shownName(path), {}, line);
+            return;
+        }
+        std::uint32_t file = 0;
+        for (std::uint32_t i = 0; i < doc_.loaded.size(); ++i)
+            if (doc_.loaded[i].path == path)
+                file = i + 1;
+        if (file != 0) {
+            linesRepeat_ = true;
+        } else {
+            LoadedFile loaded;
+            loaded.path = path;
+            loaded.shown = name.starts_with('~') || name.starts_with('/') ? name : shownName(path);
+            bool missing = false;
+            if (const FileResult error = files_->read(path, loaded.text, loaded.stamp, &missing)) {
+                note(LoadNote::Kind::Unreadable, loaded.shown, error->message, line);
+                return;
+            }
+            if (missing) {
+                note(LoadNote::Kind::Missing, loaded.shown, {}, line);
+                return;
+            }
+            loaded.writable = !files_->writable || files_->writable(path);
+            loaded.loadedBy = line;
+            doc_.loaded.push_back(std::move(loaded));
+            file = static_cast<std::uint32_t>(doc_.loaded.size());
+        }
+        reading_.push_back(path);
+        readFile(file, depth + 1);
+        reading_.pop_back();
+    }
+
+    static std::string normalPath(const std::string& path)
+    {
+        std::vector<std::string> parts;
+        std::size_t at = 0;
+        while (at <= path.size()) {
+            std::size_t end = path.find('/', at);
+            if (end == std::string::npos)
+                end = path.size();
+            const std::string part = path.substr(at, end - at);
+            if (part == "..") {
+                if (!parts.empty())
+                    parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            at = end + 1;
+        }
+        std::string out;
+        for (const std::string& part : parts)
+            out.append("/").append(part);
+        return out.empty() ? "/" : out;
+    }
+
+    ScriptDocument& doc_;
+    std::vector<WorldRecord>& worlds_;
+    const FileAccess* files_;
+    std::string folder_;                // the client's current folder, where relative names are found
+    std::vector<std::string> reading_;  // the files being read, outermost first
+    std::vector<std::string> macros_;   // macros whose bodies may bring worlds
+    bool linesRepeat_ = false;          // a file was loaded more than once
+};
 
 } // namespace
 
-void readScriptDocument(std::string text, ScriptDocument& doc, std::vector<WorldRecord>& worlds)
+std::string_view fileText(const ScriptDocument& doc, std::uint32_t file)
+{
+    return file == 0 ? std::string_view(doc.text) : std::string_view(doc.loaded[file - 1].text);
+}
+
+bool fileWritable(const ScriptDocument& doc, std::uint32_t file)
+{
+    return file == 0 || doc.loaded[file - 1].writable;
+}
+
+std::uint32_t fileCount(const ScriptDocument& doc)
+{
+    return static_cast<std::uint32_t>(doc.loaded.size() + 1);
+}
+
+FileAccess filesOnDisk()
+{
+    FileAccess files;
+    files.home = expandTilde("~");
+    files.startFolder = files.home;
+    files.read = [](const std::string& path, std::string& text, FileStamp& stamp, bool* missing) {
+        return readStamped(path, text, stamp, missing);
+    };
+    files.writable = [](const std::string& path) {
+        // Save replaces a file by renaming a new one over it: the folder must
+        // take new files as well as the file be writable.
+        FileResult error;
+        const std::string real = resolveLinks(path, error);
+        const std::size_t slash = real.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash);
+        return ::access(real.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    };
+    return files;
+}
+
+void readScriptDocument(std::string text, ScriptDocument& doc, std::vector<WorldRecord>& worlds,
+                        const FileAccess* files)
 {
     doc = ScriptDocument{};
     doc.text = std::move(text);
-    const std::string_view all = doc.text;
-    doc.readEnd = all.size();
     worlds.clear();
-    reserveWorlds(worlds, all);
+    reserveWorlds(worlds, doc.text);
     // A place per world, as the worlds have: regrowing copied them all and
     // faulted in fresh pages each time.
     doc.worldPlaces.reserve(worlds.capacity());
     adviseHugePages(doc.worldPlaces.data(), doc.worldPlaces.capacity() * sizeof(WorldPlace));
-
-    bool stopped = false;
-    bool sawCommand = false;
-    forEachScriptLine(all, [&](const ScriptLine& line) {
-        if (stopped || line.kind != ScriptLine::Kind::Command)
-            return;
-        const LineSpan span{offsetIn(all, line.raw), offsetIn(all, line.raw) + line.raw.size()};
-        if (!sawCommand) {
-            sawCommand = true;
-            doc.firstCommand = span.begin;
-        }
-        if (line.open || line.text.empty() || line.text.front() != '/') {
-            // The client reads nothing from here on: a line that is no
-            // command ends the script ("Invalid command. Aborting."), and a
-            // command still joined at the end of the file is never finished.
-            // A lone "\" joined to an empty line is a command of nothing,
-            // which does not begin with "/" either.
-            stopped = true;
-            doc.readEnd = span.begin;
-            if (!line.open) {
-                const std::string_view first = all.substr(span.begin, lineBoundsAt(all, span.begin).contentEnd - span.begin);
-                doc.stop = ScriptStop{countLineFeeds(all.substr(0, span.begin)) + 1, std::string(first)};
-            }
-            return;
-        }
-        const CommandReading r = readCommand(line.text);
-        if (r.kind == CommandReading::Kind::Setting) {
-            applySetting(doc.settings, r.setting, r.value);
-            SettingPlace place{span, std::nullopt};
-            // A value can be replaced where it stands only in a line read as
-            // it is; a joined command was read from a copy.
-            if (!line.joined)
-                place.value = LineSpan{offsetIn(all, r.written), offsetIn(all, r.written) + r.written.size()};
-            doc.deciding[static_cast<std::size_t>(r.setting)] = place;
-            if (r.setting == SettingKey::Folder)
-                doc.folderLines.push_back(span);
-        } else if (r.kind == CommandReading::Kind::World) {
-            addReadWorld(worlds, r.name, r.type, r.character, r.password, r.host, r.port, r.flags, r.file);
-            worlds.back().setSource(static_cast<std::uint32_t>(worlds.size() - 1));
-            doc.worldPlaces.push_back({span, span});
-            doc.worldsEnd = span.end;
-        }
-    });
-    if (!sawCommand)
-        doc.firstCommand = doc.readEnd;
-    mergeRedefinedWorlds(doc, worlds);
+    DocumentReader reader(doc, worlds, files);
+    reader.readFile(0, 0);
+    mergeRedefinedWorlds(doc, worlds, reader.linesRepeat());
 }
 
-ScriptRead readScriptText(std::string text)
+ScriptRead readScriptText(std::string text, const FileAccess* files)
 {
     ScriptRead read;
-    readScriptDocument(std::move(text), read.doc, read.worlds);
+    readScriptDocument(std::move(text), read.doc, read.worlds, files);
     return read;
 }
 
@@ -170,16 +433,74 @@ std::optional<WorldRecord> worldAt(const ScriptDocument& doc, LineSpan line)
 {
     std::optional<WorldRecord> world;
     bool done = false;
-    forEachScriptLine(std::string_view(doc.text).substr(line.begin, line.end - line.begin),
-                      [&](const ScriptLine& l) {
-                          if (done || l.kind != ScriptLine::Kind::Command)
-                              return;
-                          done = true;
-                          const CommandReading r = readCommand(l.text);
-                          if (r.kind == CommandReading::Kind::World)
-                              world = worldOf(r);
-                      });
+    forEachScriptLine(fileText(doc, line.file).substr(line.begin, line.end - line.begin), [&](const ScriptLine& l) {
+        if (done || l.kind != ScriptLine::Kind::Command)
+            return;
+        done = true;
+        const CommandReading r = readCommand(l.text);
+        if (r.kind == CommandReading::Kind::World)
+            world = worldOf(r);
+    });
     return world;
+}
+
+namespace {
+
+// The lines of world `index` other than its first and last, in the order
+// the client runs them.
+std::pair<std::vector<std::pair<std::uint32_t, LineSpan>>::const_iterator,
+          std::vector<std::pair<std::uint32_t, LineSpan>>::const_iterator>
+otherLinesOf(const ScriptDocument& doc, std::uint32_t index)
+{
+    return std::equal_range(doc.otherDefinitions.begin(), doc.otherDefinitions.end(),
+                            std::make_pair(index, LineSpan{}),
+                            [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// The world of lines `lines`, each redefining the one before.
+std::optional<WorldRecord> worldOfLines(const ScriptDocument& doc, const std::vector<LineSpan>& lines)
+{
+    std::optional<WorldRecord> world;
+    for (const LineSpan& line : lines) {
+        std::optional<WorldRecord> next = worldAt(doc, line);
+        if (!next)
+            continue;
+        world = world ? redefinedWorld(*world, *next) : std::move(*next);
+    }
+    return world;
+}
+
+// Every line of world `index`, in the order the client runs them.
+std::vector<LineSpan> linesOf(const ScriptDocument& doc, std::uint32_t index)
+{
+    const WorldPlace& place = doc.worldPlaces[index];
+    std::vector<LineSpan> lines{place.first};
+    const auto [from, to] = otherLinesOf(doc, index);
+    for (auto it = from; it != to; ++it)
+        lines.push_back(it->second);
+    if (!(place.last == place.first))
+        lines.push_back(place.last);
+    return lines;
+}
+
+} // namespace
+
+WorldRecord worldAsRead(const ScriptDocument& doc, std::uint32_t index)
+{
+    const WorldPlace& place = doc.worldPlaces[index];
+    if (place.first == place.last && otherLinesOf(doc, index).first == otherLinesOf(doc, index).second)
+        return worldAt(doc, place.last).value_or(WorldRecord{});
+    return worldOfLines(doc, linesOf(doc, index)).value_or(WorldRecord{});
+}
+
+bool worldWritable(const ScriptDocument& doc, std::uint32_t index)
+{
+    if (doc.loaded.empty())
+        return true;
+    for (const LineSpan& line : linesOf(doc, index))
+        if (!fileWritable(doc, line.file))
+            return false;
+    return true;
 }
 
 namespace {
@@ -211,6 +532,31 @@ std::string worldLine(const WorldRecord& world)
     return line;
 }
 
+// Whether `line` holds a world in the client's saved form.
+bool inSavedForm(const ScriptDocument& doc, LineSpan line)
+{
+    bool saved = false, done = false;
+    forEachScriptLine(fileText(doc, line.file).substr(line.begin, line.end - line.begin), [&](const ScriptLine& l) {
+        if (done || l.kind != ScriptLine::Kind::Command)
+            return;
+        done = true;
+        saved = readCommand(l.text).saved.has_value();
+    });
+    return saved;
+}
+
+// `world` written in the form of `like`, a line of the script or a file it
+// loads: a line of the client's saved form stays one.
+std::string worldLineLike(const ScriptDocument& doc, LineSpan like, const WorldRecord& world)
+{
+    std::string line;
+    if (inSavedForm(doc, like))
+        appendSavedWorldLine(line, world);
+    else
+        appendWorldLine(line, world);
+    return line;
+}
+
 // Which worlds of the list stand for a world of the script (the first record
 // of each source), in list order; the others are new.
 struct WorldSorting {
@@ -239,18 +585,42 @@ bool changedFromScript(const ScriptDocument& doc, const WorldRecord& world)
 {
     if (!world.touched())
         return false;
-    const std::optional<WorldRecord> read = worldAt(doc, doc.worldPlaces[world.source()].last);
-    return !read || !(*read == world);
+    return !(worldAsRead(doc, world.source()) == world);
 }
 
+// Whether the deciding line of world `index` alone gives the world the
+// client has: not so when earlier lines give fields it leaves out.
+bool lastLineStandsAlone(const ScriptDocument& doc, std::uint32_t index)
+{
+    const WorldPlace& place = doc.worldPlaces[index];
+    if (place.first == place.last && otherLinesOf(doc, index).first == otherLinesOf(doc, index).second)
+        return true;
+    const std::optional<WorldRecord> last = worldAt(doc, place.last);
+    return last && *last == worldAsRead(doc, index);
+}
+
+// Where a line that would go after `line` goes when the file of `line` may
+// not be changed: after the line that loads that file, in the first file
+// up the chain a Save may change.
+LineSpan writableLineFor(const ScriptDocument& doc, LineSpan line)
+{
+    while (!fileWritable(doc, line.file))
+        line = doc.loaded[line.file - 1].loadedBy;
+    return line;
+}
+
+// The changes of one file, from changes proposed to any: those of other
+// files are passed over.
 class ChangeList {
 public:
-    explicit ChangeList(const ScriptDocument& doc) : doc_(doc) {}
+    ChangeList(const ScriptDocument& doc, std::uint32_t file) : doc_(doc), file_(file), text_(fileText(doc, file)) {}
 
     // A comment inside a joined command is the player's, not the command's:
     // it stays where it stood, before what replaces the command.
     void replace(LineSpan span, std::string bytes)
     {
+        if (span.file != file_ || !writable_)
+            return;
         std::string comments = commentLinesIn(span);
         if (!comments.empty())
             bytes.insert(0, comments);
@@ -274,16 +644,20 @@ public:
     // last line when it is empty: the command would be left unfinished.
     void replaceLine(LineSpan span, std::string line)
     {
-        if (span.end == doc_.text.size() && (span.end == span.begin || doc_.text[span.end - 1] != '\n')
+        if (span.file != file_ || !writable_)
+            return;
+        if (span.end == text_.size() && (span.end == span.begin || text_[span.end - 1] != '\n')
             && !(line.size() >= 2 && line[line.size() - 2] == '\n'))
             line.pop_back();
         replace(span, std::move(line));
     }
 
-    void insertLine(std::size_t at, std::string line, int order)
+    void insertLine(std::uint32_t file, std::size_t at, std::string line, int order)
     {
-        // A script whose last line has no line feed gets one first.
-        if (at == doc_.text.size() && !doc_.text.empty() && doc_.text.back() != '\n' && !endFed_) {
+        if (file != file_ || !writable_)
+            return;
+        // A file whose last line has no line feed gets one first.
+        if (at == text_.size() && !text_.empty() && text_.back() != '\n' && !endFed_) {
             endFed_ = true;
             changes_.push_back({at, at, "\n", -1, true});
         }
@@ -319,7 +693,7 @@ public:
             piece.append(bytes);
             return piece.size() < kPiece || flush();
         };
-        const std::string_view text = doc_.text;
+        const std::string_view text = text_;
         std::size_t at = 0;
         for (const Change& c : changes_) {
             if (!pass(text.substr(at, c.begin - at)))
@@ -338,7 +712,7 @@ private:
     template <class F>
     void forEachPhysicalLine(LineSpan span, F&& f) const
     {
-        const std::string_view part = std::string_view(doc_.text).substr(span.begin, span.end - span.begin);
+        const std::string_view part = fileText(doc_, span.file).substr(span.begin, span.end - span.begin);
         LineScanner lines(part);
         while (!lines.atEnd()) {
             const LineBounds b = lines.next();
@@ -349,7 +723,7 @@ private:
     std::string commentLinesIn(LineSpan span) const
     {
         // Most spans are one line, with no line feed before their end.
-        const std::string_view part = std::string_view(doc_.text).substr(span.begin, span.end - span.begin);
+        const std::string_view part = text_.substr(span.begin, span.end - span.begin);
         if (part.size() < 2 || part.find('\n') >= part.size() - 1)
             return {};
         std::string out;
@@ -360,7 +734,15 @@ private:
         return out;
     }
 
+public:
+    bool empty() const { return changes_.empty(); }
+
+private:
     const ScriptDocument& doc_;
+    const std::uint32_t file_;
+    const std::string_view text_;
+    // A file the user cannot change is never written: nothing is proposed to it.
+    const bool writable_ = fileWritable(doc_, file_);
     std::vector<Change> changes_;
     bool endFed_ = false;
 };
@@ -385,11 +767,12 @@ ValuesToWrite valuesToWrite(const ScriptDocument& doc, const ScriptSettings& now
     return v;
 }
 
-bool writeEditedScript(const ScriptDocument& doc, const ScriptSettings& now,
-                       const std::vector<WorldRecord>& worlds, const ByteSink& sink)
-{
-    ChangeList changes(doc);
+namespace {
 
+// Proposes every change a Save makes to any file; `changes` keeps those of its own.
+void collectChanges(const ScriptDocument& doc, const ScriptSettings& now, const std::vector<WorldRecord>& worlds,
+                    ChangeList& changes)
+{
     // Settings: only those the user changed, each in the line that decides it.
     for (std::size_t k = 0; k < kSettingCount; ++k) {
         const auto key = static_cast<SettingKey>(k);
@@ -404,27 +787,33 @@ bool writeEditedScript(const ScriptDocument& doc, const ScriptSettings& now,
             continue;
         }
         const std::optional<SettingPlace>& place = doc.deciding[k];
-        if (place && place->value) {
+        if (place && !fileWritable(doc, place->line.file)) {
+            // Decided in a file the user cannot change: a line after the one
+            // that loads it decides it from then on.
+            const LineSpan after = writableLineFor(doc, place->line);
+            changes.insertLine(after.file, after.end, settingLine(key, value), static_cast<int>(k));
+        } else if (place && place->value) {
             const bool bare = place->value->begin == place->value->end; // "/cd" alone
             changes.replace(*place->value, (bare ? " " : "") + value);
         } else if (place) {
             changes.replaceLine(place->line, settingLine(key, value));
         } else {
-            changes.insertLine(doc.firstCommand, settingLine(key, value), static_cast<int>(k));
+            changes.insertLine(0, doc.firstCommand, settingLine(key, value), static_cast<int>(k));
         }
     }
 
     // Worlds.
     const auto& places = doc.worldPlaces;
     const WorldSorting s = sortWorlds(doc, worlds);
-    auto others = doc.otherDefinitions;
-    std::sort(others.begin(), others.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto removeOtherDefinitions = [&](std::uint32_t world) {
-        const auto range = std::equal_range(others.begin(), others.end(), std::make_pair(world, LineSpan{}),
-                                            [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto it = range.first; it != range.second; ++it)
+        const auto [from, to] = otherLinesOf(doc, world);
+        for (auto it = from; it != to; ++it)
             changes.remove(it->second);
+    };
+    const auto removeAllBut = [&](std::uint32_t world, LineSpan kept) {
+        for (const LineSpan& line : linesOf(doc, world))
+            if (!(line == kept))
+                changes.remove(line);
     };
     // A deleted world takes every line that defines it: an earlier
     // definition left behind would bring it back.
@@ -449,55 +838,129 @@ bool writeEditedScript(const ScriptDocument& doc, const ScriptSettings& now,
         const std::uint32_t own = world.source();
         const std::uint32_t slot = slots[j];
         const bool changed = changedFromScript(doc, world);
+        const bool several = !(places[own].last == places[own].first)
+                             || otherLinesOf(doc, own).first != otherLinesOf(doc, own).second;
         if (slot == own) {
             if (!changed)
                 continue;
-            // Renamed, a world defined more than once would leave its other
-            // lines defining a world of the old name: its new line takes
-            // the first one's place, and the others go.
-            const bool several = !(places[own].last == places[own].first);
-            if (several && !equalsIgnoreCase(worldAt(doc, places[own].last)->value(WorldKey::World),
-                                             world.value(WorldKey::World))) {
-                changes.replaceLine(places[own].first, worldLine(world));
-                changes.remove(places[own].last);
-                removeOtherDefinitions(own);
-                continue;
+            // The deciding line rewritten, where the lines before it still
+            // give the world the client ends with. Otherwise (a world renamed,
+            // which would leave the others defining the old name; a field
+            // emptied or a flag dropped, which an earlier line would still
+            // give) its new line takes the first one's place, and the others go.
+            const std::string line = worldLineLike(doc, places[own].last, world);
+            if (several) {
+                std::vector<LineSpan> before = linesOf(doc, own);
+                before.pop_back();
+                std::optional<WorldRecord> result = worldOfLines(doc, before);
+                const ScriptRead written = readScriptText(line);
+                if (!written.worlds.empty() && result)
+                    result = redefinedWorld(*result, written.worlds.front());
+                const bool renamed = !equalsIgnoreCase(worldAsRead(doc, own).value(WorldKey::World),
+                                                       world.value(WorldKey::World));
+                if (renamed || !result || written.worlds.empty() || !(*result == world)) {
+                    changes.replaceLine(places[own].first, worldLineLike(doc, places[own].first, world));
+                    removeAllBut(own, places[own].first);
+                    continue;
+                }
             }
-            changes.replaceLine(places[own].last, worldLine(world));
+            changes.replaceLine(places[own].last, line);
             continue;
         }
         std::string line;
-        if (changed) {
-            line = worldLine(world);
+        if (changed || !lastLineStandsAlone(doc, own)) {
+            line = worldLineLike(doc, places[own].last, world);
         } else {
             line = changes.withoutCommentLines(places[own].last);
             if (line.empty() || line.back() != '\n')
                 line.push_back('\n');
         }
         changes.replaceLine(places[slot].first, std::move(line));
-        if (!(places[own].last == places[own].first))
-            changes.remove(places[own].last);
-        removeOtherDefinitions(own);
+        // Its first line is the place of another world now.
+        removeAllBut(own, places[own].first);
     }
     // New worlds in list order, so that the client's list has the window's
     // order (and its first world): one the list shows between worlds of the
     // script goes right after the line that takes the place of the world
-    // before it, one shown before them all right before the first such
-    // line, the others after the last world line. Never after the line
-    // where the client stops reading.
-    const std::size_t end = doc.worldsEnd != std::string::npos ? doc.worldsEnd : doc.readEnd;
+    // before it, in that world's file and form; one shown before them all
+    // right before the first such line; one shown after them all after the
+    // last world line of the last world's file. Never after the line where
+    // the client stops reading a file, and never into a file the user cannot
+    // change (then after the line that loads it).
     int order = static_cast<int>(kSettingCount);
     std::size_t next = 0; // the first kept world after the new one, in s.order
     for (std::size_t i : s.added) {
         while (next < s.order.size() && s.order[next] < i)
             ++next;
-        const std::size_t at = next == s.order.size() ? end
-                               : next == 0            ? places[slots[0]].first.begin
-                                                      : places[slots[next - 1]].first.end;
-        changes.insertLine(at, worldLine(worlds[i]), order++);
+        LineSpan at;   // the new line goes at at.end, in at.file
+        LineSpan like; // the line whose form it takes
+        if (slots.empty()) {
+            const std::size_t end = doc.worldsEnd != std::string::npos ? doc.worldsEnd : doc.readEnd;
+            at = LineSpan{end, end, 0};
+        } else if (next == 0) {
+            like = places[slots[0]].first;
+            at = LineSpan{like.begin, like.begin, like.file};
+        } else {
+            like = places[slots[next - 1]].first;
+            at = like;
+            if (next == s.order.size()) {
+                // After the last world line of that file: the lines that
+                // redefine worlds there stay before it.
+                const std::size_t end = like.file == 0 ? doc.worldsEnd : doc.loaded[like.file - 1].worldsEnd;
+                if (end != std::string::npos && end > at.end)
+                    at = LineSpan{end, end, like.file};
+            }
+        }
+        if (!fileWritable(doc, at.file)) {
+            at = writableLineFor(doc, at);
+            like = at;
+            if (next == 0)
+                at.end = at.begin; // before the line that loads them all
+        }
+        const std::string line = slots.empty() || !fileWritable(doc, like.file) ? worldLine(worlds[i])
+                                                                                : worldLineLike(doc, like, worlds[i]);
+        changes.insertLine(at.file, at.end, line, order++);
     }
+}
 
+} // namespace
+
+bool writeEditedFile(const ScriptDocument& doc, std::uint32_t file, const ScriptSettings& now,
+                     const std::vector<WorldRecord>& worlds, const ByteSink& sink)
+{
+    ChangeList changes(doc, file);
+    collectChanges(doc, now, worlds, changes);
     return changes.writeTo(sink);
+}
+
+bool writeEditedScript(const ScriptDocument& doc, const ScriptSettings& now,
+                       const std::vector<WorldRecord>& worlds, const ByteSink& sink)
+{
+    return writeEditedFile(doc, 0, now, worlds, sink);
+}
+
+std::string editedFile(const ScriptDocument& doc, std::uint32_t file, const ScriptSettings& now,
+                       const std::vector<WorldRecord>& worlds)
+{
+    std::string out;
+    writeEditedFile(doc, file, now, worlds, [&out](std::string_view piece) {
+        out.append(piece);
+        return true;
+    });
+    return out;
+}
+
+std::vector<std::uint32_t> changedFiles(const ScriptDocument& doc, const ScriptSettings& now,
+                                        const std::vector<WorldRecord>& worlds)
+{
+    std::vector<std::uint32_t> files;
+    for (std::uint32_t f = 0; f < fileCount(doc); ++f) {
+        ChangeList changes(doc, f);
+        collectChanges(doc, now, worlds, changes);
+        if (!changes.empty())
+            files.push_back(f);
+    }
+    return files;
 }
 
 std::string editedScript(const ScriptDocument& doc, const ScriptSettings& now,

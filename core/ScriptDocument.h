@@ -1,12 +1,16 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "ByteSink.h"
+#include "FileStamp.h"
 #include "ScriptSettings.h"
 #include "WorldRecord.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +19,13 @@
 
 namespace wevel {
 
-// Bytes [begin, end) of the script: a whole line (or joined command) with
-// its line feeds, or a value within one.
+// Bytes [begin, end) of a file read: a whole line (or joined command) with
+// its line feeds, or a value within one. File 0 is the script; file i is
+// the i-th file it loads (ScriptDocument::loaded).
 struct LineSpan {
     std::size_t begin = 0;
     std::size_t end = 0;
+    std::uint32_t file = 0;
     bool operator==(const LineSpan&) const = default;
 };
 
@@ -43,6 +49,50 @@ struct ScriptStop {
     std::size_t lineNumber = 0; // from 1
     std::string text;           // the line, as it stands
 };
+
+// A file the script loads (/load, /require, /loadworld), read as the client
+// reads it: its own stop line, joins and carriage returns.
+struct LoadedFile {
+    std::string shown;    // as the user knows it, "~/" kept: "~/worlds.wvl"
+    std::string path;     // where it was read: "~" expanded, a relative name taken from the folder in force
+    std::string text;
+    FileStamp stamp;
+    bool writable = true; // the user may replace it (not a system-wide file, not another's)
+    std::size_t readEnd = 0;
+    std::size_t worldsEnd = std::string::npos;
+    std::optional<ScriptStop> stop;
+    LineSpan loadedBy; // the first line that loads it
+};
+
+// A load the window could not follow all the way, for the user to know.
+struct LoadNote {
+    enum class Kind {
+        Missing,      // the file is not there (the client says so and goes on)
+        Unreadable,   // it is there but cannot be read: `reason` says why
+        Loop,         // it loads itself, directly or round a loop
+        Unfollowable, // a file named by a variable, an /eval, a macro call
+    };
+    Kind kind = Kind::Missing;
+    std::string file;  // the file as named, or the command for Unfollowable
+    std::string reason;
+    LineSpan line;            // the line that loads it
+    std::size_t lineNumber = 0; // from 1, in the file of `line`
+};
+
+// How the files a script loads are found and read.
+struct FileAccess {
+    std::string home;        // what "~" stands for
+    std::string startFolder; // the client's folder before any /lcd or /cd
+    // Reads a whole file; a missing one sets `missing` and is no error.
+    std::function<FileResult(const std::string& path, std::string& text, FileStamp& stamp, bool* missing)> read;
+    // Whether the user may replace the file at `path`.
+    std::function<bool(const std::string& path)> writable;
+};
+
+// The files of the disk as the user running wevelconf sees them, the
+// client's start folder taken to be the home folder (where players start it,
+// and where the script is).
+FileAccess filesOnDisk();
 
 // The script as the client reads it, and where in its bytes each thing the
 // window shows stands. The script read is the template of its own Save:
@@ -71,7 +121,20 @@ struct ScriptDocument {
     // still joined when the file ends, or the end. Nothing new goes after it.
     std::size_t readEnd = 0;
     std::optional<ScriptStop> stop;
+    // The files the script loads, each once however often it is loaded; a
+    // LineSpan's file i >= 1 is loaded[i - 1]. A deque: reading a file goes
+    // on while the files it loads are added.
+    std::deque<LoadedFile> loaded;
+    // Loads missing, unreadable, looping or that cannot be followed.
+    std::vector<LoadNote> loadNotes;
 };
+
+// The bytes of file `file` of `doc` (0: the script).
+std::string_view fileText(const ScriptDocument& doc, std::uint32_t file);
+// Whether a Save may change file `file`.
+bool fileWritable(const ScriptDocument& doc, std::uint32_t file);
+// How many files `doc` holds: the script and those it loads.
+std::uint32_t fileCount(const ScriptDocument& doc);
 
 // A script and the worlds the client reads from it.
 struct ScriptRead {
@@ -84,11 +147,30 @@ struct ScriptRead {
 // decides it; world names compared without case, a later line redefining
 // the world at the place of its first definition. Each world record's
 // source is its index in doc.worldPlaces.
-void readScriptDocument(std::string text, ScriptDocument& doc, std::vector<WorldRecord>& worlds);
-ScriptRead readScriptText(std::string text);
+// With `files`, the files it loads are read too, where the client runs
+// them, and the worlds and settings they hold take part; a redefinition
+// changes the fields it gives and keeps the others (flags add up). Without,
+// load lines are passed over.
+void readScriptDocument(std::string text, ScriptDocument& doc, std::vector<WorldRecord>& worlds,
+                        const FileAccess* files = nullptr);
+ScriptRead readScriptText(std::string text, const FileAccess* files = nullptr);
 
 // The world a line of `doc` defines, as the client reads it.
 std::optional<WorldRecord> worldAt(const ScriptDocument& doc, LineSpan line);
+
+// World `index` of the client's list as the script defines it: all its
+// lines, each changing the fields it gives.
+WorldRecord worldAsRead(const ScriptDocument& doc, std::uint32_t index);
+
+// Whether the client would have world `index` of `doc` from the files a
+// Save may change alone: a world any of whose lines stands in a file the
+// user cannot write is shown, and may be copied, but not changed.
+bool worldWritable(const ScriptDocument& doc, std::uint32_t index);
+
+// `later` redefining `earlier`, as the client does it: the name, host and
+// port are the later line's; the type, character, password and file the
+// later line's where it gives them; the flags of both.
+WorldRecord redefinedWorld(const WorldRecord& earlier, const WorldRecord& later);
 
 // Hands `sink` the script `doc` read with the user's changes: settings as
 // `now`, the world list as `worlds` (records carrying the source they were
@@ -106,10 +188,23 @@ std::optional<WorldRecord> worldAt(const ScriptDocument& doc, LineSpan line);
 // A comment line inside a joined command stays where it stands, whatever
 // becomes of the command. With nothing changed, the bytes are the script
 // read. False as soon as the sink fails.
+// Each world is written in its own file, in the form of its line (the
+// client's saved form stays that form); a file the user cannot write is
+// never changed: what would go into it goes into the script, after the
+// line that loads it.
 bool writeEditedScript(const ScriptDocument& doc, const ScriptSettings& now,
                        const std::vector<WorldRecord>& worlds, const ByteSink& sink);
 std::string editedScript(const ScriptDocument& doc, const ScriptSettings& now,
                          const std::vector<WorldRecord>& worlds);
+// The same for file `file` of `doc`.
+bool writeEditedFile(const ScriptDocument& doc, std::uint32_t file, const ScriptSettings& now,
+                     const std::vector<WorldRecord>& worlds, const ByteSink& sink);
+std::string editedFile(const ScriptDocument& doc, std::uint32_t file, const ScriptSettings& now,
+                       const std::vector<WorldRecord>& worlds);
+// The files a Save with these changes writes: those whose bytes change.
+// The script (0) is among them only when it changes.
+std::vector<std::uint32_t> changedFiles(const ScriptDocument& doc, const ScriptSettings& now,
+                                        const std::vector<WorldRecord>& worlds);
 
 // The values a Save would write: those of the settings that changed, and of
 // the worlds that are new or changed. Only they need to be checked (a value

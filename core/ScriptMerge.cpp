@@ -64,7 +64,7 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
     const std::size_t baseCount = base.worldPlaces.size();
     std::vector<std::optional<WorldRecord>> read(baseCount);
     for (std::size_t s = 0; s < baseCount; ++s)
-        read[s] = worldAt(base, base.worldPlaces[s].last);
+        read[s] = worldAsRead(base, static_cast<std::uint32_t>(s));
     std::unordered_map<std::string, std::size_t> theirIndex;
     for (std::size_t t = 0; t < theirs.worlds.size(); ++t)
         theirIndex.emplace(lowered(theirs.worlds[t].value(WorldKey::World)), t);

@@ -59,13 +59,6 @@ bool isBlankLine(std::string_view content)
 
 namespace {
 
-std::string_view trimTrailingBlanks(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // Cuts a line into words at runs of blanks, the way the client does. The
 // blanks of each 16-byte block of the line are found once, with one compare
 // of the whole block, and words are then read off that mask: a script of a
@@ -121,7 +114,7 @@ private:
             } else {
                 mask_ = 0xffffu << (line_.size() - block);
                 for (std::size_t i = block; i < line_.size(); ++i)
-                    mask_ |= static_cast<unsigned>(isBlank(line_[i])) << (i - block);
+                    mask_ |= static_cast<unsigned>(isWordBlank(line_[i])) << (i - block);
             }
         }
         return mask_;
@@ -266,52 +259,242 @@ void readSetting(SettingKey key, std::string_view written, CommandReading& out)
     out.setting = key;
     out.value = std::move(*value);
     out.written = written;
+    // A number is read from its leading part: a changed one replaces that
+    // and keeps the blanks and carriage return after it.
+    if (key == SettingKey::ISize)
+        while (!out.written.empty() && isWordBlank(out.written.back()))
+            out.written.remove_suffix(1);
 }
 
 // The value of a command form such as "/visual on": a carriage return at
 // the end of the line and blanks around the value do not count.
 std::string_view commandValue(std::string_view rest)
 {
-    rest = skipBlanks(rest);
-    if (!rest.empty() && rest.back() == '\r')
-        rest.remove_suffix(1);
-    return trimTrailingBlanks(rest);
+    return trimWordBlanks(rest);
+}
+
+// Whether a macro body or an /eval may load a file or define a world.
+bool mayBringWorlds(std::string_view text)
+{
+    static constexpr std::string_view kWords[] = {"addworld", "/addtiny", "/addlp",   "/adddiku",
+                                                  "/addtelnet", "/load",  "/require"};
+    for (std::size_t i = 0; i < text.size(); ++i)
+        for (std::string_view w : kWords)
+            if (equalsIgnoreCase(text.substr(i, w.size()), w))
+                return true;
+    return false;
+}
+
+// A text made of digits alone, as a number (at most nine digits after the
+// leading zeros), or nothing.
+std::optional<unsigned long> digitsValue(std::string_view value)
+{
+    if (value.empty())
+        return std::nullopt;
+    unsigned long n = 0;
+    std::size_t significant = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        if (n == 0 && c == '0')
+            continue;
+        if (++significant > 9)
+            return std::nullopt;
+        n = n * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return n;
+}
+
+// Reads one quoted argument of the saved form from `at` ("…" with \" and \\),
+// leaving `at` past the closing quote. False when there is none.
+bool readQuoted(std::string_view text, std::size_t& at, std::string& out)
+{
+    if (at >= text.size() || text[at] != '"')
+        return false;
+    for (++at; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"') {
+            ++at;
+            return true;
+        }
+        if (c == '\\' && at + 1 < text.size())
+            ++at;
+        out.push_back(text[at]);
+    }
+    return false;
+}
+
+std::size_t skipWordBlanks(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && isWordBlank(text[at]))
+        ++at;
+    return at;
+}
+
+// The client's saved form after "/test": addworld("NAME", "TYPE", "HOST",
+// "PORT", "CHARACTER", "PASSWORD", "FILE", "FLAGS"), trailing arguments left
+// out. Nothing when `rest` is not that call, alone on its line.
+std::optional<std::vector<std::string>> savedFormArguments(std::string_view rest)
+{
+    std::size_t at = skipWordBlanks(rest, 0);
+    constexpr std::string_view kCall = "addworld";
+    if (rest.substr(at, kCall.size()) != kCall)
+        return std::nullopt;
+    at = skipWordBlanks(rest, at + kCall.size());
+    if (at >= rest.size() || rest[at] != '(')
+        return std::nullopt;
+    std::vector<std::string> args;
+    for (;;) {
+        at = skipWordBlanks(rest, at + 1);
+        std::string arg;
+        if (!readQuoted(rest, at, arg))
+            return std::nullopt;
+        args.push_back(std::move(arg));
+        at = skipWordBlanks(rest, at);
+        if (at >= rest.size() || args.size() > 8)
+            return std::nullopt;
+        if (rest[at] == ')')
+            break;
+        if (rest[at] != ',')
+            return std::nullopt;
+    }
+    if (skipWordBlanks(rest, at + 1) != rest.size())
+        return std::nullopt;
+    args.resize(8);
+    return args;
+}
+
+// A world of the saved form, as the client takes it; false when it refuses it.
+bool readSavedWorld(std::string_view rest, CommandReading& out)
+{
+    const std::optional<std::vector<std::string>> args = savedFormArguments(rest);
+    if (!args)
+        return false;
+    const std::vector<std::string>& a = *args;
+    const std::string& name = a[0];
+    if (name.empty() || name.front() == '(' || holdsWordBlank(name))
+        return false;
+    const bool isDefault = isDefaultWorldName(name);
+    if (!isDefault && a[2].empty() != a[3].empty())
+        return false; // a host without a port
+    std::string flags;
+    for (char c : a[7])
+        if ((c == 'p' || c == 'x' || c == 'e') && flags.find(c) == std::string::npos)
+            flags.push_back(c);
+    if (!flags.empty())
+        flags.insert(0, "-");
+    // An empty type leaves the world the default world's type, as a line
+    // without -T does.
+    const std::uint8_t keys =
+        a[1].empty() ? static_cast<std::uint8_t>(WorldRecord::kAllKeys & ~1u) : WorldRecord::kAllKeys;
+    out.saved = WorldRecord({a[1], name, a[4], a[5], isDefault ? std::string_view() : std::string_view(a[2]),
+                             isDefault ? std::string_view() : std::string_view(a[3]), flags, a[6]},
+                            keys);
+    out.kind = CommandReading::Kind::World;
+    return true;
+}
+
+// A load command's file after its options ("-q" and the like, "--" ending
+// them), blanks and a carriage return around it left out.
+std::string_view loadedFileName(std::string_view rest)
+{
+    WordCutter words(rest);
+    for (;;) {
+        const std::size_t before = skipWordBlanks(rest, words.at);
+        const std::string_view word = words.next();
+        if (word.empty() || word.front() != '-')
+            return trimWordBlanks(rest.substr(before));
+        if (word == "--")
+            return trimWordBlanks(rest.substr(words.at));
+    }
 }
 
 } // namespace
 
+bool holdsWordBlank(std::string_view text)
+{
+    for (char c : text)
+        if (isWordBlank(c))
+            return true;
+    return false;
+}
+
+std::string_view trimWordBlanks(std::string_view text)
+{
+    while (!text.empty() && isWordBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isWordBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::optional<bool> switchValue(std::string_view value)
 {
-    if (equalsIgnoreCase(value, "on") || value == "1")
+    // "on" and "off" in any case, or 1 and 0 in digits alone ("01" is on).
+    if (equalsIgnoreCase(value, "on"))
         return true;
-    if (equalsIgnoreCase(value, "off") || value == "0")
+    if (equalsIgnoreCase(value, "off"))
         return false;
+    if (const auto n = digitsValue(value); n && *n <= 1)
+        return *n == 1;
     return std::nullopt;
 }
 
 std::optional<std::string> isizeValue(std::string_view value)
 {
-    // A whole number from 1, kept as written; ten digits is beyond any screen.
-    if (value.empty() || value.size() > 9)
-        return std::nullopt;
-    bool nonZero = false;
-    for (char c : value) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        nonZero = nonZero || c != '0';
+    // Read as the client reads a number: blanks, a sign, digits with a
+    // decimal part or an exponent; whatever follows is ignored. The whole
+    // part counts, and must be 1 or more; nine digits is beyond any screen.
+    std::size_t i = skipWordBlanks(value, 0);
+    const auto digitsFrom = [&](std::size_t from) {
+        std::size_t to = from;
+        while (to < value.size() && value[to] >= '0' && value[to] <= '9')
+            ++to;
+        return to;
+    };
+    bool negative = false;
+    if (i < value.size() && (value[i] == '+' || value[i] == '-'))
+        negative = value[i++] == '-';
+    std::size_t end = digitsFrom(i);
+    std::string digits(value.substr(i, end - i));
+    long point = static_cast<long>(digits.size());
+    if (end < value.size() && value[end] == '.') {
+        const std::size_t fractionEnd = digitsFrom(end + 1);
+        digits.append(value.substr(end + 1, fractionEnd - end - 1));
+        end = fractionEnd;
     }
-    if (!nonZero)
+    if (digits.empty())
         return std::nullopt;
-    return std::string(value);
+    if (end < value.size() && (value[end] == 'e' || value[end] == 'E')) {
+        std::size_t e = end + 1;
+        const bool down = e < value.size() && value[e] == '-';
+        if (e < value.size() && (value[e] == '+' || value[e] == '-'))
+            ++e;
+        const std::size_t eEnd = digitsFrom(e);
+        if (eEnd > e) {
+            long exponent = 0;
+            for (std::size_t k = e; k < eEnd && exponent < 100; ++k)
+                exponent = exponent * 10 + (value[k] - '0');
+            point += down ? -exponent : exponent;
+        }
+    }
+    std::string whole;
+    for (long k = 0; k < point; ++k)
+        whole.push_back(k < static_cast<long>(digits.size()) ? digits[static_cast<std::size_t>(k)] : '0');
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    if (whole.empty() || negative || whole.size() > 9)
+        return std::nullopt;
+    return whole;
 }
 
 std::optional<std::string> matchingValue(std::string_view value)
 {
-    for (std::size_t i = 0; i < kMatchingByNumber.size(); ++i) {
-        if (equalsIgnoreCase(value, kMatchingByNumber[i])
-            || (value.size() == 1 && value[0] == static_cast<char>('0' + i)))
+    for (std::size_t i = 0; i < kMatchingByNumber.size(); ++i)
+        if (equalsIgnoreCase(value, kMatchingByNumber[i]))
             return std::string(kMatchingByNumber[i]);
-    }
+    // Their numbers, in digits alone ("02" is regexp).
+    if (const auto n = digitsValue(value); n && *n < kMatchingByNumber.size())
+        return std::string(kMatchingByNumber[*n]);
     return std::nullopt;
 }
 
@@ -322,31 +505,89 @@ CommandReading readCommand(std::string_view strCmd)
     const std::string_view strCmdObj = words.next();
     if (strCmdObj.empty() || strCmdObj.front() != '/')
         return out;
+    out.command = strCmdObj;
     const std::string_view rest = strCmd.substr(words.at);
+    const auto other = [&] {
+        CommandReading r;
+        r.command = strCmdObj;
+        return r;
+    };
 
     // Most lines of a large script are world lines as Save writes them.
     if (strCmdObj == "/addworld" || equalsIgnoreCase(strCmdObj, "/addworld")) {
         if (!readWorldLine(strCmd, words, out))
-            return CommandReading{};
+            return other();
         return out;
     }
     if (const auto type = libraryWorldType(strCmdObj)) {
         // The library's commands give their type unless a flag gives another.
         out.type = *type;
         if (!readWorldLine(strCmd, words, out))
-            return CommandReading{};
+            return other();
         return out;
     }
+    if (equalsIgnoreCase(strCmdObj, "/test")) {
+        if (readSavedWorld(rest, out))
+            return out;
+        CommandReading r = other();
+        if (mayBringWorlds(rest))
+            r.kind = CommandReading::Kind::Unfollowable;
+        return r;
+    }
     if (equalsIgnoreCase(strCmdObj, "/lcd") || equalsIgnoreCase(strCmdObj, "/cd")) {
-        // The folder is the whole rest of the line, blanks included. "/lcd"
+        // The folder is the whole rest of the line, blanks inside it
+        // included, blanks and a carriage return around it left out. "/lcd"
         // alone only prints the folder; "/cd" alone goes home.
-        const std::string_view path = skipBlanks(rest);
-        if (!path.empty())
+        const std::string_view path = trimWordBlanks(rest);
+        if (!path.empty()) {
             readSetting(SettingKey::Folder, path, out);
-        else if (strCmdObj.size() == 3)
+        } else if (strCmdObj.size() == 3) {
             // A folder given later goes at the end of the line, after any
-            // blanks there: put right after "/cd", it would end in them.
-            readSetting(SettingKey::Folder, "~", out), out.written = strCmd.substr(strCmd.size());
+            // blanks there (put right after "/cd", it would end in them),
+            // but before the carriage return of a line that has one.
+            const std::size_t end = strCmd.size() - (strCmd.ends_with('\r') ? 1 : 0);
+            readSetting(SettingKey::Folder, "~", out), out.written = strCmd.substr(end, 0);
+        }
+        return out;
+    }
+    struct Load {
+        std::string_view word;
+        CommandReading::LoadKind kind;
+    };
+    static constexpr Load kLoads[] = {{"/load", CommandReading::LoadKind::Load},
+                                      {"/require", CommandReading::LoadKind::Require},
+                                      {"/loadworld", CommandReading::LoadKind::LoadWorld}};
+    for (const Load& load : kLoads) {
+        if (!equalsIgnoreCase(strCmdObj, load.word))
+            continue;
+        out.load = load.kind;
+        out.loadFile = loadedFileName(rest);
+        // A name made when the command runs cannot be followed from here.
+        if (out.loadFile.find_first_of("%$") != std::string_view::npos)
+            out.kind = CommandReading::Kind::Unfollowable;
+        else if (!out.loadFile.empty() || load.kind == CommandReading::LoadKind::LoadWorld)
+            out.kind = CommandReading::Kind::Load;
+        return out;
+    }
+    if (equalsIgnoreCase(strCmdObj, "/eval")) {
+        if (mayBringWorlds(rest))
+            out.kind = CommandReading::Kind::Unfollowable;
+        return out;
+    }
+    if (equalsIgnoreCase(strCmdObj, "/def")) {
+        // "/def [options] NAME = BODY": the name is the last word before "=".
+        const std::size_t eq = rest.find('=');
+        if (eq == std::string_view::npos)
+            return out;
+        const std::string_view head = trimWordBlanks(rest.substr(0, eq));
+        std::size_t nameAt = head.size();
+        while (nameAt > 0 && !isWordBlank(head[nameAt - 1]))
+            --nameAt;
+        out.macro = head.substr(nameAt);
+        if (out.macro.empty() || out.macro.front() == '-')
+            return out;
+        out.kind = CommandReading::Kind::Definition;
+        out.macroBringsWorlds = mayBringWorlds(rest.substr(eq + 1));
         return out;
     }
     static constexpr std::pair<std::string_view, SettingKey> kCommands[] = {
@@ -363,7 +604,7 @@ CommandReading readCommand(std::string_view strCmd)
         // the value the whole rest of the line, exactly.
         const std::string_view def = skipBlanks(rest);
         std::size_t end = 0;
-        while (end < def.size() && def[end] != '=' && !isBlank(def[end]))
+        while (end < def.size() && def[end] != '=' && !isWordBlank(def[end]))
             ++end;
         if (end == def.size())
             return out;
@@ -383,8 +624,19 @@ bool parseCommand(std::string_view strCmd, ScriptSink& sink)
 {
     const CommandReading r = readCommand(strCmd);
     switch (r.kind) {
-    case CommandReading::Kind::Other: return false;
+    case CommandReading::Kind::Other:
+    case CommandReading::Kind::Load:
+    case CommandReading::Kind::Unfollowable:
+    case CommandReading::Kind::Definition: return false;
     case CommandReading::Kind::World:
+        if (r.saved) {
+            const WorldRecord& w = *r.saved;
+            sink.addWorldRecord(w.value(WorldKey::World),
+                                w.has(WorldKey::Type) ? std::optional(w.value(WorldKey::Type)) : std::nullopt,
+                                w.value(WorldKey::Character), w.value(WorldKey::Pass), w.value(WorldKey::Host),
+                                w.value(WorldKey::Port), w.value(WorldKey::UseProxy), w.value(WorldKey::UseFile));
+            return true;
+        }
         sink.addWorldRecord(r.name, r.type, r.character, r.password, r.host, r.port, r.flags, r.file);
         return true;
     case CommandReading::Kind::Setting:
@@ -433,6 +685,8 @@ void addReadWorld(std::vector<WorldRecord>& worlds, std::string_view strWorld,
 
 WorldRecord worldOf(const CommandReading& r)
 {
+    if (r.saved)
+        return *r.saved;
     std::vector<WorldRecord> one;
     addReadWorld(one, r.name, r.type, r.character, r.password, r.host, r.port, r.flags, r.file);
     return std::move(one.front());

@@ -61,6 +61,20 @@ inline bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// A blank where the client cuts a command into words, or reads a number or
+// a folder: a carriage return counts as one there (a script saved on Windows
+// has one before each line feed), though it stays part of a value taken whole.
+inline bool isWordBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Whether `text` holds a blank where the client cuts words.
+bool holdsWordBlank(std::string_view text);
+
+// `text` without the blanks and carriage returns around it.
+std::string_view trimWordBlanks(std::string_view text);
+
 // `text` without its leading blanks.
 std::string_view skipBlanks(std::string_view text);
 
@@ -159,8 +173,14 @@ inline bool isDefaultWorldName(std::string_view name)
 // What one command does, as the client reads it. The views point into the
 // command's text.
 struct CommandReading {
-    enum class Kind { Other, Setting, World };
+    // Load: a file whose commands the client runs at this point. Unfollowable:
+    // a command that may bring worlds from a place only the running client
+    // knows (a file named by a variable, an /eval). Definition: a macro
+    // defined, which a later line may call.
+    enum class Kind { Other, Setting, World, Load, Unfollowable, Definition };
     Kind kind = Kind::Other;
+    // The command word as written ("/addworld").
+    std::string_view command;
 
     // A setting: its value in the form a Save writes it, and as it stands
     // in the command (an empty view at the end of a bare "/cd", which goes
@@ -174,7 +194,30 @@ struct CommandReading {
     std::string_view name, character, password, host, port, file;
     std::optional<std::string_view> type;
     std::string flags;
+    // A world in the client's own saved form, /test addworld("…", …): its
+    // values are unquoted, so the record holds them rather than the views.
+    std::optional<WorldRecord> saved;
+
+    // A load: what loads, and the file as named, blanks and a carriage
+    // return around it left out. Empty for "/loadworld" alone, which loads
+    // the client's own world file.
+    enum class LoadKind { Load, Require, LoadWorld };
+    LoadKind load = LoadKind::Load;
+    std::string_view loadFile;
+
+    // A definition: the macro's name, and whether its body loads a file or
+    // defines a world, so that calling it may bring worlds.
+    std::string_view macro;
+    bool macroBringsWorlds = false;
 };
+
+// Where "/loadworld" alone reads from, and "/saveworld" alone writes to.
+inline constexpr std::string_view kClientWorldFile = "~/tiny.world";
+
+// The client's saved form of a world, as its /saveworld writes it:
+// /test addworld("NAME", "TYPE", "HOST", "PORT", "CHARACTER", "PASSWORD", "FILE", "FLAGS")
+// with trailing empty arguments left out. Appends the line and its line feed.
+void appendSavedWorldLine(std::string& out, const WorldRecord& world);
 
 // Reads one command (leading blanks allowed): a setting or a world line the
 // client accepts, or something else: another command, or a setting or world

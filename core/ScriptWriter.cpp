@@ -114,6 +114,43 @@ void appendWorldLine(std::string& out, const WorldRecord& world)
     out.push_back('\n');
 }
 
+void appendSavedWorldLine(std::string& out, const WorldRecord& world)
+{
+    // The flags as the client saves them: their letters alone.
+    std::string letters;
+    const std::string_view flags = world.value(WorldKey::UseProxy);
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        if (flags[i] == '-' && (i == 0 || isBlank(flags[i - 1]))) {
+            // A word such as "-xe"; one with "s" gives an address, which the
+            // saved form does not keep.
+            for (std::size_t j = i + 1; j < flags.size() && !isBlank(flags[j]) && flags[j] != 's'; ++j)
+                if ((flags[j] == 'p' || flags[j] == 'x' || flags[j] == 'e')
+                    && letters.find(flags[j]) == std::string::npos)
+                    letters.push_back(flags[j]);
+        }
+    }
+    const std::string_view args[] = {world.value(WorldKey::World),     world.value(WorldKey::Type),
+                                     world.value(WorldKey::Host),      world.value(WorldKey::Port),
+                                     world.value(WorldKey::Character), world.value(WorldKey::Pass),
+                                     world.value(WorldKey::UseFile),   letters};
+    std::size_t count = std::size(args);
+    while (count > 1 && args[count - 1].empty())
+        --count;
+    out.append("/test addworld(");
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            out.append(", ");
+        out.push_back('"');
+        for (char c : args[i]) {
+            if (c == '"' || c == '\\')
+                out.push_back('\\');
+            out.push_back(c);
+        }
+        out.push_back('"');
+    }
+    out.append(")\n");
+}
+
 namespace {
 
 // The size of all world lines: "/addworld -T'' ", five blanks and a line

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         WorldCase{"addtelnetWithFlag", "/addtelnet -x W h 23", Fields{"telnet", "W", "", "", "h", "23", "-x", ""}},
         WorldCase{"libraryTypeOverridden", "/addtiny -Tlp W h 23", Fields{"lp", "W", "", "", "h", "23", "", ""}},
         // A carriage return is part of the line's text: the last word holds it.
-        WorldCase{"carriageReturnInTheLastWord", "/addworld W h 23\r", Fields{"", "W", "", "", "h", "23\r", "", ""}, false},
+        WorldCase{"carriageReturnInTheLastWord", "/addworld W h 23\r", Fields{"", "W", "", "", "h", "23", "", ""}, false},
         WorldCase{"nameBeginningWithParenthesis", "/addworld (W h 23", kRefused},
         WorldCase{"nonUtf8Bytes", "/addworld -T'\xff' W\xe9 c\x80 p\xc3 h 23",
                   Fields{"\xff", "W\xe9", "c\x80", "p\xc3", "h", "23", "", ""}}),
@@ -257,11 +257,16 @@ INSTANTIATE_TEST_SUITE_P(
                      with([](ScriptSettings& s) { s.visual = false; })},
         SettingsCase{"blanksBeforeTheValue", "/visual  off\n/more\ton\n",
                      with([](ScriptSettings& s) { s.visual = false, s.more = true; })},
-        SettingsCase{"blankAfterEqualsIsPartOfTheValue", "/set more= on\n/set isize= 4\n", ScriptSettings{}},
-        // A /set value is the whole rest of the line: a trailing blank or a
-        // carriage return makes it one the client refuses.
-        SettingsCase{"setValueWithTrailingBlankRefused", "/set more=on \n/set isize=4 \n", ScriptSettings{}},
-        SettingsCase{"setValueWithCarriageReturnRefused", "/set matching=regexp\r\n/set isize=4\r\n", ScriptSettings{}},
+        // An on/off or matching value is the whole rest of the line; a number
+        // is read from its leading blanks and digits, whatever follows.
+        SettingsCase{"blankAfterEqualsIsPartOfTheValue", "/set more= on\n/set isize= 4\n",
+                     with([](ScriptSettings& s) { s.isize = "4"; })},
+        // A trailing blank or a carriage return makes an on/off or matching
+        // value one the client refuses; a number takes no notice of them.
+        SettingsCase{"setValueWithTrailingBlankRefused", "/set more=on \n/set isize=4 \n",
+                     with([](ScriptSettings& s) { s.isize = "4"; })},
+        SettingsCase{"setValueWithCarriageReturnRefused", "/set matching=regexp\r\n/set isize=4\r\n",
+                     with([](ScriptSettings& s) { s.isize = "4"; })},
         // The command forms ignore a carriage return at the end.
         SettingsCase{"commandFormIgnoresCarriageReturn", "/more on\r\n/isize 5\r\n",
                      with([](ScriptSettings& s) { s.more = true, s.isize = "5"; })},
@@ -278,8 +283,10 @@ INSTANTIATE_TEST_SUITE_P(
         // isize: any whole number from 1, kept as written.
         SettingsCase{"isizeNotListed", "/set isize=8\n", with([](ScriptSettings& s) { s.isize = "8"; })},
         SettingsCase{"isizeWithBlank", "/set isize 12\n", with([](ScriptSettings& s) { s.isize = "12"; })},
-        SettingsCase{"isizeRefused", "/set isize=4\n/set isize=0\n/set isize=-2\n/set isize=x\n/set isize=3=5\n",
+        SettingsCase{"isizeRefused", "/set isize=4\n/set isize=0\n/set isize=-2\n/set isize=x\n",
                      with([](ScriptSettings& s) { s.isize = "4"; })},
+        SettingsCase{"isizeLeadingNumber", "/set isize=4\n/set isize=3=5\n",
+                     with([](ScriptSettings& s) { s.isize = "3"; })},
         SettingsCase{"emptyValueRefused", "/set isize=4\n/set isize=\n",
                      with([](ScriptSettings& s) { s.isize = "4"; })},
         SettingsCase{"blanksAroundEquals", "/set isize 4\n/set isize = 5\n",
@@ -299,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"cdAloneGoesHome", "/lcd /x\n/cd\n", with([](ScriptSettings& s) { s.scriptFolder = "~"; })},
         // The folder is the rest of the line, so a path with blanks comes back whole.
         SettingsCase{"lcdWithSpaces", "/lcd /home/me/my scripts \n",
-                     with([](ScriptSettings& s) { s.scriptFolder = "/home/me/my scripts "; })},
+                     with([](ScriptSettings& s) { s.scriptFolder = "/home/me/my scripts"; })},
         SettingsCase{"lcdAloneOnlyPrints", "/lcd /x\n/lcd \n", with([](ScriptSettings& s) { s.scriptFolder = "/x"; })},
         SettingsCase{"lastLcdWins", "/lcd /a\n/LCD /b\n", with([](ScriptSettings& s) { s.scriptFolder = "/b"; })},
         SettingsCase{"lcdNonUtf8", "/lcd /home/\xe9t\xe9\n",
@@ -328,7 +335,10 @@ TEST(ReadScript, OneWorldPerNameAtItsFirstPlace)
     ASSERT_EQ(r.worlds.size(), 3u);
     EXPECT_EQ(r.worlds[0].value(WorldKey::World), "ELSEWHERE");
     EXPECT_EQ(r.worlds[0].value(WorldKey::Host), "h4");
-    EXPECT_FALSE(r.worlds[0].has(WorldKey::Type)) << "redefined wholly, type included";
+    // Redefined field by field: what the later lines leave out stays.
+    EXPECT_EQ(r.worlds[0].value(WorldKey::Type), "x");
+    EXPECT_EQ(r.worlds[0].value(WorldKey::Character), "c");
+    EXPECT_EQ(r.worlds[0].value(WorldKey::Pass), "p");
     EXPECT_EQ(r.worlds[1].value(WorldKey::World), "Other");
     EXPECT_EQ(r.worlds[2].value(WorldKey::Character), "bob") << "any case of default is the default world";
     for (std::uint32_t i = 0; i < r.worlds.size(); ++i)
