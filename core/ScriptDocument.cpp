@@ -493,6 +493,19 @@ WorldRecord worldAsRead(const ScriptDocument& doc, std::uint32_t index)
     return worldOfLines(doc, linesOf(doc, index)).value_or(WorldRecord{});
 }
 
+std::size_t newWorldRow(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t after)
+{
+    const auto readOnly = [&](std::size_t row) {
+        const std::uint32_t source = worlds[row].source();
+        return source < doc.worldPlaces.size() && !worldWritable(doc, source);
+    };
+    std::size_t row = std::min(after + 1, worlds.size());
+    if (after < worlds.size() && readOnly(after))
+        while (row < worlds.size() && readOnly(row))
+            ++row;
+    return row;
+}
+
 bool worldWritable(const ScriptDocument& doc, std::uint32_t index)
 {
     if (doc.loaded.empty())

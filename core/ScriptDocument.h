@@ -167,6 +167,11 @@ WorldRecord worldAsRead(const ScriptDocument& doc, std::uint32_t index);
 // user cannot write is shown, and may be copied, but not changed.
 bool worldWritable(const ScriptDocument& doc, std::uint32_t index);
 
+// Where in `worlds` a world added after row `after` goes, so that the list
+// is the client's: past the worlds that follow it from files the user cannot
+// change, since the new line goes after the line that loads them.
+std::size_t newWorldRow(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t after);
+
 // `later` redefining `earlier`, as the client does it: the name, host and
 // port are the later line's; the type, character, password and file the
 // later line's where it gives them; the flags of both.

@@ -355,11 +355,13 @@ TEST(SaveWhereItLives, AReadOnlyFileIsNeverWrittenAndItsWorldsAreNotChangeable)
     EXPECT_TRUE(worldWritable(e.read.doc, e.worlds[0].source()));
     EXPECT_FALSE(worldWritable(e.read.doc, e.worlds[1].source()));
     // A copy of a world of the read-only file goes into the script, after
-    // the line that loads the file.
+    // the line that loads the file, and so after the file's last world.
+    EXPECT_EQ(newWorldRow(e.read.doc, e.worlds, 1), 3u);
+    EXPECT_EQ(newWorldRow(e.read.doc, e.worlds, 0), 1u);
     WorldRecord copy = e.worlds[1];
     copy.setSource(WorldRecord::kNoSource);
     copy.set(WorldKey::World, "Saved2");
-    e.worlds.insert(e.worlds.begin() + 2, copy);
+    e.worlds.insert(e.worlds.begin() + 3, copy);
     EXPECT_EQ(e.changed(), std::vector<std::uint32_t>{0});
     const std::string before = "; my worlds\r\n/addworld -Tdiku Home bob pw home.org 23\r\n/load w.wvl\r\n";
     const std::string script = e.file(0);
@@ -367,7 +369,7 @@ TEST(SaveWhereItLives, AReadOnlyFileIsNeverWrittenAndItsWorldsAreNotChangeable)
     EXPECT_TRUE(script.ends_with(" s.org 4000\n/addworld Last l.org 5\r\n")) << script;
     const std::vector<WorldRecord> back = e.readBack();
     ASSERT_EQ(back.size(), 5u);
-    EXPECT_EQ(back[2].value(WorldKey::World), "Saved2");
+    EXPECT_EQ(back[3].value(WorldKey::World), "Saved2");
 }
 
 TEST(SaveWhereItLives, ASettingChangedKeepsTheCarriageReturnOfItsLine)
