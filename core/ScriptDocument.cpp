@@ -5,6 +5,7 @@
 #include "ScriptWriter.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace wevel {
@@ -401,7 +402,11 @@ FileAccess filesOnDisk()
         const std::string real = resolveLinks(path, error);
         const std::size_t slash = real.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash);
-        return ::access(real.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK | X_OK) == 0;
+        // Another user's file (a system-wide one, a friend's) is theirs to
+        // change, even for a user who could: a Save would make it his own.
+        struct stat st;
+        return ::stat(real.c_str(), &st) == 0 && st.st_uid == ::geteuid() && ::access(real.c_str(), W_OK) == 0
+               && ::access(folder.c_str(), W_OK | X_OK) == 0;
     };
     return files;
 }

@@ -103,7 +103,10 @@ WevelConfController::WevelConfController(QWidget* parent)
     });
     // A dragged row is moved like one moved by its buttons.
     connect(model_, &WorldTableModel::moveRequested, this,
-            [this](int from, int to) { moveWorld(from, to, tr("move the world %1")); });
+            [this](int from, int to) {
+                if (canMoveWorld(from, to))
+                    moveWorld(from, to, tr("move the world %1"));
+            });
     connect(model_, &QAbstractItemModel::modelReset, this, &WevelConfController::updateWorldActions);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &WevelConfController::updateWorldActions);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &WevelConfController::updateWorldActions);
@@ -159,10 +162,27 @@ int WevelConfController::numberOfRowsInTableView() const
 std::string_view WevelConfController::objectValueForTableColumn(std::string_view identifier,
                                                                 int rowIndex) const
 {
+    if (identifier == "Source") {
+        // The file whose line decides the world; a world added here goes
+        // where the worlds shown around it are, the script unless they are elsewhere.
+        const std::uint32_t source = arrayWorlds[static_cast<std::size_t>(rowIndex)].source();
+        if (source < script_.worldPlaces.size()) {
+            const std::uint32_t file = script_.worldPlaces[source].last.file;
+            if (file > 0)
+                return script_.loaded[file - 1].shown;
+        }
+        return "~/.wevelrc";
+    }
     const auto key = wevel::worldKeyFromName(identifier);
     if (!key)
         return {};
     return arrayWorlds[static_cast<std::size_t>(rowIndex)].value(*key);
+}
+
+bool WevelConfController::isRowReadOnly(int rowIndex) const
+{
+    const std::uint32_t source = arrayWorlds[static_cast<std::size_t>(rowIndex)].source();
+    return source < script_.worldPlaces.size() && !script_.loaded.empty() && !wevel::worldWritable(script_, source);
 }
 
 std::string WevelConfController::scriptPath()
@@ -268,8 +288,17 @@ void WevelConfController::awakeFromNib()
     if (scriptMissing_)
         ui->labelScriptNote->setText(tr("~/.wevelrc does not exist yet: the window shows the client's "
                                         "defaults, and Save will create it, readable by you alone."));
-    wevel::readScriptDocument(std::move(contents), script_, arrayWorlds);
+    // The worlds of the files the script loads are the client's too.
+    const wevel::FileAccess files = wevel::filesOnDisk();
+    wevel::readScriptDocument(std::move(contents), script_, arrayWorlds, &files);
     showScriptSettings(script_.settings);
+    // Where each world is defined matters only when some come from elsewhere.
+    ui->tableWorlds->setColumnHidden(
+        static_cast<int>(std::find(WorldTableModel::kColumnIdentifiers.begin(),
+                                   WorldTableModel::kColumnIdentifiers.end(), "Source")
+                         - WorldTableModel::kColumnIdentifiers.begin()),
+        script_.loaded.empty());
+    QString notes = loadNotesText();
     if (script_.stop) {
         // Everything below that line is lost on the client; the user had
         // better know, and where to look.
@@ -277,13 +306,16 @@ void WevelConfController::awakeFromNib()
         QString line = markLineBreaks(toDisplay(std::string_view(script_.stop->text).substr(0, kShown)));
         if (script_.stop->text.size() > kShown)
             line += QChar(0x2026);
-        showStatus(tr("The client stops reading %1 at line %2, \"%3\", which is not a command "
-                      "(a comment must begin at the very start of its line). Nothing below it takes effect: "
-                      "the window shows what the client reads, and Save keeps the rest as it is.")
-                       .arg(QString::fromLocal8Bit(scriptPath()))
-                       .arg(script_.stop->lineNumber)
-                       .arg(line));
+        notes.prepend(tr("The client stops reading %1 at line %2, \"%3\", which is not a command "
+                         "(a comment must begin at the very start of its line). Nothing below it takes effect: "
+                         "the window shows what the client reads, and Save keeps the rest as it is.")
+                          .arg(QString::fromLocal8Bit(scriptPath()))
+                          .arg(script_.stop->lineNumber)
+                          .arg(line)
+                      + (notes.isEmpty() ? QString() : QStringLiteral("\n")));
     }
+    if (!notes.isEmpty())
+        showStatus(notes);
     model_->reloadData();
 }
 
@@ -565,6 +597,55 @@ void WevelConfController::addWorld()
     runWorldEditor();
 }
 
+QString WevelConfController::loadNotesText() const
+{
+    QStringList lines;
+    const auto fileName = [this](std::uint32_t file) {
+        return file == 0 ? QStringLiteral("~/.wevelrc") : toDisplay(script_.loaded[file - 1].shown);
+    };
+    constexpr std::size_t kShown = 60;
+    for (const wevel::LoadNote& n : script_.loadNotes) {
+        const QString where = tr("line %1 of %2").arg(n.lineNumber).arg(fileName(n.line.file));
+        QString file = markLineBreaks(toDisplay(std::string_view(n.file).substr(0, kShown)));
+        if (n.file.size() > kShown)
+            file += QChar(0x2026);
+        switch (n.kind) {
+        case wevel::LoadNote::Kind::Missing:
+            lines << tr("%1 (loaded at %2) does not exist: the client says so and goes on without it.")
+                         .arg(file, where);
+            break;
+        case wevel::LoadNote::Kind::Unreadable:
+            lines << tr("%1 (loaded at %2) cannot be read (%3): its worlds are not shown.")
+                         .arg(file, where, toDisplay(n.reason));
+            break;
+        case wevel::LoadNote::Kind::Loop:
+            lines << tr("%1 (loaded at %2) loads itself round a loop: the client loads it again and again "
+                        "until it gives up; its worlds are shown once.")
+                         .arg(file, where);
+            break;
+        case wevel::LoadNote::Kind::Unfollowable:
+            lines << tr("Worlds may also come from \"%1\" (%2), which wevelconf cannot read: it names its "
+                        "file only when the client runs it.")
+                         .arg(file, where);
+            break;
+        }
+    }
+    // A loaded file stops where a line of it is no command; the script goes on.
+    for (const wevel::LoadedFile& file : script_.loaded) {
+        if (!file.stop)
+            continue;
+        QString line = markLineBreaks(toDisplay(std::string_view(file.stop->text).substr(0, kShown)));
+        if (file.stop->text.size() > kShown)
+            line += QChar(0x2026);
+        lines << tr("The client stops reading %1 at line %2, \"%3\", which is not a command; the rest of that "
+                    "file takes no effect.")
+                     .arg(toDisplay(file.shown))
+                     .arg(file.stop->lineNumber)
+                     .arg(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 void WevelConfController::duplicateWorld()
 {
     const int row = selectedRow();
@@ -577,7 +658,10 @@ void WevelConfController::duplicateWorld()
     copy.set(WorldKey::World, unusedWorldName(copy.value(WorldKey::World)));
     // A world of its own: Save gives it a line of its own.
     copy.setSource(WorldRecord::kNoSource);
-    editorRow_ = row + 1;
+    // After the original, or, for a world of a file the user cannot change,
+    // after that file's worlds: the copy goes into the script after the
+    // line that loads the file, and the list shows it where the client will.
+    editorRow_ = static_cast<int>(wevel::newWorldRow(script_, arrayWorlds, static_cast<std::size_t>(row)));
     editor_->setWorld(copy, WorldEditor::Mode::Duplicate);
     runWorldEditor();
 }
@@ -592,6 +676,11 @@ void WevelConfController::editWorld()
     // The user sees which world the editor is for.
     showRow(row);
     editor_->setWorld(arrayWorlds[static_cast<std::size_t>(row)], WorldEditor::Mode::Edit);
+    if (isRowReadOnly(row))
+        editor_->setReadOnly(tr("This world is defined in %1, which you cannot change (it belongs to another "
+                                "user or to the system), so it is shown here, not edited. Duplicate… copies "
+                                "it into ~/.wevelrc, where you can change the copy.")
+                                 .arg(toDisplay(objectValueForTableColumn("Source", row))));
     runWorldEditor();
 }
 
@@ -634,6 +723,10 @@ void WevelConfController::browseForWorldFile()
 
 void WevelConfController::onWorldOK()
 {
+    if (editor_->isReadOnly()) {
+        editor_->reject();
+        return;
+    }
     if (!editor_->check())
         return;
     const WorldRecord world = editor_->world();

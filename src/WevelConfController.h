@@ -41,6 +41,7 @@ public:
     int numberOfRowsInTableView() const override;
     std::string_view objectValueForTableColumn(std::string_view identifier,
                                                int rowIndex) const override;
+    bool isRowReadOnly(int rowIndex) const override;
 
     const std::vector<wevel::WorldRecord>& worlds() const { return arrayWorlds; }
     // ~/.wevelrc with "~" expanded.
@@ -126,6 +127,19 @@ private:
     QString whatToDoAbout(const wevel::FileError& error) const;
     // Takes the script as it now stands on disk for the one this window read.
     void rememberScriptOnDisk();
+    // Whether every file the script loads still holds what was read.
+    bool loadedFilesStillHold(const wevel::ScriptDocument& doc) const;
+    // Whether each of `files` (loaded files that hold a change) can be
+    // replaced; if not, says why and nothing is written.
+    bool checkLoadedFiles(const wevel::ScriptDocument& doc, const std::vector<std::uint32_t>& files);
+    // Saves the loaded files that hold a change, before the script.
+    struct LoadedFilesSaved {
+        bool failed = false;        // said so; the Save stops
+        bool changedOnDisk = false; // none replaced: another program wrote one
+        QStringList saved;          // the files replaced, as the user knows them
+    };
+    LoadedFilesSaved saveLoadedFiles(const wevel::ScriptDocument& doc, const std::vector<std::uint32_t>& files,
+                                     const wevel::ScriptSettings& now, const std::vector<wevel::WorldRecord>& worlds);
     bool askReplaceReadOnly(const wevel::SaveFindings& found);
     bool askBreakLinks(const wevel::SaveFindings& found);
     bool askSaveWithoutBackup(const wevel::SaveFindings& found);
@@ -175,6 +189,13 @@ private:
     // Moves the world at `from` so that it ends at `to`; `text` names the
     // change, with %1 for the world.
     void moveWorld(int from, int to, const QString& text);
+    // Whether the world at `from` may end at `to`: no world of a file the
+    // user cannot change is among those it passes, since those files keep
+    // their lines where they are.
+    bool canMoveWorld(int from, int to) const;
+    // The files the worlds come from and the loads that could not be
+    // followed, as one message; empty when there is nothing to say.
+    QString loadNotesText() const;
     // Edit…, Duplicate…, Delete and the arrows are on exactly when they can act.
     void updateWorldActions();
     static QString worldLabel(const wevel::WorldRecord& world);

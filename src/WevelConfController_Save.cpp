@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QUndoStack>
 #include <algorithm>
 #include <cerrno>
@@ -127,14 +128,44 @@ void WevelConfController::saveConfig()
     // script before or while it is saved, nothing is replaced: its version
     // is read again, the window's changes are merged into it, and that is saved.
     wevel::FileResult saved;
+    QStringList savedElsewhere; // loaded files already saved with their changes
+    // Whatever stops the Save once a loaded file was saved, the user learns
+    // which files hold the change and which do not.
+    const auto sayWhatWasSaved = qScopeGuard([&] {
+        if (!savedElsewhere.isEmpty() && !terminating_)
+            showStatus(ui->textStatus->text() + QLatin1Char('\n')
+                       + tr("Saved in part: %1 already hold the changes that belong there; %2 does not yet.")
+                             .arg(savedElsewhere.join(QStringLiteral(", ")), path));
+    });
     for (bool changedOnDisk = false;; changedOnDisk = true) {
-        if (changedOnDisk || !wevel::stillHolds(scriptPath(), onDisk ? onDisk->stamp : readStamp_)) {
+        if (changedOnDisk || !wevel::stillHolds(scriptPath(), onDisk ? onDisk->stamp : readStamp_)
+            || !loadedFilesStillHold(onDisk ? onDisk->read.doc : script_)) {
             if (!mergeScriptOnDisk(onDisk, settings))
                 return;
         }
+        // The files the script loads that hold a change are checked before
+        // any file is replaced, and saved before the script.
+        const wevel::ScriptDocument& doc = onDisk ? onDisk->read.doc : script_;
+        const std::vector<wevel::WorldRecord>& worlds = onDisk ? onDisk->merged.worlds : arrayWorlds;
+        const wevel::ScriptSettings& now = onDisk ? onDisk->merged.settings : settings;
+        std::vector<std::uint32_t> files;
+        if (!scriptMissing_)
+            for (std::uint32_t f : wevel::changedFiles(doc, now, worlds))
+                if (f > 0)
+                    files.push_back(f);
+        if (!checkLoadedFiles(doc, files))
+            return;
         std::optional<wevel::SaveOptions> how = askBeforeWriting();
         if (!how)
             return;
+        if (!files.empty()) {
+            const LoadedFilesSaved done = saveLoadedFiles(doc, files, now, worlds);
+            if (done.changedOnDisk)
+                continue;
+            if (done.failed)
+                return;
+            savedElsewhere = done.saved;
+        }
         // The script this window took in (or merged into): Save replaces only that.
         how->expected = onDisk ? onDisk->stamp : readStamp_;
         saved = wevel::saveWithBackup(scriptPath(), script, *how);
@@ -275,7 +306,8 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
                        .arg(toDisplay(path), toDisplay(error->message)));
         return false;
     }
-    wevel::ScriptRead theirs = wevel::readScriptText(std::move(text));
+    const wevel::FileAccess files = wevel::filesOnDisk();
+    wevel::ScriptRead theirs = wevel::readScriptText(std::move(text), &files);
     wevel::MergedScript merged =
         wevel::mergeChanges(script_, settings, arrayWorlds, theirs, wevel::ConflictChoice::Mine);
     if (!merged.conflicts.empty()) {
@@ -358,6 +390,70 @@ void WevelConfController::reloadScript()
     reading_ = false;
     undoStack_->clear();
     showRow(0);
+}
+
+bool WevelConfController::loadedFilesStillHold(const wevel::ScriptDocument& doc) const
+{
+    for (const wevel::LoadedFile& file : doc.loaded)
+        if (!wevel::stillHolds(file.path, file.stamp))
+            return false;
+    return true;
+}
+
+bool WevelConfController::checkLoadedFiles(const wevel::ScriptDocument& doc, const std::vector<std::uint32_t>& files)
+{
+    for (std::uint32_t f : files) {
+        const wevel::LoadedFile& file = doc.loaded[f - 1];
+        wevel::SaveFindings found;
+        const wevel::FileResult error = wevel::checkBeforeSave(file.path, found);
+        QString why;
+        if (error)
+            why = toDisplay(error->message);
+        else if (!found.scriptBlockedBy.empty())
+            why = tr("it is %1, not a file").arg(QString::fromLatin1(found.scriptBlockedBy.c_str()));
+        else if (!found.missingFolder.empty())
+            why = tr("the folder %1 does not exist").arg(toDisplay(found.missingFolder));
+        else if (!found.exists)
+            why = tr("it is no longer there");
+        if (!why.isEmpty()) {
+            showStatus(tr("Not saved: a change belongs in %1, which the script loads, but %2, so no file has "
+                          "been changed. Fix the cause, then save again; or Cancel to quit without saving.")
+                           .arg(toDisplay(file.shown), why));
+            return false;
+        }
+    }
+    return true;
+}
+
+WevelConfController::LoadedFilesSaved
+WevelConfController::saveLoadedFiles(const wevel::ScriptDocument& doc, const std::vector<std::uint32_t>& files,
+                                     const wevel::ScriptSettings& now, const std::vector<wevel::WorldRecord>& worlds)
+{
+    QStringList savedFiles;
+    for (std::uint32_t f : files) {
+        const wevel::LoadedFile& file = doc.loaded[f - 1];
+        wevel::SaveOptions options;
+        options.expected = file.stamp;
+        const wevel::FileResult error = wevel::saveWithBackup(file.path, wevel::editedFile(doc, f, now, worlds), options);
+        if (!error || error->replaced) {
+            savedFiles << toDisplay(file.shown);
+            continue;
+        }
+        if (error->changedOnDisk && savedFiles.isEmpty())
+            return {false, true, {}}; // another program wrote it: read again and merge
+        // Some files may hold the change already, the others not: the user
+        // must know which.
+        showStatus(savedFiles.isEmpty()
+                       ? tr("Not saved: wevelconf %1, so no file has been changed. %2; or Cancel to quit "
+                            "without saving.")
+                             .arg(toDisplay(error->message), whatToDoAbout(*error))
+                       : tr("Saved in part: %1 now hold your changes, but wevelconf %2, so %3 and ~/.wevelrc "
+                            "have not been changed. %4; or Cancel, leaving the files as they are now.")
+                             .arg(savedFiles.join(QStringLiteral(", ")), toDisplay(error->message),
+                                  toDisplay(file.shown), whatToDoAbout(*error)));
+        return {true, false, {}};
+    }
+    return {false, false, savedFiles};
 }
 
 void WevelConfController::rememberScriptOnDisk()

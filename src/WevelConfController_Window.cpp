@@ -35,15 +35,23 @@ using wevel::WorldRecord;
 void WevelConfController::moveWorldUp()
 {
     const int row = selectedRow();
-    if (row > 0 && !model_->isFiltered())
+    if (row > 0 && !model_->isFiltered() && canMoveWorld(row, row - 1))
         moveWorld(row, row - 1, tr("move the world %1 up"));
 }
 
 void WevelConfController::moveWorldDown()
 {
     const int row = selectedRow();
-    if (row >= 0 && row + 1 < numberOfRowsInTableView() && !model_->isFiltered())
+    if (row >= 0 && row + 1 < numberOfRowsInTableView() && !model_->isFiltered() && canMoveWorld(row, row + 1))
         moveWorld(row, row + 1, tr("move the world %1 down"));
+}
+
+bool WevelConfController::canMoveWorld(int from, int to) const
+{
+    for (int row = std::min(from, to); row <= std::max(from, to); ++row)
+        if (isRowReadOnly(row))
+            return false;
+    return true;
 }
 
 void WevelConfController::moveWorld(int from, int to, const QString& text)
@@ -59,13 +67,17 @@ void WevelConfController::updateWorldActions()
     // world would jump over worlds the user cannot see.
     const int row = selectedRow();
     const bool selected = row >= 0;
-    for (QAction* action : {ui->actionDeleteWorld, ui->actionDuplicateWorld})
-        action->setEnabled(selected);
-    for (QPushButton* button : {ui->buttonEditWorld, ui->buttonDuplicateWorld, ui->buttonDeleteWorld})
+    // A world of a file the user cannot change is shown (Edit…) and copied,
+    // never deleted or moved.
+    const bool changeable = selected && !isRowReadOnly(row);
+    ui->actionDuplicateWorld->setEnabled(selected);
+    ui->actionDeleteWorld->setEnabled(changeable);
+    for (QPushButton* button : {ui->buttonEditWorld, ui->buttonDuplicateWorld})
         button->setEnabled(selected);
+    ui->buttonDeleteWorld->setEnabled(changeable);
     const bool movable = selected && !model_->isFiltered();
-    const bool up = movable && row > 0;
-    const bool down = movable && row + 1 < numberOfRowsInTableView();
+    const bool up = movable && row > 0 && canMoveWorld(row, row - 1);
+    const bool down = movable && row + 1 < numberOfRowsInTableView() && canMoveWorld(row, row + 1);
     ui->actionMoveUp->setEnabled(up);
     ui->buttonMoveUp->setEnabled(up);
     ui->actionMoveDown->setEnabled(down);
@@ -155,6 +167,8 @@ void WevelConfController::fitTableColumns()
             fits.append({QStringLiteral("character"), 0});
         else if (id == "UseFile")
             fits.append({QStringLiteral("world.tf"), 0});
+        else if (id == "Source")
+            fits.append({QStringLiteral("~/worlds.wvl"), 0});
         else
             fits.append({QStringLiteral("secure, direct"), 0});
     }
@@ -230,7 +244,7 @@ void WevelConfController::fitSettingsHeight()
 void WevelConfController::deleteWorld()
 {
     const int row = selectedRow();
-    if (row < 0)
+    if (row < 0 || isRowReadOnly(row))
         return;
     const WorldRecord world = arrayWorlds[static_cast<std::size_t>(row)];
     pushWorldChange(tr("delete the world %1").arg(worldLabel(world)),

@@ -132,8 +132,25 @@ void WorldEditor::setNameCheck(NameCheck check)
     nameCheck_ = std::move(check);
 }
 
+void WorldEditor::setReadOnly(const QString& reason)
+{
+    readOnly_ = !reason.isEmpty();
+    for (ByteLineEdit* field : findChildren<ByteLineEdit*>())
+        field->setReadOnly(readOnly_);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->comboType, ui->checkSecure, ui->checkDirect, ui->checkEcho,
+                                                      ui->buttonBrowseFile, ui->buttonWorldOK})
+        w->setEnabled(!readOnly_);
+    // The fields stay readable and reachable by Tab; Escape or Cancel closes.
+    ui->buttonWorldCancel->setDefault(readOnly_);
+    if (readOnly_) {
+        ui->labelWorldError->setMessage(reason);
+        ui->textWorldName->setFocus();
+    }
+}
+
 void WorldEditor::setWorld(const WorldRecord& base, Mode mode)
 {
+    setReadOnly({});
     mode_ = mode;
     if (mode == Mode::Add)
         base_.reset();

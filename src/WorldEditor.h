@@ -42,6 +42,12 @@ public:
     void setWorld(const wevel::WorldRecord& base, Mode mode);
     Mode mode() const { return mode_; }
 
+    // A world that lives in a file the user cannot change is shown, not
+    // edited: every field read-only, OK off, and `reason` said. An empty
+    // reason makes the fields editable again.
+    void setReadOnly(const QString& reason);
+    bool isReadOnly() const { return readOnly_; }
+
     // The world as OK would store it.
     wevel::WorldRecord world() const;
 
@@ -103,4 +109,5 @@ private:
     // warnings wait until then, so typing a name does not warn of a port
     // not yet reached.
     QSet<const QWidget*> left_;
+    bool readOnly_ = false;
 };

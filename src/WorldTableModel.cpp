@@ -65,6 +65,12 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
         if (value.size() > shown)
             text += QChar(0x2026);
         if (role == Qt::ToolTipRole && nameCell) {
+            const std::string_view home = source_.objectValueForTableColumn("Source", row);
+            text += QLatin1Char('\n') + tr("Defined in %1.").arg(ByteText::toDisplay(home));
+            if (source_.isRowReadOnly(row))
+                text += QLatin1Char('\n') + tr("Read-only: you cannot change %1, so this world can be "
+                                                "copied (Duplicate…) but not changed.")
+                                                 .arg(ByteText::toDisplay(home));
             if (secure())
                 text += QLatin1Char('\n') + tr("Connects securely (SSL/TLS).");
             if (first)
@@ -78,10 +84,12 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
             return FallbackIcons::secure();
         return {};
     case Qt::FontRole:
-        if (first) {
-            QFont bold;
-            bold.setBold(true);
-            return bold;
+        // A world that cannot be changed here is set in italics.
+        if (first || source_.isRowReadOnly(row)) {
+            QFont font;
+            font.setBold(first);
+            font.setItalic(source_.isRowReadOnly(row));
+            return font;
         }
         return {};
     default: return {};
@@ -135,6 +143,9 @@ QVariant WorldTableModel::headerData(int section, Qt::Orientation orientation, i
         return tr("Host");
     if (id == "Port")
         return tr("Port");
+    // Where the world is defined: the script, or a file it loads.
+    if (id == "Source")
+        return tr("Defined In");
     return QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size()));
 }
 
@@ -143,7 +154,10 @@ Qt::ItemFlags WorldTableModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (isFiltered())
         return f;
-    // Rows are dropped between rows, or onto a row to take its place.
+    // Rows are dropped between rows, or onto a row to take its place; a
+    // world in a file the user cannot change stays where it is.
+    if (index.isValid() && source_.isRowReadOnly(sourceRow(index.row())))
+        return f | Qt::ItemIsDropEnabled;
     return index.isValid() ? f | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled : f | Qt::ItemIsDropEnabled;
 }
 

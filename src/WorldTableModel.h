@@ -15,13 +15,19 @@ public:
     // The value of record `rowIndex` under the key `identifier`; "" when it lacks the key.
     virtual std::string_view objectValueForTableColumn(std::string_view identifier,
                                                        int rowIndex) const = 0;
+    // Whether the world of `rowIndex` lives in a file the user cannot change.
+    virtual bool isRowReadOnly(int rowIndex) const
+    {
+        (void)rowIndex;
+        return false;
+    }
 
 protected:
     ~WorldTableDataSource() = default;
 };
 
-// The world table's columns, each identified by the record key it shows.
-// Passwords are never among them.
+// The world table's columns, each identified by the record key it shows,
+// and "Source": the file the world is defined in. Passwords are never among them.
 //
 // A filter may hide rows: the table's rows are then the data source's rows
 // that pass it, in their order, and every row number a caller hands in or
@@ -29,8 +35,8 @@ protected:
 class WorldTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr std::array<std::string_view, 7> kColumnIdentifiers = {
-        "World", "Type", "Character", "Host", "Port", "UseProxy", "UseFile"};
+    static constexpr std::array<std::string_view, 8> kColumnIdentifiers = {
+        "World", "Type", "Character", "Host", "Port", "UseProxy", "UseFile", "Source"};
 
     // How much of a value a cell and its tool tip show at most.
     static constexpr std::size_t kCellBytes = 256;

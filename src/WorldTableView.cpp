@@ -103,6 +103,11 @@ QList<int> WorldTableView::leastWidths() const
     const int padding = 3 * cellFont.averageCharWidth();
     QList<int> widths;
     for (int column = 0; column < fits_.size() && model() && column < model()->columnCount(); ++column) {
+        // A hidden column takes no room.
+        if (isColumnHidden(column)) {
+            widths << 0;
+            continue;
+        }
         const QString heading = model()->headerData(column, Qt::Horizontal).toString();
         widths << std::max(cellFont.horizontalAdvance(fits_[column].sample), headingFont.horizontalAdvance(heading))
                       + fits_[column].extra + padding;
@@ -120,7 +125,8 @@ QList<int> WorldTableView::naturalWidths() const
     const int padding = QFontMetrics(font()).averageCharWidth();
     if (model() && model()->rowCount() > 0)
         for (int column = 0; column < widths.size(); ++column)
-            widths[column] = std::max(widths[column], sizeHintForColumn(column) + padding);
+            if (!isColumnHidden(column))
+                widths[column] = std::max(widths[column], sizeHintForColumn(column) + padding);
     natural_ = widths;
     return widths;
 }
@@ -185,7 +191,8 @@ void WorldTableView::fitColumns()
     }
     fitting_ = true;
     for (int column = 0; column < widths.size(); ++column)
-        horizontalHeader()->resizeSection(column, userWidths_.value(column, widths[column]));
+        if (!isColumnHidden(column))
+            horizontalHeader()->resizeSection(column, userWidths_.value(column, widths[column]));
     fitting_ = false;
 }
 

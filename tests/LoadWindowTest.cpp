@@ -58,7 +58,7 @@ TEST_F(LoadWindowTest, ShowsWhatTheScriptSays)
     QStringList headers;
     for (int c = 0; c < table()->model()->columnCount(); ++c)
         headers << table()->model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, (QStringList{"World", "Type", "Character", "Host", "Port", "Options", "File"}));
+    EXPECT_EQ(headers, (QStringList{"World", "Type", "Character", "Host", "Port", "Options", "File", "Defined In"}));
     EXPECT_EQ(column(0), (QStringList{"Elsewhere", "Lands", "Plain"}));
     EXPECT_EQ(column(1), (QStringList{"tiny.mush", "lp", ""}));
     EXPECT_EQ(column(2), (QStringList{"bob", "alice", ""}));

@@ -331,6 +331,8 @@ TEST_F(PlayerTest, OpensShowingTenWorldsWithTheirValuesWhole)
     QCoreApplication::processEvents();
     EXPECT_GE(rowsInView(table()), 10) << "at " << wanted.width() << "x" << wanted.height();
     for (int c = 0; c < table()->model()->columnCount(); ++c) {
+        if (table()->isColumnHidden(c))
+            continue;
         int longest = 0;
         for (int r = 0; r < rows(); ++r)
             longest = std::max(longest, table()->fontMetrics().horizontalAdvance(cell(r, c)));
