@@ -5,6 +5,7 @@
 #include "ScriptWriter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,8 +173,11 @@ public:
     DocumentReader(ScriptDocument& doc, std::vector<WorldRecord>& worlds, const FileAccess* files)
         : doc_(doc), worlds_(worlds), files_(files)
     {
-        if (files_)
+        if (files_) {
             folder_ = files_->startFolder;
+            if (!files_->scriptPath.empty())
+                reading_.push_back(identityOf(normalPath(files_->scriptPath)));
+        }
     }
 
     bool linesRepeat() const { return linesRepeat_; }
@@ -302,22 +306,24 @@ private:
 
     void load(const std::string& name, LineSpan line, int depth)
     {
-        std::string path = resolved(name);
-        // Removing "." and ".." keeps one file one name, however it is reached.
-        path = normalPath(path);
-        if (depth + 1 >= kMaxLoadDepth || std::find(reading_.begin(), reading_.end(), path) != reading_.end()) {
+        // Without "." and "..", and links followed: one file, one name.
+        const std::string path = normalPath(resolved(name));
+        const std::string identity = identityOf(path);
+        if (depth + 1 >= kMaxLoadDepth
+            || std::find(reading_.begin(), reading_.end(), identity) != reading_.end()) {
             note(LoadNote::Kind::Loop, shownName(path), {}, line);
             return;
         }
         std::uint32_t file = 0;
         for (std::uint32_t i = 0; i < doc_.loaded.size(); ++i)
-            if (doc_.loaded[i].path == path)
+            if (doc_.loaded[i].identity == identity)
                 file = i + 1;
         if (file != 0) {
             linesRepeat_ = true;
         } else {
             LoadedFile loaded;
             loaded.path = path;
+            loaded.identity = identity;
             loaded.shown = name.starts_with('~') || name.starts_with('/') ? name : shownName(path);
             bool missing = false;
             if (const FileResult error = files_->read(path, loaded.text, loaded.stamp, &missing)) {
@@ -333,9 +339,14 @@ private:
             doc_.loaded.push_back(std::move(loaded));
             file = static_cast<std::uint32_t>(doc_.loaded.size());
         }
-        reading_.push_back(path);
+        reading_.push_back(identity);
         readFile(file, depth + 1);
         reading_.pop_back();
+    }
+
+    std::string identityOf(const std::string& path) const
+    {
+        return files_->identity ? files_->identity(path) : path;
     }
 
     static std::string normalPath(const std::string& path)
@@ -408,6 +419,15 @@ FileAccess filesOnDisk()
         return ::stat(real.c_str(), &st) == 0 && st.st_uid == ::geteuid() && ::access(real.c_str(), W_OK) == 0
                && ::access(folder.c_str(), W_OK | X_OK) == 0;
     };
+    files.identity = [](const std::string& path) {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (!real)
+            return path;
+        std::string out(real);
+        std::free(real);
+        return out;
+    };
+    files.scriptPath = expandTilde("~/.wevelrc");
     return files;
 }
 
@@ -475,16 +495,19 @@ std::optional<WorldRecord> worldOfLines(const ScriptDocument& doc, const std::ve
     return world;
 }
 
-// Every line of world `index`, in the order the client runs them.
+// Every line of world `index`, in the order the client runs them, the
+// deciding one last. (A first line run again by a file loaded twice decides
+// the world: it goes last.)
 std::vector<LineSpan> linesOf(const ScriptDocument& doc, std::uint32_t index)
 {
     const WorldPlace& place = doc.worldPlaces[index];
-    std::vector<LineSpan> lines{place.first};
+    std::vector<LineSpan> lines;
+    if (!(place.last == place.first))
+        lines.push_back(place.first);
     const auto [from, to] = otherLinesOf(doc, index);
     for (auto it = from; it != to; ++it)
         lines.push_back(it->second);
-    if (!(place.last == place.first))
-        lines.push_back(place.last);
+    lines.push_back(place.last);
     return lines;
 }
 

@@ -55,6 +55,7 @@ struct ScriptStop {
 struct LoadedFile {
     std::string shown;    // as the user knows it, "~/" kept: "~/worlds.wvl"
     std::string path;     // where it was read: "~" expanded, a relative name taken from the folder in force
+    std::string identity; // the file it is, links followed: loaded twice under two names, it is read once
     std::string text;
     FileStamp stamp;
     bool writable = true; // the user may replace it (not a system-wide file, not another's)
@@ -87,6 +88,11 @@ struct FileAccess {
     std::function<FileResult(const std::string& path, std::string& text, FileStamp& stamp, bool* missing)> read;
     // Whether the user may replace the file at `path`.
     std::function<bool(const std::string& path)> writable;
+    // One name per file, however it is reached (links followed); the name
+    // itself when none is given.
+    std::function<std::string(const std::string& path)> identity;
+    // The script itself, so that a script that loads itself is known as a loop.
+    std::string scriptPath;
 };
 
 // The files of the disk as the user running wevelconf sees them, the

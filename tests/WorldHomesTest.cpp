@@ -44,6 +44,11 @@ struct Disk {
         a.writable = [this](const std::string& path) {
             return std::find(readOnly.begin(), readOnly.end(), path) == readOnly.end();
         };
+        // "link.wvl" is another name of "w.wvl".
+        a.identity = [](const std::string& path) {
+            return path == "/home/p/link.wvl" ? std::string("/home/p/w.wvl") : path;
+        };
+        a.scriptPath = "/home/p/.wevelrc";
         return a;
     }
 };
@@ -138,6 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"/home/p/b.wvl", "/addworld B b.org 2\n/load a.wvl\n"}},
                  {"A|a.org|1||||||~/a.wvl", "B|b.org|2||||||~/b.wvl"},
                  {LoadNote::Kind::Loop}},
+        HomeCase{"theScriptLoadingItselfIsALoop",
+                 {{kRc, "/addworld A a.org 1\n/load ~/.wevelrc\n"}},
+                 {"A|a.org|1||||||script"},
+                 {LoadNote::Kind::Loop}},
+        HomeCase{"oneFileUnderTwoNamesIsOneFile",
+                 {{kRc, "/load w.wvl\n/load link.wvl\n"}, {"/home/p/w.wvl", "/addworld A a.org 1\n"},
+                  {"/home/p/link.wvl", "/addworld A a.org 1\n"}},
+                 {"A|a.org|1||||||~/w.wvl"}},
         HomeCase{"aFileLoadedTwiceIsReadTwice",
                  {{kRc, "/load w.wvl\n/addworld a a2.org 9\n/load w.wvl\n"},
                   {"/home/p/w.wvl", "/addworld A a.org 1\n"}},
@@ -347,6 +360,16 @@ TEST(SaveWhereItLives, ARedefinedWorldEditedKeepsWhatTheClientWouldHave)
     e.worlds[0].set(WorldKey::Pass, "");
     EXPECT_EQ(e.readBack(), e.worlds);
     EXPECT_EQ(e.file(0).find("alice"), std::string::npos);
+}
+
+TEST(SaveWhereItLives, AWorldOfAFileLoadedTwiceIsEditedWhereItsDecidingLineIs)
+{
+    Edit e({{kRc, "/load w.wvl\n/addworld a c p a2.org 9\n/load w.wvl\n"}, {"/home/p/w.wvl", "/addworld A a.org 1\n"}});
+    ASSERT_EQ(e.worlds.size(), 1u);
+    ASSERT_EQ(describe(e.read, e.worlds[0]), "A|a.org|1|c|p||||~/w.wvl");
+    e.worlds[0].set(WorldKey::Port, "2");
+    EXPECT_EQ(e.changed(), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(e.readBack(), e.worlds);
 }
 
 TEST(SaveWhereItLives, AReadOnlyFileIsNeverWrittenAndItsWorldsAreNotChangeable)
