@@ -1,5 +1,7 @@
 #include "TerminationSignals.h"
 
+#include "Diagnostics.h"
+
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstdio>
@@ -28,8 +30,8 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
 {
     int fds[2];
     if (g_writeFd >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds) != 0) {
-        std::fprintf(stderr, "wevelconf: cannot watch for SIGTERM, SIGINT and SIGHUP: %s\n",
-                     g_writeFd >= 0 ? "already watched" : std::strerror(errno));
+        wevel::say(std::string("cannot watch for SIGTERM, SIGINT and SIGHUP: ")
+                   + (g_writeFd >= 0 ? "already watched" : std::strerror(errno)));
         return;
     }
     readFd_ = fds[0];

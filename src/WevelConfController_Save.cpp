@@ -9,6 +9,7 @@
 #include "ByteLineEdit.h"
 #include "ByteText.h"
 #include "ClientChannel.h"
+#include "Diagnostics.h"
 #include "FileStamp.h"
 #include "ScriptWriter.h"
 #include "TerminationSignals.h"
@@ -197,8 +198,8 @@ void WevelConfController::saveConfig()
                             [] { return TerminationSignals::lastReceived() != 0; })) {
         const int err = errno;
         if (const int signalNumber = TerminationSignals::lastReceived(); err == EINTR && signalNumber != 0) {
-            std::fprintf(stderr, "wevelconf: saved %s, but ended by signal %d before the client read it\n",
-                         scriptPath().c_str(), signalNumber);
+            wevel::say("saved " + scriptPath() + ", but ended by signal " + std::to_string(signalNumber)
+                       + " before the client read it");
             terminate(128 + signalNumber);
             return;
         }
@@ -207,8 +208,7 @@ void WevelConfController::saveConfig()
             err != ETIMEDOUT ? std::string(std::strerror(err))
                              : "it read nothing for "
                                    + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms");
-        std::fprintf(stderr, "wevelconf: saved %s, but cannot tell the client: %s\n", scriptPath().c_str(),
-                     reason.c_str());
+        wevel::say("saved " + scriptPath() + ", but cannot tell the client: " + reason);
         terminate(1);
         return;
     }
@@ -522,7 +522,7 @@ bool WevelConfController::ask(const QString& title, const QString& text, const Q
 void WevelConfController::removeLeftovers()
 {
     if (const wevel::FileResult error = wevel::removeLeftoverTemporaries(scriptPath()))
-        std::fprintf(stderr, "wevelconf: %s\n", error->message.c_str());
+        wevel::say(error->message);
 }
 
 void WevelConfController::terminate(int exitCode)

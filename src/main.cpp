@@ -1,3 +1,4 @@
+#include "Diagnostics.h"
 #include "ProcessStart.h"
 #include "TerminationSignals.h"
 #include "Translations.h"
@@ -21,7 +22,11 @@ QByteArray g_displayProblem;
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (g_started) {
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        // Under the client's /quote, a line of Qt's own would go to the game.
+        if (wevel::outputsShareOnePipe())
+            wevel::say(qFormatLogMessage(type, context, message).toLocal8Bit().toStdString());
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
         return;
     }
     // "could not connect to display :1" names the display; without a name
@@ -33,8 +38,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
         const QByteArray reason =
             g_displayProblem.isEmpty() ? message.section(QLatin1String(". "), 0, 0).toLocal8Bit()
                                        : g_displayProblem;
-        std::fprintf(stderr, "wevelconf: cannot open its window: %s\n", reason.constData());
-        std::fflush(stderr);
+        wevel::say("cannot open its window: " + reason.toStdString());
         _exit(1);
     }
 }
@@ -88,10 +92,13 @@ bool refuseLeftOverArguments(int argc, char** argv)
         return false;
     const char* arg = argv[1];
     if (arg[0] == '-' && arg[1] != '\0')
-        std::fprintf(stderr, "wevelconf: unknown option '%s'\n", arg);
+        wevel::say("unknown option '" + std::string(arg) + "'");
     else
-        std::fprintf(stderr, "wevelconf: unexpected argument '%s': it always edits ~/.wevelrc\n", arg);
-    std::fputs("Try 'wevelconf --help' for more information.\n", stderr);
+        wevel::say("unexpected argument '" + std::string(arg) + "': it always edits ~/.wevelrc");
+    if (wevel::outputsShareOnePipe())
+        wevel::say("try 'wevelconf --help' for more information");
+    else
+        std::fputs("Try 'wevelconf --help' for more information.\n", stderr);
     return true;
 }
 
@@ -120,8 +127,7 @@ int main(int argc, char** argv)
 
     if (!platformChosen(argc, argv) && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "wevelconf: cannot open its window: no display (DISPLAY and "
-                             "WAYLAND_DISPLAY are not set)\n");
+        wevel::say("cannot open its window: no display (DISPLAY and WAYLAND_DISPLAY are not set)");
         return 1;
     }
 

@@ -136,3 +136,14 @@ TEST(ClientChannel, OutputOpenForReadingOnlyFails)
 }
 
 } // namespace
+
+#include "Diagnostics.h"
+
+// Under the client's /quote, a message is a command that shows it, on one
+// line: a line break in it would start a line the client sends to the game.
+TEST(Diagnostics, AMessageIsOneLineAndACommandWhenTheClientReadsIt)
+{
+    EXPECT_EQ(wevel::diagnosticLine("cannot open its window: no display", false),
+              "wevelconf: cannot open its window: no display\n");
+    EXPECT_EQ(wevel::diagnosticLine("cannot read\nfile\r", true), "/echo -e -- wevelconf: cannot read file \n");
+}

@@ -181,6 +181,22 @@ $again" -platform offscreen --bogus
     expect "a file name" 2 "" "unexpected argument 'notes.txt'" -platform offscreen notes.txt
     expect "an empty argument" 2 "" "unexpected argument ''" -platform offscreen ""
     [ ! -e "$SCRATCH/home/.wevelrc" ] || fail "a refused command line wrote the script"
+    # Under the client's "/quote -dexec !wevelconf" standard output and
+    # standard error are one pipe, and the client sends every line that is
+    # no command to the game: each message is then a command that shows it.
+    local piped line
+    for args in "--bogus" "-platform offscreen --bogus" "-platform offscreen notes.txt"; do
+        # shellcheck disable=SC2086
+        piped=$(unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; HOME="$SCRATCH/home" timeout 60 "$WEVELCONF" $args 2>&1 | cat) || true
+        [ -n "$piped" ] || fail "one pipe, $args: nothing said"
+        while IFS= read -r line; do
+            case "$line" in
+            "/echo -e -- wevelconf: "*) ;;
+            *) fail "one pipe, $args: a line the client would send to the game: $line" ;;
+            esac
+        done <<<"$piped"
+        echo "ok: one pipe, $args: every line a client command"
+    done
 }
 
 check_screenshot() {
