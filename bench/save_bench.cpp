@@ -34,7 +34,8 @@ int main(int argc, char** argv)
     // is written back with those two lines changed.
     wevel::ScriptRead loaded = wevel::readScriptText(std::move(script));
     wevel::ScriptSettings settings = loaded.doc.settings;
-    settings.isize = std::string(settings.isize == "4" ? 5 : 4, '9');
+    std::string& isize = settings[wevel::SettingKey::ISize];
+    isize = std::string(isize == "4" ? 5 : 4, '9');
     if (!loaded.worlds.empty())
         loaded.worlds.front().set(wevel::WorldKey::Pass, "changed");
 

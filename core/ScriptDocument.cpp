@@ -217,14 +217,14 @@ public:
             const CommandReading r = readCommand(line.text);
             switch (r.kind) {
             case CommandReading::Kind::Setting: {
-                applySetting(doc_.settings, r.setting, r.value);
+                doc_.settings[r.setting] = r.value;
                 SettingPlace place{span, std::nullopt};
                 // A value can be replaced where it stands only in a line read
                 // as it is; a joined command was read from a copy.
                 if (!line.joined)
                     place.value = LineSpan{offsetIn(all, r.written), offsetIn(all, r.written) + r.written.size(), file};
                 doc_.deciding[static_cast<std::size_t>(r.setting)] = place;
-                if (r.setting == SettingKey::Folder) {
+                if (settingDescription(r.setting).kind == SettingKind::Folder) {
                     doc_.folderLines.push_back(span);
                     if (files_)
                         folder_ = resolved(r.value);
@@ -559,9 +559,7 @@ struct Change {
 
 std::string settingLine(SettingKey key, std::string_view value)
 {
-    static constexpr std::string_view kCommand[] = {"/visual ", "/set isize=", "/more ",
-                                                    "/redef ",  "/set matching=", "/lcd "};
-    std::string line(kCommand[static_cast<std::size_t>(key)]);
+    std::string line(settingDescription(key).newLine);
     line.append(value).push_back('\n');
     return line;
 }
@@ -794,11 +792,9 @@ ValuesToWrite valuesToWrite(const ScriptDocument& doc, const ScriptSettings& now
                             const std::vector<WorldRecord>& worlds)
 {
     ValuesToWrite v;
-    for (std::size_t k = 0; k < kSettingCount; ++k) {
-        const auto key = static_cast<SettingKey>(k);
-        if (settingText(now, key) != settingText(doc.settings, key))
-            v.settings.push_back(key);
-    }
+    for (const SettingDescription& setting : kSettings)
+        if (now[setting.key] != doc.settings[setting.key])
+            v.settings.push_back(setting.key);
     const WorldSorting s = sortWorlds(doc, worlds);
     for (std::size_t i : s.order)
         if (changedFromScript(doc, worlds[i]))
@@ -816,11 +812,11 @@ void collectChanges(const ScriptDocument& doc, const ScriptSettings& now, const 
 {
     // Settings: only those the user changed, each in the line that decides it.
     for (std::size_t k = 0; k < kSettingCount; ++k) {
-        const auto key = static_cast<SettingKey>(k);
-        const std::string value = settingText(now, key);
-        if (value == settingText(doc.settings, key))
+        const SettingKey key = kSettings[k].key;
+        const std::string& value = now[key];
+        if (value == doc.settings[key])
             continue;
-        if (key == SettingKey::Folder && value.empty()) {
+        if (kSettings[k].kind == SettingKind::Folder && value.empty()) {
             // No folder: the lines that set one go ("/lcd" alone would only
             // print the folder at every start).
             for (const LineSpan& line : doc.folderLines)

@@ -40,11 +40,11 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
     // Settings: the window's value where the window changed it, unless the
     // other program changed it to something else.
     merged.settings = theirs.doc.settings;
-    for (std::size_t k = 0; k < kSettingCount; ++k) {
-        const auto key = static_cast<SettingKey>(k);
-        const std::string m = settingText(mine, key);
-        const std::string b = settingText(base.settings, key);
-        const std::string t = settingText(theirs.doc.settings, key);
+    for (const SettingDescription& setting : kSettings) {
+        const SettingKey key = setting.key;
+        const std::string& m = mine[key];
+        const std::string& b = base.settings[key];
+        const std::string& t = theirs.doc.settings[key];
         if (m == b)
             continue;
         if (t != b && t != m) {
@@ -57,7 +57,7 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
             if (!keepMine)
                 continue;
         }
-        applySetting(merged.settings, key, m);
+        merged.settings[key] = m;
     }
 
     // The worlds as read, and where each now is in theirs, by name.

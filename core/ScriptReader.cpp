@@ -235,35 +235,40 @@ bool readWorldLine(std::string_view line, WordCutter& words, CommandReading& out
     return true;
 }
 
-constexpr std::array<std::string_view, 4> kMatchingByNumber = {"simple", "glob", "regexp", "substr"};
-
 // A setting's value: `written` is the value as it stands. Sets `out` when
 // the client accepts it.
-void readSetting(SettingKey key, std::string_view written, CommandReading& out)
+void readSetting(const SettingDescription& setting, std::string_view written, CommandReading& out)
 {
-    std::optional<std::string> value;
-    switch (key) {
-    case SettingKey::Visual:
-    case SettingKey::More:
-    case SettingKey::Redef:
-        if (const auto on = switchValue(written))
-            value = std::string(onOff(*on));
-        break;
-    case SettingKey::ISize: value = isizeValue(written); break;
-    case SettingKey::Matching: value = matchingValue(written); break;
-    case SettingKey::Folder: value = std::string(written); break;
-    }
+    std::optional<std::string> value = settingValue(setting, written);
     if (!value)
         return;
     out.kind = CommandReading::Kind::Setting;
-    out.setting = key;
+    out.setting = setting.key;
     out.value = std::move(*value);
     out.written = written;
     // A number is read from its leading part: a changed one replaces that
     // and keeps the blanks and carriage return after it.
-    if (key == SettingKey::ISize)
+    if (setting.kind == SettingKind::Number)
         while (!out.written.empty() && isWordBlank(out.written.back()))
             out.written.remove_suffix(1);
+}
+
+// A folder command: the folder is the whole rest of the line, blanks inside
+// it included, blanks and a carriage return around it left out. The first
+// command alone ("/lcd") only prints the folder; the second ("/cd") goes home.
+void readFolder(const SettingDescription& setting, std::string_view strCmd, std::string_view strCmdObj,
+                std::string_view rest, CommandReading& out)
+{
+    const std::string_view path = trimWordBlanks(rest);
+    if (!path.empty()) {
+        readSetting(setting, path, out);
+    } else if (equalsIgnoreCase(strCmdObj, setting.commands[1])) {
+        // A folder given later goes at the end of the line, after any
+        // blanks there (put right after "/cd", it would end in them),
+        // but before the carriage return of a line that has one.
+        const std::size_t end = strCmd.size() - (strCmd.ends_with('\r') ? 1 : 0);
+        readSetting(setting, "~", out), out.written = strCmd.substr(end, 0);
+    }
 }
 
 // The value of a command form such as "/visual on": a carriage return at
@@ -377,12 +382,13 @@ bool readSavedWorld(std::string_view rest, CommandReading& out)
     const bool isDefault = isDefaultWorldName(name);
     if (!isDefault && a[2].empty() != a[3].empty())
         return false; // a host without a port
-    std::string flags;
+    // One flag word of the letters, each once ("-xe"), or none.
+    std::string flags = "-";
     for (char c : a[7])
         if ((c == 'p' || c == 'x' || c == 'e') && flags.find(c) == std::string::npos)
             flags.push_back(c);
-    if (!flags.empty())
-        flags.insert(0, "-");
+    if (flags.size() == 1)
+        flags.clear();
     // An empty type leaves the world the default world's type, as a line
     // without -T does.
     const std::uint8_t keys =
@@ -487,14 +493,28 @@ std::optional<std::string> isizeValue(std::string_view value)
     return whole;
 }
 
-std::optional<std::string> matchingValue(std::string_view value)
+std::optional<std::string> choiceValue(std::span<const std::string_view> values, std::string_view value)
 {
-    for (std::size_t i = 0; i < kMatchingByNumber.size(); ++i)
-        if (equalsIgnoreCase(value, kMatchingByNumber[i]))
-            return std::string(kMatchingByNumber[i]);
-    // Their numbers, in digits alone ("02" is regexp).
-    if (const auto n = digitsValue(value); n && *n < kMatchingByNumber.size())
-        return std::string(kMatchingByNumber[*n]);
+    for (std::string_view named : values)
+        if (equalsIgnoreCase(value, named))
+            return std::string(named);
+    // Their numbers, in digits alone ("02" is the third).
+    if (const auto n = digitsValue(value); n && *n < values.size())
+        return std::string(values[*n]);
+    return std::nullopt;
+}
+
+std::optional<std::string> settingValue(const SettingDescription& setting, std::string_view value)
+{
+    switch (setting.kind) {
+    case SettingKind::OnOff:
+        if (const auto on = switchValue(value))
+            return std::string(onOff(*on));
+        return std::nullopt;
+    case SettingKind::Number: return isizeValue(value);
+    case SettingKind::Choice: return choiceValue(setting.values, value);
+    case SettingKind::Folder: return std::string(value);
+    }
     return std::nullopt;
 }
 
@@ -533,22 +553,6 @@ CommandReading readCommand(std::string_view strCmd)
         if (mayBringWorlds(rest))
             r.kind = CommandReading::Kind::Unfollowable;
         return r;
-    }
-    if (equalsIgnoreCase(strCmdObj, "/lcd") || equalsIgnoreCase(strCmdObj, "/cd")) {
-        // The folder is the whole rest of the line, blanks inside it
-        // included, blanks and a carriage return around it left out. "/lcd"
-        // alone only prints the folder; "/cd" alone goes home.
-        const std::string_view path = trimWordBlanks(rest);
-        if (!path.empty()) {
-            readSetting(SettingKey::Folder, path, out);
-        } else if (strCmdObj.size() == 3) {
-            // A folder given later goes at the end of the line, after any
-            // blanks there (put right after "/cd", it would end in them),
-            // but before the carriage return of a line that has one.
-            const std::size_t end = strCmd.size() - (strCmd.ends_with('\r') ? 1 : 0);
-            readSetting(SettingKey::Folder, "~", out), out.written = strCmd.substr(end, 0);
-        }
-        return out;
     }
     struct Load {
         std::string_view word;
@@ -590,12 +594,14 @@ CommandReading readCommand(std::string_view strCmd)
         out.macroBringsWorlds = mayBringWorlds(rest.substr(eq + 1));
         return out;
     }
-    static constexpr std::pair<std::string_view, SettingKey> kCommands[] = {
-        {"/visual", SettingKey::Visual}, {"/more", SettingKey::More},
-        {"/redef", SettingKey::Redef},   {"/isize", SettingKey::ISize}};
-    for (const auto& [word, key] : kCommands) {
-        if (equalsIgnoreCase(strCmdObj, word)) {
-            readSetting(key, commandValue(rest), out);
+    for (const SettingDescription& setting : kSettings) {
+        for (std::string_view word : setting.commands) {
+            if (word.empty() || !equalsIgnoreCase(strCmdObj, word))
+                continue;
+            if (setting.kind == SettingKind::Folder)
+                readFolder(setting, strCmd, strCmdObj, rest, out);
+            else
+                readSetting(setting, commandValue(rest), out);
             return out;
         }
     }
@@ -610,59 +616,11 @@ CommandReading readCommand(std::string_view strCmd)
             return out;
         const std::string_view name = def.substr(0, end);
         const std::string_view value = def[end] == '=' ? def.substr(end + 1) : skipBlanks(def.substr(end));
-        static constexpr std::pair<std::string_view, SettingKey> kVariables[] = {
-            {"visual", SettingKey::Visual}, {"more", SettingKey::More},         {"redef", SettingKey::Redef},
-            {"isize", SettingKey::ISize},   {"matching", SettingKey::Matching}};
-        for (const auto& [variable, key] : kVariables)
-            if (name == variable)
-                readSetting(key, value, out);
+        for (const SettingDescription& setting : kSettings)
+            if (!setting.variable.empty() && name == setting.variable)
+                readSetting(setting, value, out);
     }
     return out;
-}
-
-bool parseCommand(std::string_view strCmd, ScriptSink& sink)
-{
-    const CommandReading r = readCommand(strCmd);
-    switch (r.kind) {
-    case CommandReading::Kind::Other:
-    case CommandReading::Kind::Load:
-    case CommandReading::Kind::Unfollowable:
-    case CommandReading::Kind::Definition: return false;
-    case CommandReading::Kind::World:
-        if (r.saved) {
-            const WorldRecord& w = *r.saved;
-            sink.addWorldRecord(w.value(WorldKey::World),
-                                w.has(WorldKey::Type) ? std::optional(w.value(WorldKey::Type)) : std::nullopt,
-                                w.value(WorldKey::Character), w.value(WorldKey::Pass), w.value(WorldKey::Host),
-                                w.value(WorldKey::Port), w.value(WorldKey::UseProxy), w.value(WorldKey::UseFile));
-            return true;
-        }
-        sink.addWorldRecord(r.name, r.type, r.character, r.password, r.host, r.port, r.flags, r.file);
-        return true;
-    case CommandReading::Kind::Setting:
-        switch (r.setting) {
-        case SettingKey::Visual: sink.setSwitch(Switch::Visual, r.value == "on"); break;
-        case SettingKey::More: sink.setSwitch(Switch::More, r.value == "on"); break;
-        case SettingKey::Redef: sink.setSwitch(Switch::Redef, r.value == "on"); break;
-        case SettingKey::ISize: sink.selectChoice(Choice::ISize, r.value); break;
-        case SettingKey::Matching: sink.selectChoice(Choice::Matching, r.value); break;
-        case SettingKey::Folder: sink.setScriptFolder(r.value); break;
-        }
-        return true;
-    }
-    return false;
-}
-
-void applySetting(ScriptSettings& s, SettingKey key, std::string_view value)
-{
-    switch (key) {
-    case SettingKey::Visual: s.visual = value == "on"; break;
-    case SettingKey::More: s.more = value == "on"; break;
-    case SettingKey::Redef: s.redef = value == "on"; break;
-    case SettingKey::ISize: s.isize.assign(value); break;
-    case SettingKey::Matching: s.matching.assign(value); break;
-    case SettingKey::Folder: s.scriptFolder.assign(value); break;
-    }
 }
 
 void addReadWorld(std::vector<WorldRecord>& worlds, std::string_view strWorld,
@@ -690,33 +648,6 @@ WorldRecord worldOf(const CommandReading& r)
     std::vector<WorldRecord> one;
     addReadWorld(one, r.name, r.type, r.character, r.password, r.host, r.port, r.flags, r.file);
     return std::move(one.front());
-}
-
-void ScriptContents::addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
-                                    std::string_view strChar, std::string_view strPass,
-                                    std::string_view strHost, std::string_view strPort,
-                                    std::string_view strProxy, std::string_view strFile)
-{
-    addReadWorld(worlds, strWorld, strType, strChar, strPass, strHost, strPort, strProxy, strFile);
-}
-
-void ScriptContents::setScriptFolder(std::string_view folder)
-{
-    settings.scriptFolder.assign(folder);
-}
-
-void ScriptContents::setSwitch(Switch which, bool on)
-{
-    switch (which) {
-    case Switch::Visual: settings.visual = on; break;
-    case Switch::More: settings.more = on; break;
-    case Switch::Redef: settings.redef = on; break;
-    }
-}
-
-void ScriptContents::selectChoice(Choice which, std::string_view title)
-{
-    (which == Choice::ISize ? settings.isize : settings.matching).assign(title);
 }
 
 void reserveWorlds(std::vector<WorldRecord>& worlds, std::string_view text)

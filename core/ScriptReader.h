@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -224,52 +225,14 @@ void appendSavedWorldLine(std::string& out, const WorldRecord& world);
 // line the client refuses, which changes nothing.
 CommandReading readCommand(std::string_view strCmd);
 
-// Receives what parseCommand finds.
-class ScriptSink {
-public:
-    virtual ~ScriptSink() = default;
-    // `strType` is absent when the line has no type flag; `strProxy` holds
-    // the line's other flag words as written, joined by single blanks.
-    virtual void addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
-                                std::string_view strChar, std::string_view strPass,
-                                std::string_view strHost, std::string_view strPort,
-                                std::string_view strProxy, std::string_view strFile) = 0;
-    virtual void setScriptFolder(std::string_view folder) = 0;
-    virtual void setSwitch(Switch which, bool on) = 0;
-    // `title` is a value the client accepts, in the form Save writes it; it
-    // may be one the pop-up does not list.
-    virtual void selectChoice(Choice which, std::string_view title) = 0;
-};
-
-// Interprets one command (leading blanks allowed). True when it is a setting
-// or a world line the client accepts, which has then been handed to `sink`.
-bool parseCommand(std::string_view strCmd, ScriptSink& sink);
-
 // The reading of a value the client accepts for a setting, or nothing when
-// the client refuses it: "on"/"off"/"1"/"0" for a switch, a whole number
-// from 1 for isize, a matching style or its number.
+// the client refuses it, in the form a Save writes it: by the setting's kind.
+std::optional<std::string> settingValue(const SettingDescription& setting, std::string_view value);
+// "on"/"off"/"1"/"0" for a switch; a whole number from 1; one of `values`
+// or its number.
 std::optional<bool> switchValue(std::string_view value);
 std::optional<std::string> isizeValue(std::string_view value);
-std::optional<std::string> matchingValue(std::string_view value);
-
-// A sink that keeps the settings and the worlds parseCommand hands it, a
-// world line each, duplicates included.
-class ScriptContents : public ScriptSink {
-public:
-    ScriptSettings settings;
-    std::vector<WorldRecord> worlds;
-
-    void addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
-                        std::string_view strChar, std::string_view strPass,
-                        std::string_view strHost, std::string_view strPort,
-                        std::string_view strProxy, std::string_view strFile) override;
-    void setScriptFolder(std::string_view folder) override;
-    void setSwitch(Switch which, bool on) override;
-    void selectChoice(Choice which, std::string_view title) override;
-};
-
-// Applies a setting the client accepted to `settings`.
-void applySetting(ScriptSettings& settings, SettingKey key, std::string_view value);
+std::optional<std::string> choiceValue(std::span<const std::string_view> values, std::string_view value);
 
 // The world record of the values a world line gives, the type absent when
 // the line has none.

@@ -179,17 +179,10 @@ std::string worldLines(const std::vector<WorldRecord>& worlds)
 
 namespace {
 
-constexpr std::string_view kPlaceholders[] = {"%%VISUAL%%",      "%%ISIZE%%",        "%%MORE%%",
-                                              "%%REDEF%%",       "%%DEFMATCH%%",     "%%SCRIPTFOLDER%%",
-                                              "%%WORLDLIST%%"};
-constexpr std::size_t kWorldList = 6;
-
-// The template without its folder line when there is no folder: a bare
-// "/lcd" would make the client print its folder at every start.
-std::string withoutEmptyFolderLine(std::string text, const ScriptSettings& settings)
+// The template without the lines that are exactly `line`, in any case, a
+// carriage return before the line feed allowed.
+std::string withoutLine(std::string text, std::string_view line)
 {
-    if (!settings.scriptFolder.empty())
-        return text;
     std::string out;
     LineScanner lines(text);
     while (!lines.atEnd()) {
@@ -197,13 +190,32 @@ std::string withoutEmptyFolderLine(std::string text, const ScriptSettings& setti
         std::string_view content = std::string_view(text).substr(b.start, b.contentEnd - b.start);
         if (!content.empty() && content.back() == '\r')
             content.remove_suffix(1);
-        if (!equalsIgnoreCase(content, "/lcd %%SCRIPTFOLDER%%"))
+        if (!equalsIgnoreCase(content, line))
             out.append(text, b.start, b.end - b.start);
     }
     return out;
 }
 
+// The template without its folder line when there is no folder: a bare
+// "/lcd" would make the client print its folder at every start.
+std::string withoutEmptyFolderLine(std::string text, const ScriptSettings& settings)
+{
+    for (const SettingDescription& setting : kSettings)
+        if (setting.kind == SettingKind::Folder && settings[setting.key].empty())
+            text = withoutLine(std::move(text), std::string(setting.newLine).append(setting.placeholder));
+    return text;
+}
+
 } // namespace
+
+std::array<std::string_view, kPlaceholderCount> templatePlaceholders()
+{
+    std::array<std::string_view, kPlaceholderCount> all;
+    for (std::size_t i = 0; i < kSettingCount; ++i)
+        all[i] = kSettings[i].placeholder;
+    all[kSettingCount] = kWorldListPlaceholder;
+    return all;
+}
 
 bool fillTemplateInto(std::string text, const ScriptSettings& settings,
                       const std::vector<WorldRecord>& worlds, const ByteSink& sink)
@@ -222,27 +234,28 @@ bool fillTemplateInto(std::string text, const ScriptSettings& settings,
         piece.clear();
         return ok;
     };
+    const std::array<std::string_view, kPlaceholderCount> placeholders = templatePlaceholders();
     std::size_t from = 0;
     for (std::size_t at = text.find("%%"); at != std::string::npos; at = text.find("%%", at)) {
         std::size_t which = 0;
-        while (which < std::size(kPlaceholders)
-               && !equalsIgnoreCase(std::string_view(text).substr(at, kPlaceholders[which].size()), kPlaceholders[which]))
+        while (which < placeholders.size()
+               && !equalsIgnoreCase(std::string_view(text).substr(at, placeholders[which].size()), placeholders[which]))
             ++which;
-        if (which == std::size(kPlaceholders)) {
+        if (which == placeholders.size()) {
             ++at;
             continue;
         }
         piece.append(text, from, at - from);
-        if (which == kWorldList) {
+        if (which < kSettingCount) {
+            piece.append(settings.values[which]);
+        } else {
             for (const WorldRecord& w : worlds) {
                 appendWorldLine(piece, w);
                 if (piece.size() >= kPiece && !pass())
                     return false;
             }
-        } else {
-            piece.append(settingText(settings, static_cast<SettingKey>(which)));
         }
-        at += kPlaceholders[which].size();
+        at += placeholders[which].size();
         from = at;
     }
     piece.append(text, from, std::string::npos);
@@ -262,13 +275,9 @@ std::string fillTemplate(std::string text, const ScriptSettings& settings, const
 std::string channelLines(const ScriptSettings& settings)
 {
     std::string out;
-    out.append("/visual ").append(onOff(settings.visual)).append("\n");
-    out.append("/set isize=").append(settings.isize).append("\n");
-    out.append("/more ").append(onOff(settings.more)).append("\n");
-    out.append("/redef ").append(onOff(settings.redef)).append("\n");
-    out.append("/set matching=").append(settings.matching).append("\n");
-    out.append("/lcd ").append(settings.scriptFolder).append("\n");
-    out.append("/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n");
+    for (const SettingDescription& setting : kSettings)
+        out.append(setting.printed).append(settings[setting.key]).push_back('\n');
+    out.append(kSavedEcho);
     return out;
 }
 
@@ -286,16 +295,9 @@ bool joinsNextLine(std::string_view folder)
 std::optional<std::string> findLineBreak(const ScriptSettings& settings, const std::vector<WorldRecord>& worlds,
                                          const ValuesToWrite& written)
 {
-    for (SettingKey key : written.settings) {
-        if (!holdsLineBreak(settingText(settings, key)))
-            continue;
-        switch (key) {
-        case SettingKey::Folder: return message(QT_TRANSLATE_NOOP("wevel", "the script folder"));
-        case SettingKey::ISize: return message(QT_TRANSLATE_NOOP("wevel", "the isize setting"));
-        case SettingKey::Matching: return message(QT_TRANSLATE_NOOP("wevel", "the matching setting"));
-        default: break;
-        }
-    }
+    for (SettingKey key : written.settings)
+        if (const char* name = settingDescription(key).valueName; name && holdsLineBreak(settings[key]))
+            return message(name);
     for (std::size_t i : written.worlds) {
         for (std::size_t k = 0; k < kWorldKeyCount; ++k) {
             const auto key = static_cast<WorldKey>(k);
@@ -315,8 +317,8 @@ std::optional<std::string> findLineBreak(const ScriptSettings& settings, const s
 ValuesToWrite allValues(const std::vector<WorldRecord>& worlds)
 {
     ValuesToWrite all;
-    for (std::size_t k = 0; k < kSettingCount; ++k)
-        all.settings.push_back(static_cast<SettingKey>(k));
+    for (const SettingDescription& setting : kSettings)
+        all.settings.push_back(setting.key);
     for (std::size_t i = 0; i < worlds.size(); ++i)
         all.worlds.push_back(i);
     return all;

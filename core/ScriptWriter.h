@@ -5,6 +5,7 @@
 #include "ScriptSettings.h"
 #include "WorldRecord.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +27,19 @@ void appendWorldLine(std::string& out, const WorldRecord& world);
 // All world lines, in list order.
 std::string worldLines(const std::vector<WorldRecord>& worlds);
 
+// Where the template gets the world lines.
+inline constexpr std::string_view kWorldListPlaceholder = "%%WORLDLIST%%";
+inline constexpr std::size_t kPlaceholderCount = kSettingCount + 1;
+
+// The placeholders a template is filled at: each setting's, in the order of
+// the settings, then the world list's.
+std::array<std::string_view, kPlaceholderCount> templatePlaceholders();
+
 // Makes a new script from the template, for a user who has none: fills the
-// placeholders VISUAL, ISIZE, MORE, REDEF, DEFMATCH, SCRIPTFOLDER and
-// WORLDLIST (in any letter case) in one pass from the start, so that text
+// placeholders (in any letter case) in one pass from the start, so that text
 // a placeholder is replaced by is never read as a placeholder. With no
-// folder, the template's "/lcd %%SCRIPTFOLDER%%" line is left out.
+// folder, the template's line that would set it ("/lcd %%SCRIPTFOLDER%%")
+// is left out.
 std::string fillTemplate(std::string text, const ScriptSettings& settings, const std::vector<WorldRecord>& worlds);
 
 // The same, handed to `sink` in pieces of about a megabyte, so a large world
@@ -39,7 +48,11 @@ std::string fillTemplate(std::string text, const ScriptSettings& settings, const
 bool fillTemplateInto(std::string text, const ScriptSettings& settings, const std::vector<WorldRecord>& worlds,
                       const ByteSink& sink);
 
-// The seven lines that announce a Save on the client command channel.
+// The last of the lines a Save prints: the client shows it.
+inline constexpr std::string_view kSavedEcho = "/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n";
+
+// The lines that announce a Save on the client command channel: one per
+// setting, then kSavedEcho.
 std::string channelLines(const ScriptSettings& settings);
 
 // A value holding CR or LF would end its line early and add commands of its

@@ -39,10 +39,10 @@ std::optional<WorldRecord> readBack(const WorldRecord& world)
     std::string line;
     appendWorldLine(line, world);
     line.pop_back();
-    ScriptContents back;
-    if (!parseCommand(line, back) || back.worlds.size() != 1)
+    const CommandReading back = readCommand(line);
+    if (back.kind != CommandReading::Kind::World)
         return std::nullopt;
-    return back.worlds.front();
+    return worldOf(back);
 }
 
 // A refusal and the field it is about.

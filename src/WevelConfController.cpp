@@ -249,12 +249,12 @@ wevel::ScriptSettings WevelConfController::currentSettings() const
 {
     wevel::ScriptSettings s;
     // Only a fully checked box counts as on; a mixed state is off.
-    s.visual = ui->checkUseVisual->checkState() == Qt::Checked;
-    s.isize = fromDisplay(ui->popupISize->currentText());
-    s.more = ui->checkUseMore->checkState() == Qt::Checked;
-    s.redef = ui->checkAllowRedef->checkState() == Qt::Checked;
-    s.matching = fromDisplay(ui->popupDefMatch->currentText());
-    s.scriptFolder = ui->textScriptFolder->bytes();
+    s.setOn(wevel::SettingKey::Visual, ui->checkUseVisual->checkState() == Qt::Checked);
+    s[wevel::SettingKey::ISize] = fromDisplay(ui->popupISize->currentText());
+    s.setOn(wevel::SettingKey::More, ui->checkUseMore->checkState() == Qt::Checked);
+    s.setOn(wevel::SettingKey::Redef, ui->checkAllowRedef->checkState() == Qt::Checked);
+    s[wevel::SettingKey::Matching] = fromDisplay(ui->popupDefMatch->currentText());
+    s[wevel::SettingKey::Folder] = ui->textScriptFolder->bytes();
     return s;
 }
 
@@ -321,12 +321,12 @@ void WevelConfController::awakeFromNib()
 
 void WevelConfController::showScriptSettings(const wevel::ScriptSettings& settings)
 {
-    setSwitch(wevel::Switch::Visual, settings.visual);
-    setSwitch(wevel::Switch::More, settings.more);
-    setSwitch(wevel::Switch::Redef, settings.redef);
-    selectChoice(wevel::Choice::ISize, settings.isize);
-    selectChoice(wevel::Choice::Matching, settings.matching);
-    setScriptFolder(settings.scriptFolder);
+    setSwitch(wevel::SettingKey::Visual, settings.on(wevel::SettingKey::Visual));
+    setSwitch(wevel::SettingKey::More, settings.on(wevel::SettingKey::More));
+    setSwitch(wevel::SettingKey::Redef, settings.on(wevel::SettingKey::Redef));
+    selectChoice(wevel::SettingKey::ISize, settings[wevel::SettingKey::ISize]);
+    selectChoice(wevel::SettingKey::Matching, settings[wevel::SettingKey::Matching]);
+    setScriptFolder(settings[wevel::SettingKey::Folder]);
 }
 
 void WevelConfController::setScriptFolder(std::string_view folder)
@@ -334,24 +334,24 @@ void WevelConfController::setScriptFolder(std::string_view folder)
     ui->textScriptFolder->showBytes(folder);
 }
 
-void WevelConfController::setSwitch(wevel::Switch which, bool on)
+void WevelConfController::setSwitch(wevel::SettingKey which, bool on)
 {
     const Qt::CheckState state = on ? Qt::Checked : Qt::Unchecked;
     switch (which) {
-    case wevel::Switch::Visual: ui->checkUseVisual->setCheckState(state); break;
-    case wevel::Switch::More: ui->checkUseMore->setCheckState(state); break;
-    case wevel::Switch::Redef: ui->checkAllowRedef->setCheckState(state); break;
+    case wevel::SettingKey::Visual: ui->checkUseVisual->setCheckState(state); break;
+    case wevel::SettingKey::More: ui->checkUseMore->setCheckState(state); break;
+    case wevel::SettingKey::Redef: ui->checkAllowRedef->setCheckState(state); break;
+    default: break;
     }
 }
 
-void WevelConfController::selectChoice(wevel::Choice which, std::string_view title)
+void WevelConfController::selectChoice(wevel::SettingKey which, std::string_view title)
 {
     // A value the client takes but the pop-up does not list ("/set isize=8")
     // becomes an item of its own, so Save writes it back as it was. Only the
     // value the script ends with keeps such an item.
-    QComboBox* popup = which == wevel::Choice::ISize ? ui->popupISize : ui->popupDefMatch;
-    const int listed = static_cast<int>(which == wevel::Choice::ISize ? wevel::kISizeItems.size()
-                                                                      : wevel::kMatchingItems.size());
+    QComboBox* popup = which == wevel::SettingKey::ISize ? ui->popupISize : ui->popupDefMatch;
+    const int listed = static_cast<int>(wevel::settingDescription(which).listed.size());
     while (popup->count() > listed)
         popup->removeItem(popup->count() - 1);
     if (popup->findText(toDisplay(title), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)

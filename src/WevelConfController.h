@@ -101,8 +101,8 @@ private:
     // The settings the client reads, into their controls.
     void showScriptSettings(const wevel::ScriptSettings& settings);
     void setScriptFolder(std::string_view folder);
-    void setSwitch(wevel::Switch which, bool on);
-    void selectChoice(wevel::Choice which, std::string_view title);
+    void setSwitch(wevel::SettingKey which, bool on);
+    void selectChoice(wevel::SettingKey which, std::string_view title);
 
     // Writing
     // What a Save must ask before it writes; nothing when the user goes back

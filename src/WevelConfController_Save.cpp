@@ -55,7 +55,7 @@ void WevelConfController::saveConfig()
     if (const auto where = wevel::findLineBreak(settings, arrayWorlds, written)) {
         // Take the user to the value: the folder field, or the world's row.
         QWidget* actOn = nullptr;
-        if (writes(wevel::SettingKey::Folder) && wevel::holdsLineBreak(settings.scriptFolder)) {
+        if (writes(wevel::SettingKey::Folder) && wevel::holdsLineBreak(settings[wevel::SettingKey::Folder])) {
             actOn = ui->textScriptFolder;
         } else {
             for (std::size_t i : written.worlds)
@@ -76,7 +76,7 @@ void WevelConfController::saveConfig()
         return;
     }
 
-    if (writes(wevel::SettingKey::Folder) && wevel::joinsNextLine(settings.scriptFolder)) {
+    if (writes(wevel::SettingKey::Folder) && wevel::joinsNextLine(settings[wevel::SettingKey::Folder])) {
         showStatus(tr("Not saved: the script folder ends in a backslash, which would join the "
                       "\"/lcd\" line of %1 to the line after it. Remove the backslash and save again.")
                        .arg(path),
@@ -89,7 +89,7 @@ void WevelConfController::saveConfig()
     const auto beginsWithBlank = [](std::string_view folder) {
         return !folder.empty() && wevel::isBlank(folder.front());
     };
-    if (writes(wevel::SettingKey::Folder) && beginsWithBlank(settings.scriptFolder)) {
+    if (writes(wevel::SettingKey::Folder) && beginsWithBlank(settings[wevel::SettingKey::Folder])) {
         showStatus(tr("Not saved: the script folder begins with a blank, which the client would not read as "
                       "part of the folder in %1. Remove the blank and save again.")
                        .arg(path),

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Message.h"
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace wevel {
+
+// Every setting of the startup script the window edits is one row of
+// kSettings below; reading, writing in place, the template, the printed
+// lines and the checks all take what they need of a setting from its row.
+// A new setting is a key here and a row there.
+
+// The settings, in the order of their rows, which is the order a Save prints
+// them in.
+enum class SettingKey : std::size_t { Visual, ISize, More, Redef, Matching, Folder };
+
+// What kind of value a setting takes, which decides how the client reads it.
+enum class SettingKind {
+    OnOff,  // "on" or "off" in any case, or 1 and 0 in digits alone
+    Number, // read as the client reads a number; a whole number from 1
+    Choice, // one of its named values in any case, or its number
+    Folder, // the rest of the command's line; "/cd" alone goes home
+};
+
+// The items the window lists, in the order the pop-ups show them.
+inline constexpr std::array<std::string_view, 5> kISizeItems = {"1", "2", "3", "4", "5"};
+inline constexpr std::array<std::string_view, 3> kMatchingItems = {"glob", "simple", "regexp"};
+// The matching styles the client takes, in the order of their numbers.
+inline constexpr std::array<std::string_view, 4> kMatchingStyles = {"simple", "glob", "regexp", "substr"};
+
+struct SettingDescription {
+    SettingKey key;
+    // The client variable "/set NAME=VALUE" sets, case-sensitive; empty when
+    // no variable holds the setting.
+    std::string_view variable;
+    // Command words that set it, in any case ("/visual on"); unused ones empty.
+    // A folder's second command alone goes home ("/cd"); its first prints it.
+    std::array<std::string_view, 2> commands;
+    SettingKind kind;
+    // A choice's values, by number.
+    std::span<const std::string_view> values;
+    // What the window lists; a value read that is not among them is shown too.
+    std::span<const std::string_view> listed;
+    // The client's own, when no line sets it: as Save would write it. An empty
+    // folder is the one the client was started in.
+    std::string_view defaultValue;
+    // A line written for it into a script that lacks one: this, the value, a
+    // line feed.
+    std::string_view newLine;
+    // Where a new script made from the template gets the value, in any case.
+    std::string_view placeholder;
+    // The line a Save prints for the client: this, the value, a line feed.
+    std::string_view printed;
+    // Names the value in a message; nothing for a value that cannot hold any
+    // byte but those of its fixed words.
+    const char* valueName;
+};
+
+inline constexpr auto kSettings = std::to_array<SettingDescription>({
+    {SettingKey::Visual, "visual", {"/visual"}, SettingKind::OnOff, {}, {}, "on", "/visual ", "%%VISUAL%%",
+     "/visual ", nullptr},
+    {SettingKey::ISize, "isize", {"/isize"}, SettingKind::Number, {}, kISizeItems, "3", "/set isize=", "%%ISIZE%%",
+     "/set isize=", QT_TRANSLATE_NOOP("wevel", "the isize setting")},
+    {SettingKey::More, "more", {"/more"}, SettingKind::OnOff, {}, {}, "off", "/more ", "%%MORE%%", "/more ",
+     nullptr},
+    {SettingKey::Redef, "redef", {"/redef"}, SettingKind::OnOff, {}, {}, "on", "/redef ", "%%REDEF%%", "/redef ",
+     nullptr},
+    {SettingKey::Matching, "matching", {}, SettingKind::Choice, kMatchingStyles, kMatchingItems, "glob",
+     "/set matching=", "%%DEFMATCH%%", "/set matching=", QT_TRANSLATE_NOOP("wevel", "the matching setting")},
+    {SettingKey::Folder, "", {"/lcd", "/cd"}, SettingKind::Folder, {}, {}, "", "/lcd ", "%%SCRIPTFOLDER%%", "/lcd ",
+     QT_TRANSLATE_NOOP("wevel", "the script folder")},
+});
+
+inline constexpr std::size_t kSettingCount = kSettings.size();
+
+inline constexpr std::size_t settingIndex(SettingKey key)
+{
+    return static_cast<std::size_t>(key);
+}
+
+inline constexpr const SettingDescription& settingDescription(SettingKey key)
+{
+    return kSettings[settingIndex(key)];
+}
+
+// The rows stand in the order of their keys, so a key finds its row.
+consteval bool rowsInKeyOrder()
+{
+    for (std::size_t i = 0; i < kSettings.size(); ++i)
+        if (settingIndex(kSettings[i].key) != i)
+            return false;
+    return true;
+}
+static_assert(rowsInKeyOrder(), "each row of kSettings stands at the place of its key");
+
+// "on" or "off".
+inline constexpr std::string_view onOff(bool on)
+{
+    return on ? "on" : "off";
+}
+
+} // namespace wevel
