@@ -4,6 +4,7 @@
 // /def, /bind, /load, /hook and other variables) opened in the window and
 // saved: what the client reads must not change.
 
+#include "ExpectedSettings.h"
 #include "WindowFixture.h"
 
 #include "ScriptReader.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+using wevel::SettingKey;
 using wevel::WorldKey;
 
 std::string fixture()
@@ -86,8 +88,12 @@ TEST_F(HandWrittenScriptTest, SavedUntouchedComesBackByteForByte)
     EXPECT_EQ(readFile(scriptPath() + ".bak"), original);
     // What the client runs with, announced as it is: nothing changes in a
     // client that read the script.
-    EXPECT_EQ(printed, "/visual off\n/set isize=8\n/more on\n/redef off\n/set matching=regexp\n"
-                       "/lcd ~/tf lib\n/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n");
+    EXPECT_EQ(printed, printedFor({{SettingKey::Visual, "off"},
+                                   {SettingKey::ISize, "8"},
+                                   {SettingKey::More, "on"},
+                                   {SettingKey::Redef, "off"},
+                                   {SettingKey::Matching, "regexp"},
+                                   {SettingKey::Folder, "~/tf lib"}}));
 }
 
 TEST_F(HandWrittenScriptTest, EditingOneWorldChangesOnlyItsLine)

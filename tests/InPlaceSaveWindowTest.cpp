@@ -3,6 +3,7 @@
 // announcing what the client already runs with; one change made with the
 // window's own controls touches only its line.
 
+#include "ExpectedSettings.h"
 #include "WindowFixture.h"
 
 #include <QCheckBox>
@@ -11,13 +12,13 @@
 
 namespace {
 
-const std::string kEcho = "/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n";
+using enum wevel::SettingKey;
 
 // A script as the window shows it: the six settings and the world names.
 struct UntouchedCase {
     const char* name;
     std::string script;
-    const char* announced; // the six setting lines Save prints
+    wevel::ScriptSettings announced; // what Save tells the client it runs with
     QStringList worlds;
 };
 
@@ -33,7 +34,7 @@ TEST_P(UntouchedSaveTest, ComesBackByteForByte)
     ASSERT_EQ(terminated->count(), 1) << status().toStdString();
     EXPECT_EQ(readFile(scriptPath()), c.script);
     EXPECT_EQ(readFile(scriptPath() + ".bak"), c.script);
-    EXPECT_EQ(out, c.announced + kEcho);
+    EXPECT_EQ(out, wevel::channelLines(c.announced));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,25 +42,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The client's own defaults where nothing is set.
         UntouchedCase{"nothingSet", "/def -t'*pages*' pg = /beep\n/load emacs.wvl\n/bind ^[h = /help\n",
-                      "/visual on\n/set isize=3\n/more off\n/redef on\n/set matching=glob\n/lcd \n", {}},
+                      settingsWith({}), {}},
         UntouchedCase{"orderKept", "/def -t'*pages*' pg = /beep\n/set matching=regexp\n/load misc.wvl\n/lcd ~/worlds\n",
-                      "/visual on\n/set isize=3\n/more off\n/redef on\n/set matching=regexp\n/lcd ~/worlds\n", {}},
+                      settingsWith({{Matching, "regexp"}, {Folder, "~/worlds"}}), {}},
         UntouchedCase{"redefAroundMacros", "/redef on\n/def greet = /echo hi\n/def greet = /echo hello\n/redef off\n",
-                      "/visual on\n/set isize=3\n/more off\n/redef off\n/set matching=glob\n/lcd \n", {}},
+                      settingsWith({{Redef, "off"}}), {}},
         // Values the client refuses change nothing.
         UntouchedCase{"refusedValues", "/set more=on \n/set matching=regexp\r\n/isize 5\n",
-                      "/visual on\n/set isize=5\n/more off\n/redef on\n/set matching=glob\n/lcd \n", {}},
+                      settingsWith({{ISize, "5"}}), {}},
         // Nothing below a line that is no command.
         UntouchedCase{"strayLine", "/more on\n  ; my worlds\n/visual off\n/addworld W h 1\n",
-                      "/visual on\n/set isize=3\n/more on\n/redef on\n/set matching=glob\n/lcd \n", {}},
+                      settingsWith({{More, "on"}}), {}},
         UntouchedCase{"libraryWorldsAndCase",
                       "/addtiny Cave c p cave.example.org 4000\n/addworld Elsewhere h 1\n/addworld elsewhere h 2\n"
                       "/addworld Default bob pw\n/addworld -xTtiny -- -Y h 24\n/cd ~/tf\n",
-                      "/visual on\n/set isize=3\n/more off\n/redef on\n/set matching=glob\n/lcd ~/tf\n",
+                      settingsWith({{Folder, "~/tf"}}),
                       {"Cave", "elsewhere", "Default", "-Y"}},
         UntouchedCase{"crLfAndJoins",
                       "; mine\r\n/visual off\r\n/def x = \\\n; inside\n  /echo x\r\n/addworld -T'tiny' W c p h 23\r\n",
-                      "/visual off\n/set isize=3\n/more off\n/redef on\n/set matching=glob\n/lcd \n", {"W"}}),
+                      settingsWith({{Visual, "off"}}), {"W"}}),
     [](const auto& info) { return info.param.name; });
 
 const std::string kScript = "; worlds and macros\n"

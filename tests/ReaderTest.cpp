@@ -1,3 +1,4 @@
+#include "ExpectedSettings.h"
 #include "ScriptDocument.h"
 #include "ScriptReader.h"
 
@@ -221,12 +222,7 @@ struct SettingsCase {
     ScriptSettings expected;
 };
 
-ScriptSettings with(void (*change)(ScriptSettings&))
-{
-    ScriptSettings s;
-    change(s);
-    return s;
-}
+using enum SettingKey;
 
 class SettingsTest : public ::testing::TestWithParam<SettingsCase> {};
 
@@ -238,88 +234,87 @@ TEST_P(SettingsTest, ReadsSettings)
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsTest,
     ::testing::Values(
-        SettingsCase{"noneGivesTheClientsDefaults", "", with([](ScriptSettings& s) {
-                         s.visual = true, s.isize = "3", s.more = false, s.redef = true, s.matching = "glob";
-                     })},
+        SettingsCase{"noneGivesTheClientsDefaults", "",
+                     settingsWith({{Visual, "on"}, {ISize, "3"}, {More, "off"}, {Redef, "on"}, {Matching, "glob"}, {Folder, ""}})},
         SettingsCase{"switchesFlipped", "/visual off\n/more on\n/redef off\n",
-                     with([](ScriptSettings& s) { s.visual = s.redef = false, s.more = true; })},
+                     settingsWith({{Visual, "off"}, {Redef, "off"}, {More, "on"}})},
         SettingsCase{"capitals", "/VISUAL OFF\n/More On\n",
-                     with([](ScriptSettings& s) { s.visual = false, s.more = true; })},
+                     settingsWith({{Visual, "off"}, {More, "on"}})},
         // The last line for a setting decides, as in the client.
-        SettingsCase{"laterOffTurnsOff", "/visual on\n/visual off\n", with([](ScriptSettings& s) { s.visual = false; })},
-        SettingsCase{"laterOnTurnsOn", "/more off\n/more on\n", with([](ScriptSettings& s) { s.more = true; })},
+        SettingsCase{"laterOffTurnsOff", "/visual on\n/visual off\n", settingsWith({{Visual, "off"}})},
+        SettingsCase{"laterOnTurnsOn", "/more off\n/more on\n", settingsWith({{More, "on"}})},
         SettingsCase{"numbersForOnAndOff", "/visual 0\n/more 1\n/more 0\n/redef 0\n",
-                     with([](ScriptSettings& s) { s.visual = s.redef = false; })},
+                     settingsWith({{Visual, "off"}, {Redef, "off"}})},
         SettingsCase{"setForms", "/set visual=off\n/set more on\n/set redef=0\n",
-                     with([](ScriptSettings& s) { s.visual = s.redef = false, s.more = true; })},
+                     settingsWith({{Visual, "off"}, {Redef, "off"}, {More, "on"}})},
         SettingsCase{"setThenCommand", "/set visual=off\n/VISUAL ON\n", ScriptSettings{}},
         SettingsCase{"refusedValueChangesNothing", "/visual off\n/visual maybe\n/visual on please\n/set more=yes\n",
-                     with([](ScriptSettings& s) { s.visual = false; })},
+                     settingsWith({{Visual, "off"}})},
         SettingsCase{"blanksBeforeTheValue", "/visual  off\n/more\ton\n",
-                     with([](ScriptSettings& s) { s.visual = false, s.more = true; })},
+                     settingsWith({{Visual, "off"}, {More, "on"}})},
         // An on/off or matching value is the whole rest of the line; a number
         // is read from its leading blanks and digits, whatever follows.
         SettingsCase{"blankAfterEqualsIsPartOfTheValue", "/set more= on\n/set isize= 4\n",
-                     with([](ScriptSettings& s) { s.isize = "4"; })},
+                     settingsWith({{ISize, "4"}})},
         // A trailing blank or a carriage return makes an on/off or matching
         // value one the client refuses; a number takes no notice of them.
         SettingsCase{"setValueWithTrailingBlankRefused", "/set more=on \n/set isize=4 \n",
-                     with([](ScriptSettings& s) { s.isize = "4"; })},
+                     settingsWith({{ISize, "4"}})},
         SettingsCase{"setValueWithCarriageReturnRefused", "/set matching=regexp\r\n/set isize=4\r\n",
-                     with([](ScriptSettings& s) { s.isize = "4"; })},
+                     settingsWith({{ISize, "4"}})},
         // The command forms ignore a carriage return at the end.
         SettingsCase{"commandFormIgnoresCarriageReturn", "/more on\r\n/isize 5\r\n",
-                     with([](ScriptSettings& s) { s.more = true, s.isize = "5"; })},
+                     settingsWith({{More, "on"}, {ISize, "5"}})},
         SettingsCase{"onPrefixOnly", "/visual offish\n", ScriptSettings{}},
         // Leading blanks and tabs are skipped; ";" and "#" in the first column begin comments.
         SettingsCase{"indentedOrCommented", " /visual off\n\t/more on\n;/redef off\n#/set isize=2\n",
-                     with([](ScriptSettings& s) { s.visual = false, s.more = true; })},
+                     settingsWith({{Visual, "off"}, {More, "on"}})},
         SettingsCase{"commandMissingArgument", "/visual\n/lcd\n/set\n/isize\n", ScriptSettings{}},
-        SettingsCase{"setISize", "/set isize=4\n", with([](ScriptSettings& s) { s.isize = "4"; })},
-        SettingsCase{"isizeCommand", "/isize 5\n", with([](ScriptSettings& s) { s.isize = "5"; })},
+        SettingsCase{"setISize", "/set isize=4\n", settingsWith({{ISize, "4"}})},
+        SettingsCase{"isizeCommand", "/isize 5\n", settingsWith({{ISize, "5"}})},
         // Variable names are the client's own, in their case: ISIZE is another variable.
         SettingsCase{"setNameInCapitalsIsAnotherVariable", "/set ISIZE=2\n/SET Matching=regexp\n", ScriptSettings{}},
-        SettingsCase{"setCommandWordInCapitals", "/SET isize=2\n", with([](ScriptSettings& s) { s.isize = "2"; })},
+        SettingsCase{"setCommandWordInCapitals", "/SET isize=2\n", settingsWith({{ISize, "2"}})},
         // isize: any whole number from 1, kept as written.
-        SettingsCase{"isizeNotListed", "/set isize=8\n", with([](ScriptSettings& s) { s.isize = "8"; })},
-        SettingsCase{"isizeWithBlank", "/set isize 12\n", with([](ScriptSettings& s) { s.isize = "12"; })},
+        SettingsCase{"isizeNotListed", "/set isize=8\n", settingsWith({{ISize, "8"}})},
+        SettingsCase{"isizeWithBlank", "/set isize 12\n", settingsWith({{ISize, "12"}})},
         SettingsCase{"isizeRefused", "/set isize=4\n/set isize=0\n/set isize=-2\n/set isize=x\n",
-                     with([](ScriptSettings& s) { s.isize = "4"; })},
+                     settingsWith({{ISize, "4"}})},
         SettingsCase{"isizeLeadingNumber", "/set isize=4\n/set isize=3=5\n",
-                     with([](ScriptSettings& s) { s.isize = "3"; })},
+                     settingsWith({{ISize, "3"}})},
         SettingsCase{"emptyValueRefused", "/set isize=4\n/set isize=\n",
-                     with([](ScriptSettings& s) { s.isize = "4"; })},
+                     settingsWith({{ISize, "4"}})},
         SettingsCase{"blanksAroundEquals", "/set isize 4\n/set isize = 5\n",
-                     with([](ScriptSettings& s) { s.isize = "4"; })},
+                     settingsWith({{ISize, "4"}})},
         // matching: the four styles in any case, or their numbers.
         SettingsCase{"matchingAnyCase", "/set matching=simple\n/set matching=Regexp\n",
-                     with([](ScriptSettings& s) { s.matching = "regexp"; })},
-        SettingsCase{"matchingByNumber", "/set matching 2\n", with([](ScriptSettings& s) { s.matching = "regexp"; })},
+                     settingsWith({{Matching, "regexp"}})},
+        SettingsCase{"matchingByNumber", "/set matching 2\n", settingsWith({{Matching, "regexp"}})},
         SettingsCase{"matchingNotListed", "/set matching=SUBSTR\n",
-                     with([](ScriptSettings& s) { s.matching = "substr"; })},
+                     settingsWith({{Matching, "substr"}})},
         SettingsCase{"matchingRefused", "/set matching=simple\n/set matching=fuzzy\n/set matching=4\n",
-                     with([](ScriptSettings& s) { s.matching = "simple"; })},
+                     settingsWith({{Matching, "simple"}})},
         SettingsCase{"otherVariable", "/set wrapsize=3\n/set isizes=3\n", ScriptSettings{}},
-        SettingsCase{"lastSetWins", "/set isize=2\n/set isize=5\n", with([](ScriptSettings& s) { s.isize = "5"; })},
-        SettingsCase{"lcd", "/lcd ~/tf\n", with([](ScriptSettings& s) { s.scriptFolder = "~/tf"; })},
-        SettingsCase{"cd", "/cd ~/worlds\n", with([](ScriptSettings& s) { s.scriptFolder = "~/worlds"; })},
-        SettingsCase{"cdAloneGoesHome", "/lcd /x\n/cd\n", with([](ScriptSettings& s) { s.scriptFolder = "~"; })},
+        SettingsCase{"lastSetWins", "/set isize=2\n/set isize=5\n", settingsWith({{ISize, "5"}})},
+        SettingsCase{"lcd", "/lcd ~/tf\n", settingsWith({{Folder, "~/tf"}})},
+        SettingsCase{"cd", "/cd ~/worlds\n", settingsWith({{Folder, "~/worlds"}})},
+        SettingsCase{"cdAloneGoesHome", "/lcd /x\n/cd\n", settingsWith({{Folder, "~"}})},
         // The folder is the rest of the line, so a path with blanks comes back whole.
         SettingsCase{"lcdWithSpaces", "/lcd /home/me/my scripts \n",
-                     with([](ScriptSettings& s) { s.scriptFolder = "/home/me/my scripts"; })},
-        SettingsCase{"lcdAloneOnlyPrints", "/lcd /x\n/lcd \n", with([](ScriptSettings& s) { s.scriptFolder = "/x"; })},
-        SettingsCase{"lastLcdWins", "/lcd /a\n/LCD /b\n", with([](ScriptSettings& s) { s.scriptFolder = "/b"; })},
+                     settingsWith({{Folder, "/home/me/my scripts"}})},
+        SettingsCase{"lcdAloneOnlyPrints", "/lcd /x\n/lcd \n", settingsWith({{Folder, "/x"}})},
+        SettingsCase{"lastLcdWins", "/lcd /a\n/LCD /b\n", settingsWith({{Folder, "/b"}})},
         SettingsCase{"lcdNonUtf8", "/lcd /home/\xe9t\xe9\n",
-                     with([](ScriptSettings& s) { s.scriptFolder = "/home/\xe9t\xe9"; })},
+                     settingsWith({{Folder, "/home/\xe9t\xe9"}})},
         // A setting joined over two lines is read as one.
-        SettingsCase{"joinedSetting", "/set \\\n   isize=4\n", with([](ScriptSettings& s) { s.isize = "4"; })},
+        SettingsCase{"joinedSetting", "/set \\\n   isize=4\n", settingsWith({{ISize, "4"}})},
         SettingsCase{"unknownCommand", "/visualize off\n/bind ^X = /quit\n", ScriptSettings{}},
         // The client stops at the first line that is no command.
         SettingsCase{"nothingAfterAStrayLine", "/more on\nconnect bob pw\n/isize 5\n",
-                     with([](ScriptSettings& s) { s.more = true; })},
+                     settingsWith({{More, "on"}})},
         SettingsCase{"nothingAfterAnIndentedComment", "/more on\n  ; my worlds\n/isize 5\n",
-                     with([](ScriptSettings& s) { s.more = true; })},
-        SettingsCase{"nothingInAJoinLeftOpen", "/more on\n/isize \\\n5 \\\n", with([](ScriptSettings& s) { s.more = true; })}),
+                     settingsWith({{More, "on"}})},
+        SettingsCase{"nothingInAJoinLeftOpen", "/more on\n/isize \\\n5 \\\n", settingsWith({{More, "on"}})}),
     [](const auto& info) { return info.param.name; });
 
 // World names are compared without case: a later line redefines the world
@@ -381,8 +376,8 @@ TEST(ReadScript, StopsAtABackslashJoinedToNothing)
     EXPECT_EQ(r.doc.stop->lineNumber, 2u);
     EXPECT_EQ(r.doc.stop->text, " \\");
     EXPECT_EQ(r.doc.readEnd, 9u);
-    EXPECT_TRUE(r.doc.settings.more);
-    EXPECT_EQ(r.doc.settings.isize, "3");
+    EXPECT_TRUE(r.doc.settings.on(SettingKey::More));
+    EXPECT_EQ(r.doc.settings[SettingKey::ISize], "3");
     EXPECT_TRUE(r.worlds.empty());
 }
 

@@ -3,6 +3,8 @@
 
 #include "WindowFixture.h"
 
+#include "ScriptWriter.h"
+
 #include "TerminationSignals.h"
 
 #include <csignal>
@@ -12,7 +14,7 @@ namespace {
 
 const std::string kScript = "/visual on\n"
                             "/addworld -T'tiny' Elsewhere bob secret elsewhere.example.org 4201\n";
-const std::string kEcho = "/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n";
+const std::string kEcho(wevel::kSavedEcho);
 
 class SaveQuestionTest : public WindowTest {
 protected:

@@ -1,3 +1,4 @@
+#include "ExpectedSettings.h"
 #include "WindowFixture.h"
 
 #include "ScriptDocument.h"
@@ -14,7 +15,9 @@
 
 namespace {
 
-const std::string kEcho = "/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n";
+using wevel::SettingKey;
+
+const std::string kEcho(wevel::kSavedEcho);
 
 const std::string kScript = "/visual on\n"
                             "/set isize=3\n"
@@ -39,17 +42,16 @@ TEST_P(SaveTriggerTest, WritesScriptPrintsSevenLinesAndEnds)
         else
             click("buttonSave");
     });
-    EXPECT_EQ(out, "/visual on\n/set isize=3\n/more off\n/redef on\n/set matching=simple\n"
-                          "/lcd /home/me/my scripts\n" + kEcho);
+    EXPECT_EQ(out, printedFor({{SettingKey::Matching, "simple"}, {SettingKey::Folder, "/home/me/my scripts"}}));
     ASSERT_EQ(terminated->count(), 1);
     EXPECT_EQ(terminated->at(0).at(0).toInt(), 0);
 
     const std::string saved = readFile(scriptPath());
     const wevel::ScriptRead back = wevel::readScriptText(saved);
-    EXPECT_TRUE(back.doc.settings.visual);
-    EXPECT_EQ(back.doc.settings.isize, "3");
-    EXPECT_EQ(back.doc.settings.matching, "simple");
-    EXPECT_EQ(back.doc.settings.scriptFolder, "/home/me/my scripts");
+    EXPECT_TRUE(back.doc.settings.on(SettingKey::Visual));
+    EXPECT_EQ(back.doc.settings[SettingKey::ISize], "3");
+    EXPECT_EQ(back.doc.settings[SettingKey::Matching], "simple");
+    EXPECT_EQ(back.doc.settings[SettingKey::Folder], "/home/me/my scripts");
     EXPECT_EQ(back.worlds, window->worlds()) << "every world, proxy flag and file included";
     EXPECT_NE(saved.find("/addworld -p -T'lp' Lands alice pw lands.example.net 2000 lands.tf\n"),
               std::string::npos);
@@ -69,7 +71,7 @@ TEST_F(SaveWindowTest, NewScriptIsPrivateAndMatchesTheTemplate)
     open();
     widget<QCheckBox>("checkUseMore")->setCheckState(Qt::PartiallyChecked); // mixed counts as off
     const std::string out = printedBy([&] { click("buttonSave"); });
-    EXPECT_EQ(out, "/visual on\n/set isize=3\n/more off\n/redef on\n/set matching=glob\n/lcd \n" + kEcho);
+    EXPECT_EQ(out, printedFor({}));
 
     // The template filled with the client's defaults; with no folder, no
     // bare "/lcd" line.
@@ -244,7 +246,7 @@ TEST_F(ChangedOnDiskTest, ChangesThatDoNotMeetAreMergedWithoutAQuestion)
     EXPECT_EQ(terminated->count(), 1);
     EXPECT_EQ(readFile(scriptPath()), "/more on\n/visual off\n/addworld Mine   h 7\n/def x = /echo theirs\n");
     EXPECT_EQ(readFile(scriptPath() + ".bak"), theirs) << "the backup is the script as it was on disk";
-    EXPECT_EQ(printed, "/visual off\n/set isize=3\n/more on\n/redef on\n/set matching=glob\n/lcd \n" + kEcho)
+    EXPECT_EQ(printed, printedFor({{SettingKey::Visual, "off"}, {SettingKey::More, "on"}}))
         << "the client is told what the file now says";
 }
 

@@ -96,36 +96,36 @@ INSTANTIATE_TEST_SUITE_P(
     Edits, EditTest,
     ::testing::Values(
         // Settings: the deciding line, in place, its form kept.
-        EditCase{"settingInItsLine", kMixed, [](ScriptSettings& s, auto&) { s.matching = "simple"; },
+        EditCase{"settingInItsLine", kMixed, [](ScriptSettings& s, auto&) { s[SettingKey::Matching] = "simple"; },
                  "; my script\n\n/def -t'*pages*' pg = /beep\n/set matching=simple\n; worlds\n"
                  "/addworld -Tlp A c p a.example 1\n/bind ^X = /quit\n/addworld B h 2\n; after the worlds\n"
                  "/addworld C h 3\n/load x.wvl\n"},
         EditCase{"lastLineDecides", "/isize 2\n/set isize=4\n/def x = y\n",
-                 [](ScriptSettings& s, auto&) { s.isize = "5"; }, "/isize 2\n/set isize=5\n/def x = y\n"},
+                 [](ScriptSettings& s, auto&) { s[SettingKey::ISize] = "5"; }, "/isize 2\n/set isize=5\n/def x = y\n"},
         EditCase{"commandFormKeepsItsCarriageReturn", "/more off\r\n/visual 1\r\n",
-                 [](ScriptSettings& s, auto&) { s.more = true, s.visual = false; }, "/more on\r\n/visual off\r\n"},
+                 [](ScriptSettings& s, auto&) { s[SettingKey::More] = "on", s[SettingKey::Visual] = "off"; }, "/more on\r\n/visual off\r\n"},
         EditCase{"joinedSettingRewrittenWhole", "/set \\\n  isize=4\n/x\n",
-                 [](ScriptSettings& s, auto&) { s.isize = "2"; }, "/set isize=2\n/x\n"},
+                 [](ScriptSettings& s, auto&) { s[SettingKey::ISize] = "2"; }, "/set isize=2\n/x\n"},
         // A setting no line sets: one new line above the first command.
-        EditCase{"newSettingAboveTheFirstCommand", kMixed, [](ScriptSettings& s, auto&) { s.redef = false; },
+        EditCase{"newSettingAboveTheFirstCommand", kMixed, [](ScriptSettings& s, auto&) { s[SettingKey::Redef] = "off"; },
                  "; my script\n\n/redef off\n/def -t'*pages*' pg = /beep\n/set matching=regexp\n; worlds\n"
                  "/addworld -Tlp A c p a.example 1\n/bind ^X = /quit\n/addworld B h 2\n; after the worlds\n"
                  "/addworld C h 3\n/load x.wvl\n"},
         EditCase{"newSettingsInTheirOrder", "; only comments",
-                 [](ScriptSettings& s, auto&) { s.scriptFolder = "~/tf", s.more = true; },
+                 [](ScriptSettings& s, auto&) { s[SettingKey::Folder] = "~/tf", s[SettingKey::More] = "on"; },
                  "; only comments\n/more on\n/lcd ~/tf\n"},
         EditCase{"newSettingAboveAStrayLine", "; c\nstray\n/more on\n",
-                 [](ScriptSettings& s, auto&) { s.visual = false; }, "; c\n/visual off\nstray\n/more on\n"},
+                 [](ScriptSettings& s, auto&) { s[SettingKey::Visual] = "off"; }, "; c\n/visual off\nstray\n/more on\n"},
         EditCase{"folderInItsLine", "/load a.wvl\n/lcd ~/old dir\n/load b.wvl\n",
-                 [](ScriptSettings& s, auto&) { s.scriptFolder = "~/new"; },
+                 [](ScriptSettings& s, auto&) { s[SettingKey::Folder] = "~/new"; },
                  "/load a.wvl\n/lcd ~/new\n/load b.wvl\n"},
-        EditCase{"folderAfterBareCd", "/cd\n", [](ScriptSettings& s, auto&) { s.scriptFolder = "/srv"; }, "/cd /srv\n"},
+        EditCase{"folderAfterBareCd", "/cd\n", [](ScriptSettings& s, auto&) { s[SettingKey::Folder] = "/srv"; }, "/cd /srv\n"},
         EditCase{"folderAfterBareCdAndItsBlanks", "/cd \t\n/x\n",
-                 [](ScriptSettings& s, auto&) { s.scriptFolder = "/srv"; }, "/cd \t /srv\n/x\n"},
+                 [](ScriptSettings& s, auto&) { s[SettingKey::Folder] = "/srv"; }, "/cd \t /srv\n/x\n"},
         EditCase{"folderEmptiedRemovesItsLines", "/lcd /a\n/def x = y\n/cd /b\n",
-                 [](ScriptSettings& s, auto&) { s.scriptFolder.clear(); }, "/def x = y\n"},
+                 [](ScriptSettings& s, auto&) { s[SettingKey::Folder].clear(); }, "/def x = y\n"},
         EditCase{"folderHoldingAPlaceholderAsTyped", "/lcd /a\n",
-                 [](ScriptSettings& s, auto&) { s.scriptFolder = "%%WORLDLIST%%"; }, "/lcd %%WORLDLIST%%\n"},
+                 [](ScriptSettings& s, auto&) { s[SettingKey::Folder] = "%%WORLDLIST%%"; }, "/lcd %%WORLDLIST%%\n"},
         // Worlds.
         EditCase{"editedWorldInItsLine", kMixed,
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[1].set(WorldKey::Host, "b.example"); },
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "/addworld A h 1\n/addworld A-2   h 1\n/addworld B h 2\n/def x = y\n"},
         EditCase{"addedAndMovedFirstIsTheFirstWorld", "/more on\n/addworld A h 1\n/addworld B h 2\n",
                  [](ScriptSettings& s, std::vector<WorldRecord>& w) {
-                     s.visual = false;
+                     s[SettingKey::Visual] = "off";
                      w.insert(w.begin(), newWorld("N", "n", "3"));
                      w.insert(w.begin(), newWorld("M", "m", "4"));
                      std::swap(w[2], w[3]);
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A comment inside a joined command is the player's: it stays where
         // it stood when the command is written anew, deleted or moved.
         EditCase{"commentInAJoinedSettingStays", "/set isize=\\\n; four rows\n4\n/x\n",
-                 [](ScriptSettings& s, auto&) { s.isize = "2"; }, "; four rows\n/set isize=2\n/x\n"},
+                 [](ScriptSettings& s, auto&) { s[SettingKey::ISize] = "2"; }, "; four rows\n/set isize=2\n/x\n"},
         EditCase{"commentInAJoinedWorldStaysWhenEdited", "/addworld W \\\n; the old host\n  h 1\n/x\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::Port, "2"); },
                  "; the old host\n/addworld W   h 2\n/x\n"},
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { std::swap(w[0], w[1]); },
                  "/addworld B \\\n h 2\n; c\n/addworld A h 1\n"},
         EditCase{"commentInAJoinedFolderStaysWhenEmptied", "/lcd ~/a\\\n; was ~/b\nb\n/x\n",
-                 [](ScriptSettings& s, auto&) { s.scriptFolder.clear(); }, "; was ~/b\n/x\n"},
+                 [](ScriptSettings& s, auto&) { s[SettingKey::Folder].clear(); }, "; was ~/b\n/x\n"},
         EditCase{"lastLineWithoutLineFeedGetsOneBeforeANewLine", "/addworld A h 1",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w.push_back(newWorld("B", "h", "2")); },
                  "/addworld A h 1\n/addworld B   h 2\n"},
@@ -237,7 +237,7 @@ TEST(EditedScript, PassesLongUnchangedStretchesAndStopsOnFailure)
         script += "/addworld W" + std::to_string(i) + " host.example.org 4201\n";
     ScriptRead read = readScriptText(script);
     ScriptSettings settings = read.doc.settings;
-    settings.more = true;
+    settings[SettingKey::More] = "on";
     std::string joined;
     int pieces = 0;
     EXPECT_TRUE(writeEditedScript(read.doc, settings, read.worlds, [&](std::string_view p) {

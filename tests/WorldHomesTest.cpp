@@ -188,10 +188,10 @@ struct ValueCase {
 ScriptSettings with(std::string isize, std::string matching = "glob", bool more = false, std::string folder = {})
 {
     ScriptSettings s;
-    s.isize = std::move(isize);
-    s.matching = std::move(matching);
-    s.more = more;
-    s.scriptFolder = std::move(folder);
+    s[SettingKey::ISize] = std::move(isize);
+    s[SettingKey::Matching] = std::move(matching);
+    s.setOn(SettingKey::More, more);
+    s[SettingKey::Folder] = std::move(folder);
     return s;
 }
 
@@ -398,10 +398,10 @@ TEST(SaveWhereItLives, AReadOnlyFileIsNeverWrittenAndItsWorldsAreNotChangeable)
 TEST(SaveWhereItLives, ASettingChangedKeepsTheCarriageReturnOfItsLine)
 {
     Edit e({{kRc, "/set isize=4\r\n/lcd ~/wv\r\n"}});
-    ASSERT_EQ(e.settings.isize, "4");
-    ASSERT_EQ(e.settings.scriptFolder, "~/wv");
-    e.settings.isize = "5";
-    e.settings.scriptFolder = "~/tf";
+    ASSERT_EQ(e.settings[SettingKey::ISize], "4");
+    ASSERT_EQ(e.settings[SettingKey::Folder], "~/wv");
+    e.settings[SettingKey::ISize] = "5";
+    e.settings[SettingKey::Folder] = "~/tf";
     EXPECT_EQ(e.file(0), "/set isize=5\r\n/lcd ~/tf\r\n");
 }
 

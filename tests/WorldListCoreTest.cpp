@@ -56,10 +56,9 @@ TEST(WorldOptions, OneFormReadsBack)
         std::string line;
         appendWorldLine(line, world);
         line.pop_back();
-        ScriptContents back;
-        ASSERT_TRUE(parseCommand(line, back)) << line;
-        ASSERT_EQ(back.worlds.size(), 1u);
-        EXPECT_EQ(readWorldOptions(back.worlds[0].value(WorldKey::UseProxy)), options) << line;
+        const CommandReading back = readCommand(line);
+        ASSERT_EQ(back.kind, CommandReading::Kind::World) << line;
+        EXPECT_EQ(readWorldOptions(worldOf(back).value(WorldKey::UseProxy)), options) << line;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "ExpectedSettings.h"
 #include "ScriptDocument.h"
 #include "ScriptReader.h"
 #include "ScriptWriter.h"
@@ -10,6 +11,8 @@
 using namespace wevel;
 
 namespace {
+
+using enum SettingKey;
 
 WorldRecord world(std::string_view type, std::string_view name, std::string_view chr,
                   std::string_view pass, std::string_view host, std::string_view port,
@@ -26,12 +29,6 @@ struct FillCase {
     std::string expected;
 };
 
-ScriptSettings settingsWith(bool visual, std::string isize, bool more, bool redef,
-                            std::string matching, std::string folder)
-{
-    return {visual, std::move(isize), more, redef, std::move(matching), std::move(folder)};
-}
-
 class FillTemplateTest : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(FillTemplateTest, Fills)
@@ -40,7 +37,7 @@ TEST_P(FillTemplateTest, Fills)
     EXPECT_EQ(fillTemplate(c.templ, c.settings, c.worlds), c.expected);
 }
 
-const ScriptSettings kSome = settingsWith(true, "3", false, true, "regexp", "/home/me/tf");
+const ScriptSettings kSome = settingsWith({{Matching, "regexp"}, {Folder, "/home/me/tf"}});
 
 INSTANTIATE_TEST_SUITE_P(
     Fill, FillTemplateTest,
@@ -62,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"emptyFolderElsewhereRemovesPlaceholder", "[%%SCRIPTFOLDER%%]\n", ScriptSettings{}, {}, "[]\n"},
         // One pass: a value holding a placeholder is written as typed.
         FillCase{"folderHoldingPlaceholdersWrittenAsTyped", "[%%SCRIPTFOLDER%%]%%WORLDLIST%%",
-                 settingsWith(false, "1", false, false, "glob", "a%%worldlist%%b%%KEPTLINES%%%%visual%%"),
+                 settingsWith({{Visual, "off"}, {ISize, "1"}, {Redef, "off"}, {Folder, "a%%worldlist%%b%%KEPTLINES%%%%visual%%"}}),
                  {world("t", "W", "c", "p", "h", "1")},
                  "[a%%worldlist%%b%%KEPTLINES%%%%visual%%]/addworld -T't' W c p h 1\n"},
         FillCase{"worldFieldWrittenLiterally", "%%WORLDLIST%%", ScriptSettings{},
@@ -104,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {world("", "-Y", "", "", "h", "24")}, "/addworld -T'' -- -Y   h 24\n"},
         // Nothing a fill puts in is searched again.
         FillCase{"earlierInsertNotSearchedLater", "%%ISIZE%%",
-                 settingsWith(false, "%%more%%", true, false, "glob", ""), {}, "%%more%%"}),
+                 settingsWith({{Visual, "off"}, {ISize, "%%more%%"}, {More, "on"}, {Redef, "off"}}), {}, "%%more%%"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReplaceAllIgnoreCase, DoesNotRescanItsOwnInsertions)
@@ -124,25 +121,56 @@ TEST(ReplaceAllIgnoreCase, NonOverlappingFromTheStart)
     EXPECT_EQ(bytes, "\xff\xe9\x80");
 }
 
-TEST(ChannelLines, SevenLinesExactly)
+// What a Save prints: a line per setting, in the order of the settings,
+// each of which the client reads as that setting with that value, then the
+// closing echo.
+class ChannelLinesTest : public ::testing::TestWithParam<ScriptSettings> {};
+
+TEST_P(ChannelLinesTest, OneLinePerSettingThatTheClientReadsBack)
 {
-    EXPECT_EQ(channelLines(kSome), "/visual on\n"
-                                   "/set isize=3\n"
-                                   "/more off\n"
-                                   "/redef on\n"
-                                   "/set matching=regexp\n"
-                                   "/lcd /home/me/tf\n"
-                                   "/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n");
+    const ScriptSettings& settings = GetParam();
+    const std::string printed = channelLines(settings);
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < printed.size();) {
+        const std::size_t end = printed.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "every line ends in a line feed";
+        lines.push_back(std::string_view(printed).substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), kSettingCount + 1);
+    for (const SettingDescription& setting : kSettings) {
+        const std::string_view line = lines[settingIndex(setting.key)];
+        const CommandReading r = readCommand(line);
+        if (setting.kind == SettingKind::Folder && settings[setting.key].empty()) {
+            EXPECT_EQ(r.kind, CommandReading::Kind::Other) << line << ": a bare folder command changes nothing";
+            continue;
+        }
+        EXPECT_EQ(r.kind, CommandReading::Kind::Setting) << line;
+        EXPECT_EQ(r.setting, setting.key) << line;
+        EXPECT_EQ(r.value, settings[setting.key]) << line;
+    }
+    EXPECT_EQ(std::string(lines.back()) + "\n", kSavedEcho);
+    EXPECT_EQ(readScriptText(printed).doc.settings, settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ChannelLinesTest,
+    ::testing::Values(ScriptSettings{}, kSome,
+                      settingsWith({{Visual, "off"}, {ISize, "12"}, {More, "on"}, {Redef, "off"}, {Matching, "substr"},
+                                    {Folder, "~/my worlds"}})));
+
+// The lines the client has always been told for its own defaults.
+TEST(ChannelLines, DefaultsAsEverBefore)
+{
     EXPECT_EQ(channelLines(ScriptSettings{}), "/visual on\n/set isize=3\n/more off\n/redef on\n"
-                                              "/set matching=glob\n/lcd \n"
-                                              "/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n");
+                                              "/set matching=glob\n/lcd \n" + std::string(kSavedEcho));
 }
 
 TEST(FindLineBreak, NamesTheValueThatHoldsOneAmongThoseWritten)
 {
     std::vector<WorldRecord> worlds{world("t", "A", "c", "p", "h", "1"), world("t", "B", "c", "p", "h\r", "1")};
     EXPECT_EQ(findLineBreak(ScriptSettings{}, worlds, allValues(worlds)), "the Host field of world 2 (\"B\")");
-    const ScriptSettings folder = settingsWith(false, "1", false, false, "glob", "/a\nb");
+    const ScriptSettings folder = settingsWith({{Visual, "off"}, {ISize, "1"}, {Redef, "off"}, {Folder, "/a\nb"}});
     EXPECT_EQ(findLineBreak(folder, {}, allValues({})), "the script folder");
     // A value Save does not write is not looked at: it goes back as it stood.
     EXPECT_EQ(findLineBreak(folder, worlds, ValuesToWrite{{SettingKey::ISize}, {0}}), std::nullopt);
@@ -161,8 +189,7 @@ std::string readResource(const char* name)
 TEST(TemplateResource, CarriesEveryPlaceholderAndComments)
 {
     const std::string templ = readResource("template.wevelrc");
-    for (const char* p : {"%%VISUAL%%", "%%ISIZE%%", "%%MORE%%", "%%REDEF%%", "%%DEFMATCH%%",
-                          "%%SCRIPTFOLDER%%", "%%WORLDLIST%%"})
+    for (std::string_view p : templatePlaceholders())
         EXPECT_NE(templ.find(p), std::string::npos) << p;
     EXPECT_EQ(templ.rfind("; ", 0), 0u) << "opens with a comment";
     EXPECT_NE(templ.find("wevelconf"), std::string::npos);
@@ -177,7 +204,7 @@ TEST(TemplateResource, CarriesEveryPlaceholderAndComments)
 TEST(RoundTrip, TemplateWrittenThenReadGivesBackEverything)
 {
     const ScriptSettings settings =
-        settingsWith(true, "5", true, false, "simple", "/home/\xe9t\xe9/my scripts");
+        settingsWith({{ISize, "5"}, {More, "on"}, {Redef, "off"}, {Matching, "simple"}, {Folder, "/home/\xe9t\xe9/my scripts"}});
     const std::vector<WorldRecord> worlds{
         world("tiny.mush", "Elsewhere", "bob", "s3cr\xeat", "elsewhere.example.org", "4201"),
         world("lp", "Lands", "alice", "pw", "lands.example.net", "2000", "-p", "lands.tf"),

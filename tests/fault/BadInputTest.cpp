@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 
 using namespace fault;
+using wevel::SettingKey;
 
 namespace {
 
@@ -164,12 +165,12 @@ TEST_P(HostileScript, WindowShowsWhatTheReaderReads)
     const auto* matching = window.findChild<QComboBox*>(QStringLiteral("popupDefMatch"));
     const auto* folder = window.findChild<QLineEdit*>(QStringLiteral("textScriptFolder"));
     ASSERT_TRUE(visual && more && redef && isize && matching && folder);
-    EXPECT_EQ(visual->isChecked(), expected.doc.settings.visual);
-    EXPECT_EQ(more->isChecked(), expected.doc.settings.more);
-    EXPECT_EQ(redef->isChecked(), expected.doc.settings.redef);
-    EXPECT_EQ(ByteText::fromDisplay(isize->currentText()), expected.doc.settings.isize);
-    EXPECT_EQ(ByteText::fromDisplay(matching->currentText()), expected.doc.settings.matching);
-    EXPECT_EQ(ByteText::fromDisplay(folder->text()), expected.doc.settings.scriptFolder);
+    EXPECT_EQ(visual->isChecked(), expected.doc.settings.on(SettingKey::Visual));
+    EXPECT_EQ(more->isChecked(), expected.doc.settings.on(SettingKey::More));
+    EXPECT_EQ(redef->isChecked(), expected.doc.settings.on(SettingKey::Redef));
+    EXPECT_EQ(ByteText::fromDisplay(isize->currentText()), expected.doc.settings[SettingKey::ISize]);
+    EXPECT_EQ(ByteText::fromDisplay(matching->currentText()), expected.doc.settings[SettingKey::Matching]);
+    EXPECT_EQ(ByteText::fromDisplay(folder->text()), expected.doc.settings[SettingKey::Folder]);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -113,7 +113,7 @@ TEST_P(TwoWindows, SecondWaitsForTheLockThenAsksAboutTheFirstOnesScript)
     EXPECT_NE(second.err().find(kBothChangedQuestion), std::string::npos) << second.err();
     if (c.goAhead) {
         ASSERT_TRUE(exitedWith(secondStatus, 0)) << ChildProcess::describe(secondStatus) << "\n" << second.err();
-        EXPECT_EQ(countLines(second.out()), 7u);
+        EXPECT_EQ(countLines(second.out()), kPrintedLines);
         EXPECT_NE(second.out().find("/lcd /second\n"), std::string::npos);
         EXPECT_NE(readFile(home / ".wevelrc").find("\n/lcd /second\n"), std::string::npos);
         EXPECT_EQ(readFile(home / ".wevelrc.bak"), firstScript) << "the first window's Save is not in the backup";
@@ -175,7 +175,7 @@ TEST(LockWait, HeldPastTheWaitLeavesAllAsItWasWithAPlainMessage)
     ASSERT_TRUE(holder.sendByte());
     const int status = holder.wait();
     EXPECT_TRUE(exitedWith(status, 0)) << ChildProcess::describe(status) << "\n" << holder.err();
-    EXPECT_EQ(countLines(holder.out()), 7u);
+    EXPECT_EQ(countLines(holder.out()), kPrintedLines);
 }
 
 // ------------------------------------------------------------ another program at the rename
@@ -253,7 +253,7 @@ TEST_P(AtTheRename, ScriptChangedDuringTheSaveIsMergedNotReplaced)
     EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
     EXPECT_EQ(count(child.err(), "question: "), 0u) << child.err();
     ASSERT_TRUE(exitedWith(status, 0)) << ChildProcess::describe(status) << "\n" << child.err();
-    EXPECT_EQ(countLines(child.out()), 7u);
+    EXPECT_EQ(countLines(child.out()), kPrintedLines);
     const std::string saved = readFile(script);
     EXPECT_NE(saved.find("/lcd /mine\n"), std::string::npos) << saved;
     if (!theirs.empty()) {

@@ -182,7 +182,7 @@ TEST_P(KillMidSave, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
     const CompletedSave full = saveToCompletion(former);
     ASSERT_TRUE(WIFEXITED(full.status) && WEXITSTATUS(full.status) == 0)
         << ChildProcess::describe(full.status) << "\n" << full.err;
-    ASSERT_EQ(countLines(full.out), 7u) << full.out;
+    ASSERT_EQ(countLines(full.out), kPrintedLines) << full.out;
     ASSERT_EQ(full.backup, former);
     ASSERT_EQ(full.temporaries, 0u);
     const std::string& fresh = full.script;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingTable.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -59,7 +61,10 @@ unsigned long long freeBytes(const std::string& path);
 // for want of room; returns the filler's path.
 std::string fillFileSystem(const std::string& folder);
 
-// "the seven lines" counting helper for messages.
+// The number of lines in `text`, for the lines a Save prints.
 std::size_t countLines(std::string_view text);
+
+// How many lines a whole Save prints: one per setting and the closing echo.
+inline constexpr std::size_t kPrintedLines = wevel::kSettingCount + 1;
 
 } // namespace fault
