@@ -446,7 +446,7 @@ std::optional<bool> switchValue(std::string_view value)
     return std::nullopt;
 }
 
-std::optional<std::string> isizeValue(std::string_view value)
+std::optional<std::string> numberValue(std::string_view value)
 {
     // Read as the client reads a number: blanks, a sign, digits with a
     // decimal part or an exponent; whatever follows is ignored. The whole
@@ -511,7 +511,7 @@ std::optional<std::string> settingValue(const SettingDescription& setting, std::
         if (const auto on = switchValue(value))
             return std::string(onOff(*on));
         return std::nullopt;
-    case SettingKind::Number: return isizeValue(value);
+    case SettingKind::Number: return numberValue(value);
     case SettingKind::Choice: return choiceValue(setting.values, value);
     case SettingKind::Folder: return std::string(value);
     }

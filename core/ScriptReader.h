@@ -231,7 +231,7 @@ std::optional<std::string> settingValue(const SettingDescription& setting, std::
 // "on"/"off"/"1"/"0" for a switch; a whole number from 1; one of `values`
 // or its number.
 std::optional<bool> switchValue(std::string_view value);
-std::optional<std::string> isizeValue(std::string_view value);
+std::optional<std::string> numberValue(std::string_view value);
 std::optional<std::string> choiceValue(std::span<const std::string_view> values, std::string_view value);
 
 // The world record of the values a world line gives, the type absent when

@@ -36,33 +36,6 @@ namespace {
 
 using wevel::SettingKey;
 
-// Every call parseCommand makes, written down as one line of text each.
-class RecordingSink : public wevel::ScriptSink {
-public:
-    std::vector<std::string> calls;
-
-    void addWorldRecord(std::string_view strWorld, std::optional<std::string_view> strType,
-                        std::string_view strChar, std::string_view strPass, std::string_view strHost,
-                        std::string_view strPort, std::string_view strProxy, std::string_view strFile) override
-    {
-        std::string s = "world";
-        for (std::string_view v :
-             {strWorld, strType ? *strType : std::string_view("<none>"), strChar, strPass, strHost, strPort,
-              strProxy, strFile})
-            s.append("\x1f").append(v);
-        calls.push_back(s);
-    }
-    void setScriptFolder(std::string_view folder) override { calls.push_back("folder:" + std::string(folder)); }
-    void setSwitch(wevel::Switch which, bool on) override
-    {
-        calls.push_back("switch:" + std::to_string(static_cast<int>(which)) + (on ? ":on" : ":off"));
-    }
-    void selectChoice(wevel::Choice which, std::string_view title) override
-    {
-        calls.push_back("choice:" + std::to_string(static_cast<int>(which)) + ":" + std::string(title));
-    }
-};
-
 bool blank(char c)
 {
     return c == ' ' || c == '\t';
@@ -320,30 +293,7 @@ Reading command(std::string_view text)
     return {};
 }
 
-// The calls parseCommand should make for a reading.
-std::vector<std::string> callsOf(const Reading& r)
-{
-    if (r.kind == Reading::Kind::World) {
-        RecordingSink s;
-        const auto& f = r.fields;
-        s.addWorldRecord(f[1], r.typed ? std::optional<std::string_view>(f[0]) : std::nullopt, f[2], f[3], f[4],
-                         f[5], f[6], f[7]);
-        return s.calls;
-    }
-    if (r.kind == Reading::Kind::Other)
-        return {};
-    switch (r.key) {
-    case SettingKey::Visual: return {"switch:0:" + r.value};
-    case SettingKey::More: return {"switch:1:" + r.value};
-    case SettingKey::Redef: return {"switch:2:" + r.value};
-    case SettingKey::ISize: return {"choice:0:" + r.value};
-    case SettingKey::Matching: return {"choice:1:" + r.value};
-    case SettingKey::Folder: return {"folder:" + r.value};
-    }
-    return {};
-}
-
-// readCommand and parseCommand on one command, against the reading here.
+// readCommand on one command, against the reading here.
 void checkCommand(std::string_view text, const Reading& expected)
 {
     const wevel::CommandReading r = wevel::readCommand(text);
@@ -361,12 +311,14 @@ void checkCommand(std::string_view text, const Reading& expected)
         FUZZ_CHECK(w.has(wevel::WorldKey::Type) == expected.typed, "readCommand reads a type where none is");
     }
 
-    // parseCommand, with blanks before the command as a user may indent it.
+    // With blanks before the command, as a user may indent it, it reads the same.
     const std::string indented = " \t" + std::string(text);
-    RecordingSink sink;
-    const bool taken = wevel::parseCommand(indented, sink);
-    FUZZ_CHECK(taken == (expected.kind != Reading::Kind::Other), "parseCommand takes another command");
-    FUZZ_CHECK(sink.calls == callsOf(expected), "parseCommand hands the sink other values");
+    const wevel::CommandReading again = wevel::readCommand(indented);
+    FUZZ_CHECK(again.kind == r.kind, "an indented command reads as another kind");
+    if (expected.kind == Reading::Kind::Setting)
+        FUZZ_CHECK(again.setting == r.setting && again.value == r.value, "an indented setting reads otherwise");
+    else if (expected.kind == Reading::Kind::World)
+        FUZZ_CHECK(wevel::worldOf(again) == wevel::worldOf(r), "an indented world line reads otherwise");
 }
 
 struct Span {
@@ -457,8 +409,8 @@ void checkScript(std::string_view text)
         const std::size_t strippedAt = lines[k].start + (first.size() - stripped.size());
         k = j + 1;
 
-        // The commands themselves, wherever they stand, through readCommand
-        // and parseCommand. A command read from a single line is read in
+        // The commands themselves, wherever they stand, through readCommand.
+        // A command read from a single line is read in
         // place, so the values it finds can be told apart by their bytes.
         const std::string_view own = isJoined ? std::string_view(joined) : text.substr(strippedAt, stripped.size());
         const Reading reading = command(own);
@@ -480,7 +432,7 @@ void checkScript(std::string_view text)
             continue;
         }
         if (reading.kind == Reading::Kind::Setting) {
-            wevel::applySetting(settings, reading.key, reading.value);
+            settings[reading.key] = reading.value;
             Deciding d{span, std::nullopt};
             if (!isJoined) {
                 const std::size_t at = strippedAt + static_cast<std::size_t>(reading.written.data() - own.data());

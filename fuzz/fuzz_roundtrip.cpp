@@ -186,37 +186,37 @@ void checkOneChange(FuzzedDataProvider& in, const wevel::ScriptRead& read, std::
     case 0: {
         const auto key = static_cast<SettingKey>(in.ConsumeIntegralInRange<int>(0, wevel::kSettingCount - 1));
         switch (key) {
-        case SettingKey::Visual: settings.visual = !settings.visual; break;
-        case SettingKey::More: settings.more = !settings.more; break;
-        case SettingKey::Redef: settings.redef = !settings.redef; break;
+        case SettingKey::Visual: settings.setOn(SettingKey::Visual, !settings.on(SettingKey::Visual)); break;
+        case SettingKey::More: settings.setOn(SettingKey::More, !settings.on(SettingKey::More)); break;
+        case SettingKey::Redef: settings.setOn(SettingKey::Redef, !settings.on(SettingKey::Redef)); break;
         case SettingKey::ISize: {
             static const char* const kSizes[] = {"1", "2", "3", "4", "5", "8", "12", "100"};
             std::size_t i = in.ConsumeIntegralInRange<std::size_t>(0, std::size(kSizes) - 1);
-            if (settings.isize == kSizes[i])
+            if (settings[SettingKey::ISize] == kSizes[i])
                 i = (i + 1) % std::size(kSizes);
-            settings.isize = kSizes[i];
+            settings[SettingKey::ISize] = kSizes[i];
             break;
         }
         case SettingKey::Matching: {
             static const char* const kStyles[] = {"glob", "simple", "regexp", "substr"};
             std::size_t i = in.ConsumeIntegralInRange<std::size_t>(0, std::size(kStyles) - 1);
-            if (settings.matching == kStyles[i])
+            if (settings[SettingKey::Matching] == kStyles[i])
                 i = (i + 1) % std::size(kStyles);
-            settings.matching = kStyles[i];
+            settings[SettingKey::Matching] = kStyles[i];
             break;
         }
         case SettingKey::Folder:
-            if (!settings.scriptFolder.empty() && in.ConsumeBool()) {
-                settings.scriptFolder.clear(); // every folder line goes
+            if (!settings[SettingKey::Folder].empty() && in.ConsumeBool()) {
+                settings[SettingKey::Folder].clear(); // every folder line goes
                 break;
             }
-            settings.scriptFolder = windowFolder(in, 24);
-            if (settings.scriptFolder.empty() || settings.scriptFolder == doc.settings.scriptFolder)
-                settings.scriptFolder += "x";
+            settings[SettingKey::Folder] = windowFolder(in, 24);
+            if (settings[SettingKey::Folder].empty() || settings[SettingKey::Folder] == doc.settings[SettingKey::Folder])
+                settings[SettingKey::Folder] += "x";
             break;
         }
         changedSetting = key;
-        if (!settings.scriptFolder.empty() || key != SettingKey::Folder) {
+        if (!settings[SettingKey::Folder].empty() || key != SettingKey::Folder) {
             const auto& place = doc.deciding[static_cast<std::size_t>(key)];
             affected = place ? Affected{place->line.begin, place->line.end}
                              : Affected{doc.firstCommand, doc.firstCommand};
@@ -315,14 +315,14 @@ void checkOneChange(FuzzedDataProvider& in, const wevel::ScriptRead& read, std::
 void checkNewScript(FuzzedDataProvider& in)
 {
     wevel::ScriptSettings settings;
-    settings.visual = in.ConsumeBool();
-    settings.more = in.ConsumeBool();
-    settings.redef = in.ConsumeBool();
-    settings.isize = in.ConsumeBool() ? std::string(in.PickValueInArray(wevel::kISizeItems))
+    settings.setOn(SettingKey::Visual, in.ConsumeBool());
+    settings.setOn(SettingKey::More, in.ConsumeBool());
+    settings.setOn(SettingKey::Redef, in.ConsumeBool());
+    settings[SettingKey::ISize] = in.ConsumeBool() ? std::string(in.PickValueInArray(wevel::kISizeItems))
                                       : std::to_string(in.ConsumeIntegralInRange(1, 99999));
     static const char* const kStyles[] = {"glob", "simple", "regexp", "substr"};
-    settings.matching = in.PickValueInArray(kStyles);
-    settings.scriptFolder = windowFolder(in, 64);
+    settings[SettingKey::Matching] = in.PickValueInArray(kStyles);
+    settings[SettingKey::Folder] = windowFolder(in, 64);
 
     std::vector<WorldRecord> worlds;
     const int count = in.ConsumeIntegralInRange(0, 8);
@@ -364,7 +364,7 @@ void checkNewScript(FuzzedDataProvider& in)
     FUZZ_CHECK(back.doc.settings == settings, "the settings do not read back");
     FUZZ_CHECK(sameWorlds(back.worlds, worlds), "an accepted world does not read back");
     FUZZ_CHECK(!back.doc.stop && back.doc.readEnd == script.size(), "the client stops in a new script");
-    if (settings.scriptFolder.empty()) {
+    if (settings[SettingKey::Folder].empty()) {
         // No "/lcd" alone either, which would print the folder at every start.
         std::size_t lineStart = 0;
         for (std::size_t i = 0; i <= script.size(); ++i) {
@@ -377,7 +377,7 @@ void checkNewScript(FuzzedDataProvider& in)
         }
     } else {
         // As typed, placeholder text and all.
-        FUZZ_CHECK(script.find("\n/lcd " + settings.scriptFolder + "\n") != std::string::npos,
+        FUZZ_CHECK(script.find("\n/lcd " + settings[SettingKey::Folder] + "\n") != std::string::npos,
                    "the folder is not written as typed");
     }
     FUZZ_CHECK(wevel::editedScript(back.doc, back.doc.settings, back.worlds) == script,

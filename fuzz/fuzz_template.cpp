@@ -1,11 +1,13 @@
 // Arbitrary template text and arbitrary values into wevel::fillTemplate,
 // compared with a plain fill written out here. When the folder is empty,
-// every template line that is exactly "/lcd %%SCRIPTFOLDER%%" (in any case,
-// perhaps with a CR before its LF) is left out. Then the placeholders
-// VISUAL, ISIZE, MORE, REDEF, DEFMATCH, SCRIPTFOLDER and WORLDLIST, in any
-// ASCII case, are filled in one pass from left to right: at each byte the
-// first placeholder that occurs there is replaced, and what it is replaced
-// by is never searched.
+// every template line that is exactly the folder's new line with its
+// placeholder, "/lcd %%SCRIPTFOLDER%%" (in any case, perhaps with a CR
+// before its LF), is left out. Then the placeholders (each setting's, then
+// WORLDLIST's, as the writer lists them), in any ASCII case, are filled in
+// one pass from left to right: at each byte the first placeholder that
+// occurs there is replaced, and what it is replaced by is never searched.
+// The settings and their placeholders are taken from the table of settings,
+// so a new setting is fuzzed as soon as it is there.
 //
 // Beyond equal output, two things are checked:
 // - No placeholder is left standing in text that came from the template
@@ -33,9 +35,18 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kPlaceholders = {
-    "%%VISUAL%%",   "%%ISIZE%%",        "%%MORE%%",     "%%REDEF%%",
-    "%%DEFMATCH%%", "%%SCRIPTFOLDER%%", "%%WORLDLIST%%"};
+const std::array<std::string_view, wevel::kPlaceholderCount> kPlaceholders = wevel::templatePlaceholders();
+
+// The template line of the folder, left out when there is none.
+std::string folderLine()
+{
+    for (const wevel::SettingDescription& setting : wevel::kSettings)
+        if (setting.kind == wevel::SettingKind::Folder)
+            return std::string(setting.newLine).append(setting.placeholder);
+    return {};
+}
+
+const std::string kFolderLine = folderLine();
 
 // Where a byte of the filled text came from: the template (fill == -1, at
 // `offset`), or the value put in by the fill with that index.
@@ -49,8 +60,8 @@ struct Traced {
     std::vector<Origin> origin;
 };
 
-// The template without its "/lcd %%SCRIPTFOLDER%%" lines, for an empty
-// folder: a bare "/lcd" would make the client print its folder at every start.
+// The template without its folder lines ("/lcd %%SCRIPTFOLDER%%"), for an
+// empty folder: a bare "/lcd" would make the client print its folder at every start.
 Traced withoutFolderLines(const Traced& t)
 {
     Traced out;
@@ -63,7 +74,7 @@ Traced withoutFolderLines(const Traced& t)
             content.remove_suffix(1);
         if (!content.empty() && content.back() == '\r')
             content.remove_suffix(1);
-        if (!fuzzref::sameIgnoringAsciiCase(content, "/lcd %%SCRIPTFOLDER%%")) {
+        if (!fuzzref::sameIgnoringAsciiCase(content, kFolderLine)) {
             out.text.append(t.text, start, end - start);
             out.origin.insert(out.origin.end(), t.origin.begin() + static_cast<std::ptrdiff_t>(start),
                               t.origin.begin() + static_cast<std::ptrdiff_t>(end));
@@ -196,9 +207,9 @@ bool placeholdersStandApart(std::string_view tpl)
 
 // The template: the rest of the input, taken as it is, or (when `expand`)
 // with "\x01 b" standing for a placeholder, so the fuzzer reaches
-// placeholder-rich templates quickly: b % 9 picks the placeholder, 7 gives
-// the folder's "/lcd" line and 8 a literal "\x01"; bits of b pick lower
-// case for some of its letters.
+// placeholder-rich templates quickly: b % (placeholders + 2) picks the
+// placeholder, one more gives the folder's "/lcd" line and the last a
+// literal "\x01"; bits of b pick lower case for some of its letters.
 std::string makeTemplate(std::string raw, bool expand)
 {
     if (!expand)
@@ -209,14 +220,16 @@ std::string makeTemplate(std::string raw, bool expand)
             out.push_back(raw[i]);
             continue;
         }
+        constexpr unsigned kChoices = wevel::kPlaceholderCount + 2;
         const auto b = static_cast<unsigned char>(raw[++i]);
-        if (b % 9 == 8) {
+        if (b % kChoices == kChoices - 1) {
             out.push_back('\x01');
             continue;
         }
-        std::string p = b % 9 == 7 ? "/lcd %%SCRIPTFOLDER%%" : std::string(kPlaceholders[b % 9]);
+        std::string p =
+            b % kChoices == kChoices - 2 ? kFolderLine : std::string(kPlaceholders[b % kChoices]);
         for (std::size_t k = 0; k < p.size(); ++k)
-            if (isAsciiLetter(p[k]) && ((b / 9) & (1u << (k % 5))))
+            if (isAsciiLetter(p[k]) && ((b / kChoices) & (1u << (k % 5))))
                 p[k] = static_cast<char>(p[k] ^ 0x20);
         out += p;
     }
@@ -230,12 +243,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
 
     wevel::ScriptSettings settings;
-    settings.visual = in.ConsumeBool();
-    settings.more = in.ConsumeBool();
-    settings.redef = in.ConsumeBool();
-    settings.isize = in.ConsumeRandomLengthString(32);
-    settings.matching = in.ConsumeRandomLengthString(32);
-    settings.scriptFolder = in.ConsumeRandomLengthString(64);
+    for (const wevel::SettingDescription& setting : wevel::kSettings) {
+        if (setting.kind == wevel::SettingKind::OnOff)
+            settings.setOn(setting.key, in.ConsumeBool());
+        else
+            settings[setting.key] =
+                in.ConsumeRandomLengthString(setting.kind == wevel::SettingKind::Folder ? 64 : 32);
+    }
 
     std::vector<wevel::WorldRecord> worlds;
     const int count = in.ConsumeIntegralInRange(0, 4);
@@ -251,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         worlds.push_back(wevel::WorldRecord({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]},
                                             typed ? wevel::WorldRecord::kAllKeys : 0xfe));
     }
-    // Any needle for replaceAllIgnoreCase itself: the seven placeholders all
+    // Any needle for replaceAllIgnoreCase itself: the placeholders all
     // start with '%', so fillTemplate alone never reaches its letter search.
     const std::string needle = in.ConsumeRandomLengthString(12);
     const bool expand = in.ConsumeBool();
@@ -262,16 +276,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string worldText;
     for (const wevel::WorldRecord& w : worlds)
         worldText += referenceWorldLine(w);
-    const std::vector<std::string_view> values = {
-        settings.visual ? "on" : "off", settings.isize,        settings.more ? "on" : "off",
-        settings.redef ? "on" : "off",  settings.matching,     settings.scriptFolder,
-        worldText};
+    // In the order of the placeholders: each setting's value, then the worlds.
+    std::vector<std::string_view> values(settings.values.begin(), settings.values.end());
+    values.push_back(worldText);
 
     Traced traced{tpl, {}};
     for (std::size_t k = 0; k < tpl.size(); ++k)
         traced.origin.push_back({-1, k});
-    if (settings.scriptFolder.empty())
-        traced = withoutFolderLines(traced);
+    for (const wevel::SettingDescription& setting : wevel::kSettings)
+        if (setting.kind == wevel::SettingKind::Folder && settings[setting.key].empty())
+            traced = withoutFolderLines(traced);
     const Traced expected = referenceFill(traced, values);
 
     FUZZ_CHECK(filled == expected.text, "fillTemplate differs from the plain fill");
@@ -293,8 +307,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::string replaced = tpl;
-    wevel::replaceAllIgnoreCase(replaced, needle, settings.matching);
-    FUZZ_CHECK(replaced == referenceReplaceAll(tpl, needle, settings.matching),
+    const std::string& value = settings[wevel::SettingKey::Matching]; // any fuzzed text
+    wevel::replaceAllIgnoreCase(replaced, needle, value);
+    FUZZ_CHECK(replaced == referenceReplaceAll(tpl, needle, value),
                "replaceAllIgnoreCase differs from the plain replace-all");
 
     bool valuesPlain = !holdsPlaceholder(worldText);
