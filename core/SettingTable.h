@@ -33,46 +33,85 @@ inline constexpr std::array<std::string_view, 3> kMatchingItems = {"glob", "simp
 inline constexpr std::array<std::string_view, 4> kMatchingStyles = {"simple", "glob", "regexp", "substr"};
 
 struct SettingDescription {
-    SettingKey key;
+    SettingKey key{};
     // The client variable "/set NAME=VALUE" sets, case-sensitive; empty when
     // no variable holds the setting.
-    std::string_view variable;
+    std::string_view variable{};
     // Command words that set it, in any case ("/visual on"); unused ones empty.
     // A folder's second command alone goes home ("/cd"); its first prints it.
-    std::array<std::string_view, 2> commands;
-    SettingKind kind;
+    std::array<std::string_view, 2> commands{};
+    SettingKind kind{};
     // A choice's values, by number.
-    std::span<const std::string_view> values;
+    std::span<const std::string_view> values{};
     // What the window lists; a value read that is not among them is shown too.
-    std::span<const std::string_view> listed;
+    std::span<const std::string_view> listed{};
     // The client's own, when no line sets it: as Save would write it. An empty
     // folder is the one the client was started in.
-    std::string_view defaultValue;
+    std::string_view defaultValue{};
     // A line written for it into a script that lacks one: this, the value, a
     // line feed.
-    std::string_view newLine;
+    std::string_view newLine{};
     // Where a new script made from the template gets the value, in any case.
-    std::string_view placeholder;
+    std::string_view placeholder{};
     // The line a Save prints for the client: this, the value, a line feed.
-    std::string_view printed;
+    std::string_view printed{};
     // Names the value in a message; nothing for a value that cannot hold any
     // byte but those of its fixed words.
-    const char* valueName;
+    const char* valueName = nullptr;
 };
 
 inline constexpr auto kSettings = std::to_array<SettingDescription>({
-    {SettingKey::Visual, "visual", {"/visual"}, SettingKind::OnOff, {}, {}, "on", "/visual ", "%%VISUAL%%",
-     "/visual ", nullptr},
-    {SettingKey::ISize, "isize", {"/isize"}, SettingKind::Number, {}, kISizeItems, "3", "/set isize=", "%%ISIZE%%",
-     "/set isize=", QT_TRANSLATE_NOOP("wevel", "the isize setting")},
-    {SettingKey::More, "more", {"/more"}, SettingKind::OnOff, {}, {}, "off", "/more ", "%%MORE%%", "/more ",
-     nullptr},
-    {SettingKey::Redef, "redef", {"/redef"}, SettingKind::OnOff, {}, {}, "on", "/redef ", "%%REDEF%%", "/redef ",
-     nullptr},
-    {SettingKey::Matching, "matching", {}, SettingKind::Choice, kMatchingStyles, kMatchingItems, "glob",
-     "/set matching=", "%%DEFMATCH%%", "/set matching=", QT_TRANSLATE_NOOP("wevel", "the matching setting")},
-    {SettingKey::Folder, "", {"/lcd", "/cd"}, SettingKind::Folder, {}, {}, "", "/lcd ", "%%SCRIPTFOLDER%%", "/lcd ",
-     QT_TRANSLATE_NOOP("wevel", "the script folder")},
+    {.key = SettingKey::Visual,
+     .variable = "visual",
+     .commands = {"/visual"},
+     .kind = SettingKind::OnOff,
+     .defaultValue = "on",
+     .newLine = "/visual ",
+     .placeholder = "%%VISUAL%%",
+     .printed = "/visual "},
+    {.key = SettingKey::ISize,
+     .variable = "isize",
+     .commands = {"/isize"},
+     .kind = SettingKind::Number,
+     .listed = kISizeItems,
+     .defaultValue = "3",
+     .newLine = "/set isize=",
+     .placeholder = "%%ISIZE%%",
+     .printed = "/set isize=",
+     .valueName = QT_TRANSLATE_NOOP("wevel", "the isize setting")},
+    {.key = SettingKey::More,
+     .variable = "more",
+     .commands = {"/more"},
+     .kind = SettingKind::OnOff,
+     .defaultValue = "off",
+     .newLine = "/more ",
+     .placeholder = "%%MORE%%",
+     .printed = "/more "},
+    {.key = SettingKey::Redef,
+     .variable = "redef",
+     .commands = {"/redef"},
+     .kind = SettingKind::OnOff,
+     .defaultValue = "on",
+     .newLine = "/redef ",
+     .placeholder = "%%REDEF%%",
+     .printed = "/redef "},
+    {.key = SettingKey::Matching,
+     .variable = "matching",
+     .kind = SettingKind::Choice,
+     .values = kMatchingStyles,
+     .listed = kMatchingItems,
+     .defaultValue = "glob",
+     .newLine = "/set matching=",
+     .placeholder = "%%DEFMATCH%%",
+     .printed = "/set matching=",
+     .valueName = QT_TRANSLATE_NOOP("wevel", "the matching setting")},
+    {.key = SettingKey::Folder,
+     .commands = {"/lcd", "/cd"},
+     .kind = SettingKind::Folder,
+     .newLine = "/lcd ",
+     .placeholder = "%%SCRIPTFOLDER%%",
+     .printed = "/lcd ",
+     .valueName = QT_TRANSLATE_NOOP("wevel", "the script folder")},
 });
 
 inline constexpr std::size_t kSettingCount = kSettings.size();
