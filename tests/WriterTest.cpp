@@ -159,6 +159,43 @@ INSTANTIATE_TEST_SUITE_P(
                       settingsWith({{Visual, "off"}, {ISize, "12"}, {More, "on"}, {Redef, "off"}, {Matching, "substr"},
                                     {Folder, "~/my worlds"}})));
 
+// Every placeholder is filled: the fill looks for "%%" and then for a
+// placeholder there, so each begins with it, and no two are alike.
+TEST(TemplatePlaceholders, EachBeginsWithPercentsAndIsItsOwn)
+{
+    const auto placeholders = templatePlaceholders();
+    for (std::size_t i = 0; i < placeholders.size(); ++i) {
+        EXPECT_TRUE(placeholders[i].starts_with("%%") && placeholders[i].ends_with("%%")) << placeholders[i];
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(equalsIgnoreCase(placeholders[i], placeholders[j])) << placeholders[i];
+        std::string filled(placeholders[i]);
+        filled = fillTemplate(filled, settingsWith({{Folder, "/f"}}), {world("t", "W", "c", "p", "h", "1")});
+        EXPECT_NE(filled, placeholders[i]) << "left unfilled";
+    }
+}
+
+// A setting no line of the script sets gets a line of its own when it is
+// changed, which the client reads as the new value; every setting, whatever
+// its kind.
+TEST(NewSettingLine, EverySettingReadsBackFromTheLineWrittenForIt)
+{
+    const std::string script = "; mine\n/def x = y\n";
+    const ScriptRead read = readScriptText(script);
+    for (const SettingDescription& setting : kSettings) {
+        ScriptSettings now = read.doc.settings;
+        switch (setting.kind) {
+        case SettingKind::OnOff: now.setOn(setting.key, !now.on(setting.key)); break;
+        case SettingKind::Number: now[setting.key] = "7"; break;
+        case SettingKind::Choice: now[setting.key] = setting.values.back(); break;
+        case SettingKind::Folder: now[setting.key] = "~/my scripts"; break;
+        }
+        ASSERT_NE(now[setting.key], read.doc.settings[setting.key]);
+        const std::string saved = editedScript(read.doc, now, read.worlds);
+        EXPECT_EQ(readScriptText(saved).doc.settings, now) << saved;
+        EXPECT_EQ(saved.substr(saved.size() - script.size() + 7), script.substr(7)) << "the rest stays";
+    }
+}
+
 // The lines the client has always been told for its own defaults.
 TEST(ChannelLines, DefaultsAsEverBefore)
 {
