@@ -140,11 +140,14 @@ void WorldEditor::setReadOnly(const QString& reason)
     for (QWidget* w : std::initializer_list<QWidget*>{ui->comboType, ui->checkSecure, ui->checkDirect, ui->checkEcho,
                                                       ui->buttonBrowseFile, ui->buttonWorldOK})
         w->setEnabled(!readOnly_);
-    // The fields stay readable and reachable by Tab; Escape or Cancel closes.
+    // The fields stay readable and reachable by Tab; Return, Escape or
+    // Cancel closes. (Making one button the default takes it from the other.)
+    ui->buttonWorldOK->setDefault(!readOnly_);
     ui->buttonWorldCancel->setDefault(readOnly_);
     if (readOnly_) {
         ui->labelWorldError->setMessage(reason);
         ui->textWorldName->setFocus();
+        setWindowTitle(tr("World (Read-Only)"));
     }
 }
 
