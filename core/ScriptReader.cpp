@@ -377,12 +377,12 @@ bool readSavedWorld(std::string_view rest, CommandReading& out)
     const bool isDefault = isDefaultWorldName(name);
     if (!isDefault && a[2].empty() != a[3].empty())
         return false; // a host without a port
-    std::string flags;
+    std::string flags = "-";
     for (char c : a[7])
         if ((c == 'p' || c == 'x' || c == 'e') && flags.find(c) == std::string::npos)
             flags.push_back(c);
-    if (!flags.empty())
-        flags.insert(0, "-");
+    if (flags.size() == 1)
+        flags.clear();
     // An empty type leaves the world the default world's type, as a line
     // without -T does.
     const std::uint8_t keys =
