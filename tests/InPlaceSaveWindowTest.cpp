@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kEcho = "/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n";
+const std::string kEcho = savedEchoLine();
 
 // A script as the window shows it: the six settings and the world names.
 struct UntouchedCase {
@@ -177,7 +177,12 @@ TEST_F(InPlaceEditTest, AFolderBeginningWithABlankIsNotSaved)
     const std::string out = printedBy([&] { pressInWindow(table(), Qt::Key_S, Qt::ControlModifier); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(terminated->count(), 0);
-    EXPECT_TRUE(status().contains("begins with a blank")) << status().toStdString();
+    EXPECT_TRUE(status().contains("begins with a space")) << status().toStdString();
+    // The warning under the field says the same, not that the folder is missing.
+    QLabel* warning = widget<QLabel>("labelFolderWarning");
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_TRUE(warning->text().contains("begins with a space")) << warning->text().toStdString();
+    EXPECT_FALSE(warning->text().contains("does not exist")) << warning->text().toStdString();
     EXPECT_EQ(readFile(scriptPath()), kScript);
 }
 

@@ -510,4 +510,107 @@ TEST_F(PlayerTest, TheTypeBoxSaysWhatEachTypeIsFor)
     });
 }
 
+// Escape in the editor throws away what was typed only once the player says so.
+TEST_F(PlayerTest, EscapeInTheEditorAsksBeforeThrowingAwayWhatWasTyped)
+{
+    writeScript(kThree);
+    open();
+    QStringList asked;
+    const auto visit = inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
+        widget<QLineEdit>("textWorldName")->setText("Typed");
+        // Back to the editor, the name still there; then thrown away.
+        asked << answering({goBack}, [&] { pressInWindow(widget<QLineEdit>("textHost"), Qt::Key_Escape); });
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(widget<QLineEdit>("textWorldName")->text(), "Typed");
+        asked << answering({[](QMessageBox* box) {
+                               QTest::mouseClick(box->button(QMessageBox::Discard), Qt::LeftButton);
+                           }},
+                           [&] { pressInWindow(widget<QLineEdit>("textHost"), Qt::Key_Escape); });
+        EXPECT_FALSE(panel->isVisible());
+    });
+    EXPECT_TRUE(visit.opened);
+    EXPECT_FALSE(visit.leftOpen);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(rows(), 3) << "nothing added";
+    // An editor with nothing changed closes at once.
+    selectRow(0);
+    const auto untouched = inEditor([&] { click("buttonEditWorld"); }, [&](QDialog* panel) {
+        asked = answering({}, [&] { pressInWindow(widget<QLineEdit>("textHost"), Qt::Key_Escape); });
+        EXPECT_FALSE(panel->isVisible());
+    });
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(untouched.leftOpen);
+}
+
+TEST_F(PlayerTest, DownInTheFilterGoesToTheWorldsItShows)
+{
+    writeScript(kThree);
+    open();
+    auto* filter = widget<QLineEdit>("textFilter");
+    filter->setFocus();
+    QTest::keyClicks(filter, "ec");
+    pressInWindow(filter, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), table());
+    ASSERT_GE(selected(), 0);
+    EXPECT_EQ(cell(selected(), 0), "Secure");
+}
+
+// Rows a line of text high, and columns that keep their widths while the
+// player filters or edits: what was under the pointer stays there.
+TEST_F(PlayerTest, RowsAreCompactAndColumnsDoNotJump)
+{
+    writeScript(manyWorlds(30) + "/addworld Short char pw " + std::string(60, 'h') + ".org 23\n");
+    open();
+    const int line = table()->fontMetrics().height();
+    EXPECT_LE(table()->verticalHeader()->defaultSectionSize(), line * 3 / 2 + 2);
+    EXPECT_GE(table()->verticalHeader()->defaultSectionSize(), table()->style()->pixelMetric(QStyle::PM_SmallIconSize));
+    QHeaderView* header = table()->horizontalHeader();
+    const auto widths = [&] {
+        QList<int> w;
+        for (int c = 0; c < header->count(); ++c)
+            w << header->sectionSize(c);
+        return w;
+    };
+    const QList<int> before = widths();
+    widget<QLineEdit>("textFilter")->setText("FurryMuck1"); // too few rows for a scroll bar
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widths(), before) << "filtering";
+    widget<QLineEdit>("textFilter")->clear();
+    QCoreApplication::processEvents();
+    selectRow(30);
+    inEditor([&] { click("buttonEditWorld"); }, [&](QDialog*) {
+        widget<QLineEdit>("textHost")->setText("s.org");
+        click("buttonWorldOK");
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widths(), before) << "a shorter value";
+}
+
+// The editor's warnings show whole: the dialog grows for them while the
+// screen has room, rather than scrolling them inside.
+TEST_F(PlayerTest, TheEditorGrowsForItsWarnings)
+{
+    writeScript(kThree);
+    open();
+    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
+        QFont large = panel->font();
+        large.setPointSizeF(large.pointSizeF() * 1.5);
+        panel->setFont(large);
+        widget<QLineEdit>("textWorldName")->setText("ELSEWHERE");
+        widget<QLineEdit>("textHost")->setText("h");
+        widget<QLineEdit>("textPort")->setText("99999");
+        widget<QLineEdit>("textPassword")->setText("a");
+        widget<QLineEdit>("textConfPass")->setText("b");
+        click("buttonWorldOK"); // refused, and every field seen: every warning shows
+        ASSERT_TRUE(panel->isVisible());
+        QCoreApplication::processEvents();
+        QLabel* warning = widget<QLabel>("labelWorldWarning");
+        ASSERT_TRUE(warning->isVisible());
+        auto* fields = widget<QScrollArea>("scrollWorldFields");
+        EXPECT_EQ(fields->verticalScrollBar()->maximum(), 0) << "nothing scrolled out of sight";
+        EXPECT_GE(warning->height(), warning->heightForWidth(warning->width()));
+        EXPECT_LE(panel->height(), panel->screen()->availableGeometry().height());
+    });
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptWriter.h"
 #include "WevelConfController.h"
 
 #include <QApplication>
@@ -28,6 +29,14 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The seventh line a Save prints, the one that tells the player where the
+// settings went, as the writer makes it.
+inline std::string savedEchoLine()
+{
+    const std::string lines = wevel::channelLines({});
+    return lines.substr(lines.rfind('\n', lines.size() - 2) + 1);
+}
 
 // Captures what is written to file descriptor 1 while it lives.
 class StdoutCapture {
