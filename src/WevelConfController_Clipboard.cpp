@@ -44,6 +44,8 @@ void WevelConfController::setUpWorldTools()
     actionCopyWorld_->setToolTip(tr("Copy the world as its line of the script, without its password (Ctrl+C)"));
     actionCopyWithPassword_ =
         tableAction("actionCopyWorldWithPassword", tr("Copy with &Password"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    actionCopyWithPassword_->setToolTip(
+        tr("Copy the world as its line of the script, its password included (Ctrl+Shift+C)"));
     actionPasteWorld_ = tableAction("actionPasteWorld", tr("P&aste"), QKeySequence::Paste);
     actionPasteWorld_->setToolTip(tr("Add the worlds of the world lines on the clipboard (Ctrl+V)"));
     connect(actionCopyWorld_, &QAction::triggered, this, [this] { copyWorlds(false); });

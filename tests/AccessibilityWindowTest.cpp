@@ -654,9 +654,9 @@ TEST_F(AccessibleWindowTest, WholeJobByKeyboardAlone)
     const std::string out = printedBy([&] { key(Qt::Key_S, Qt::ControlModifier); });
     EXPECT_NE(out.find("/lcd " + folder.toStdString() + "\n"), std::string::npos) << out << status().toStdString();
     const std::string saved = readFile(scriptPath());
-    EXPECT_NE(saved.find("/addworld -T'tiny' A ca pa first.example.org 1\n"
+    EXPECT_NE(saved.find("/addworld -Ttiny A ca pa first.example.org 1\n"
                          "/addworld -p -T'lp' B cb pb-secret elsewhere.example.org 2\n"
-                         "/addworld -T'tiny.mush' New me pw new.example.org 4000\n"),
+                         "/addworld -Ttiny.mush New me pw new.example.org 4000\n"),
               std::string::npos)
         << saved;
     EXPECT_EQ(saved.find(" C cc "), std::string::npos);

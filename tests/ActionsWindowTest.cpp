@@ -284,7 +284,8 @@ TEST_F(ActionsTest, EditThenCancelChangesNothing)
     selectRow(0);
     const auto visit = inEditor([&] { click("buttonEditWorld"); }, [&](QDialog* panel) {
         fillEditor("x", "Changed", "x", "x", "x", "x", "x");
-        QTest::keyClick(panel, Qt::Key_Escape); // Escape is Cancel
+        // Escape is Cancel, once the typed fields may go.
+        EXPECT_EQ(answering({discard}, [&] { QTest::keyClick(panel, Qt::Key_Escape); }).size(), 1);
     });
     ASSERT_TRUE(visit.opened);
     EXPECT_FALSE(visit.leftOpen);
@@ -466,7 +467,7 @@ TEST_F(ActionsTest, AddedAndEditedWorldsAreSaved)
     ASSERT_TRUE(window->isActiveWindow()) << "the window has the keys again";
     const std::string out = printedBy([&] { QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier); });
     EXPECT_FALSE(out.empty()) << status().toStdString();
-    EXPECT_NE(readFile(scriptPath()).find(kThree + "/addworld Lone    \n"), std::string::npos);
+    EXPECT_NE(readFile(scriptPath()).find(kThree + "/addworld Lone\n"), std::string::npos);
 }
 
 TEST_F(ActionsTest, PasswordFieldsAreMaskedAndExplained)

@@ -100,7 +100,7 @@ TEST_F(InPlaceEditTest, AnEditedWorldChangesItsLineOnly)
         });
     });
     EXPECT_EQ(saved, "; worlds and macros\n/def -t'*pages*' pg = /beep\n/addworld -T'tiny' A ca pa ha 1\n"
-                     "; between\n/addworld -p B   hb 3\n/load x.wvl\n");
+                     "; between\n/addworld -p B hb 3\n/load x.wvl\n");
 }
 
 TEST_F(InPlaceEditTest, ADeletedWorldTakesOnlyItsLine)
@@ -121,7 +121,7 @@ TEST_F(InPlaceEditTest, AnAddedWorldGoesAfterTheLastWorldLine)
         });
     });
     EXPECT_EQ(saved, "; worlds and macros\n/def -t'*pages*' pg = /beep\n/addworld -T'tiny' A ca pa ha 1\n"
-                     "; between\n/addworld -p B hb 2\n/addworld N   hn 9\n/load x.wvl\n");
+                     "; between\n/addworld -p B hb 2\n/addworld N hn 9\n/load x.wvl\n");
 }
 
 TEST_F(InPlaceEditTest, ADuplicateIsANewLineAndTheOriginalStays)
@@ -131,7 +131,7 @@ TEST_F(InPlaceEditTest, ADuplicateIsANewLineAndTheOriginalStays)
         inEditor([&] { click("buttonDuplicateWorld"); }, [&](QDialog*) { click("buttonWorldOK"); });
     });
     EXPECT_EQ(saved, "; worlds and macros\n/def -t'*pages*' pg = /beep\n/addworld -T'tiny' A ca pa ha 1\n"
-                     "/addworld -T'tiny' A-2 ca pa ha 1\n; between\n/addworld -p B hb 2\n/load x.wvl\n");
+                     "/addworld -Ttiny A-2 ca pa ha 1\n; between\n/addworld -p B hb 2\n/load x.wvl\n");
 }
 
 TEST_F(InPlaceEditTest, MovedWorldsSwapTheirLines)

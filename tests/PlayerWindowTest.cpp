@@ -393,8 +393,10 @@ TEST_F(PlayerTest, TheWorldsGiveWayBeforeTheSettingsScroll)
         int height;
         bool settingsWhole;
     };
-    // A little lower than asked for (1024x600), then as low as 1280x800 at scale 2.
-    for (const Case c : {Case{full - 150, true}, Case{full - 250, true}, Case{370, false}}) {
+    // A little lower than asked for (1024x600: five and eight rows fewer),
+    // then as low as 1280x800 at scale 2.
+    const int row = table()->verticalHeader()->defaultSectionSize();
+    for (const Case c : {Case{full - 5 * row, true}, Case{full - 8 * row, true}, Case{370, false}}) {
         SCOPED_TRACE(c.height);
         window->resize(window->width(), c.height);
         QCoreApplication::processEvents();
@@ -477,19 +479,24 @@ TEST_F(PlayerTest, TheEditorKeepsItsSizeWhileTypingAndFitsEachWorld)
     QSize forLong, forShort, afterTyping;
     selectRow(0);
     inEditor([&] { click("buttonEditWorld"); }, [&](QDialog* panel) { forLong = panel->size(); });
+    QSize withMessages;
     selectRow(1);
     inEditor([&] { click("buttonEditWorld"); }, [&](QDialog* panel) {
         forShort = panel->size();
-        // Warnings and errors come and go; the dialog stays as it is.
+        // Warnings and errors come and go; the dialog grows only as far as
+        // they need, never while typing, and never shrinks.
         widget<QLineEdit>("textHost")->clear();
         widget<QLineEdit>("textPort")->clear();
         widget<QLineEdit>("textConfPass")->setText("x");
         click("buttonWorldOK");
+        withMessages = panel->size();
         QTest::keyClicks(widget<QLineEdit>("textConfPass"), "yz");
         afterTyping = panel->size();
     });
     EXPECT_LT(forShort.width(), forLong.width()) << "fitted afresh, not kept from the long host";
-    EXPECT_EQ(afterTyping, forShort);
+    EXPECT_EQ(withMessages.width(), forShort.width());
+    EXPECT_GE(withMessages.height(), forShort.height());
+    EXPECT_EQ(afterTyping, withMessages);
 }
 
 TEST_F(PlayerTest, TheTypeBoxSaysWhatEachTypeIsFor)
@@ -522,10 +529,7 @@ TEST_F(PlayerTest, EscapeInTheEditorAsksBeforeThrowingAwayWhatWasTyped)
         asked << answering({goBack}, [&] { pressInWindow(widget<QLineEdit>("textHost"), Qt::Key_Escape); });
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(widget<QLineEdit>("textWorldName")->text(), "Typed");
-        asked << answering({[](QMessageBox* box) {
-                               QTest::mouseClick(box->button(QMessageBox::Discard), Qt::LeftButton);
-                           }},
-                           [&] { pressInWindow(widget<QLineEdit>("textHost"), Qt::Key_Escape); });
+        asked << answering({discard}, [&] { pressInWindow(widget<QLineEdit>("textHost"), Qt::Key_Escape); });
         EXPECT_FALSE(panel->isVisible());
     });
     EXPECT_TRUE(visit.opened);

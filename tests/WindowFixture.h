@@ -275,6 +275,7 @@ protected:
         ADD_FAILURE() << "no button goes ahead in: " << box->text().toStdString();
     }
     static void goBack(QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton); }
+    static void discard(QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Discard), Qt::LeftButton); }
 
     // Runs `trigger`, which may open a modal dialog of type T and wait in
     // its loop, and `act` on that dialog from inside the loop. A dialog
