@@ -147,7 +147,9 @@ private:
     // stands as long as the script read is the window's, is said again then.
     // Drops the message whose problem is gone.
     void recheckStatus();
-    // The warning under the folder: a folder that does not exist.
+    // The warning about the folder (one that does not exist, or begins with
+    // a space), under the worlds: appearing, it moves no row of the table
+    // from under the pointer.
     void updateFolderWarning();
     // How many worlds the filter shows, of how many.
     void updateFilterCount();

@@ -617,4 +617,21 @@ TEST_F(PlayerTest, TheEditorGrowsForItsWarnings)
     });
 }
 
+// A warning that appears moves no world from under the pointer: a
+// double-click then edits the world the player aimed at.
+TEST_F(PlayerTest, AWarningAppearingMovesNoRow)
+{
+    writeScript(kThree);
+    open();
+    QCoreApplication::processEvents();
+    const auto rowTop = [&] {
+        return table()->viewport()->mapTo(window.get(), table()->visualRect(table()->model()->index(1, 0)).topLeft());
+    };
+    const QPoint before = rowTop();
+    widget<QLineEdit>("textScriptFolder")->setText("~/no such folder");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(widget<QLabel>("labelFolderWarning")->isVisible());
+    EXPECT_EQ(rowTop(), before);
+}
+
 } // namespace
