@@ -122,6 +122,8 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
             MergeConflict c;
             c.kind = MergeConflict::Kind::World;
             c.world = std::string(read[s]->value(WorldKey::World));
+            c.mineWorld = w;
+            c.theirsWorld = theirs.worlds[*t];
             merged.conflicts.push_back(std::move(c));
             if (!keepMine)
                 continue;
@@ -169,6 +171,8 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
             MergeConflict c;
             c.kind = MergeConflict::Kind::World;
             c.world = std::string(added[a].value(WorldKey::World));
+            c.mineWorld = added[a];
+            c.theirsWorld = theirs.worlds[t];
             merged.conflicts.push_back(std::move(c));
             if (!keepMine)
                 continue;

@@ -4,6 +4,7 @@
 #include "ScriptSettings.h"
 #include "WorldRecord.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct MergeConflict {
     std::string theirs;
     bool mineDeleted = false;   // the window deleted the world
     bool theirsDeleted = false; // the other program deleted it
+    // A world both changed (or both added), as each side has it: so the
+    // question can say what each side did.
+    std::optional<WorldRecord> mineWorld, theirsWorld;
 };
 
 enum class ConflictChoice { Mine, Theirs };

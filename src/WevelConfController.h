@@ -98,6 +98,9 @@ private:
 
     // Reading
     void awakeFromNib();
+    // What the window says while the script read has a line where the
+    // client stops reading; empty when it has none.
+    QString stopLineMessage() const;
     // The settings the client reads, into their controls.
     void showScriptSettings(const wevel::ScriptSettings& settings);
     void setScriptFolder(std::string_view folder);
@@ -154,9 +157,13 @@ private:
     // `stands`, when given, tells whether the problem is still there: the
     // message goes the moment it says no (after typing, an undo, a move).
     void showStatus(const QString& message, QWidget* actOn = nullptr, std::function<bool()> stands = {});
+    // An empty message drops the one shown; the script's stop line, which
+    // stands as long as the script read is the window's, is said again then.
     // Drops the message whose problem is gone.
     void recheckStatus();
-    // The warning under the folder: a folder that does not exist.
+    // The warning about the folder (one that does not exist, or begins with
+    // a space), under the worlds: appearing, it moves no row of the table
+    // from under the pointer.
     void updateFolderWarning();
     // How many worlds the filter shows, of how many.
     void updateFilterCount();
@@ -208,8 +215,17 @@ private:
     // Shows the editor until OK or Cancel, then gives the keys back to the
     // worlds.
     void runWorldEditor();
-    // A name like `name` that no world has.
-    std::string unusedWorldName(std::string_view name) const;
+    // A name like `name` that no world has, nor any of `alsoTaken`.
+    std::string unusedWorldName(std::string_view name, const std::vector<wevel::WorldRecord>& alsoTaken = {}) const;
+
+    // World tools: copy, paste, the row's menu
+    void setUpWorldTools();
+    // The selected worlds' lines on the clipboard, with or without passwords.
+    void copyWorlds(bool withPassword);
+    // The world lines on the clipboard, read as the client reads them, as
+    // new worlds after the selected one.
+    void pasteWorlds();
+    void showWorldMenu(const QPoint& position);
 
     std::unique_ptr<Ui::WevelConfWindow> ui;
     WorldEditor* editor_ = nullptr;
@@ -217,6 +233,9 @@ private:
     QUndoStack* undoStack_ = nullptr;
     QAction* actionUndo_ = nullptr;
     QAction* actionRedo_ = nullptr;
+    QAction* actionCopyWorld_ = nullptr;
+    QAction* actionCopyWithPassword_ = nullptr;
+    QAction* actionPasteWorld_ = nullptr;
     // What each setting showed when its last change was recorded.
     std::array<SettingChange::Value, kSettingCount> recorded_;
     // Whether the message shown still has its problem; empty for a message

@@ -90,8 +90,8 @@ void WevelConfController::saveConfig()
         return !folder.empty() && wevel::isBlank(folder.front());
     };
     if (writes(wevel::SettingKey::Folder) && beginsWithBlank(settings.scriptFolder)) {
-        showStatus(tr("Not saved: the script folder begins with a blank, which the client would not read as "
-                      "part of the folder in %1. Remove the blank and save again.")
+        showStatus(tr("Not saved: the script folder begins with a space, which the client would not read as "
+                      "part of the folder in %1. Remove the space and save again.")
                        .arg(path),
                    ui->textScriptFolder,
                    [this, beginsWithBlank] { return beginsWithBlank(ui->textScriptFolder->bytes()); });
@@ -327,9 +327,49 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
 WevelConfController::ConflictAnswer
 WevelConfController::askAboutConflicts(const std::vector<wevel::MergeConflict>& conflicts)
 {
-    const QString path = toDisplay(scriptPath());
+    // The script as the user knows it, not the path the home folder expands to.
+    const QString path = QStringLiteral("~/.wevelrc");
     QStringList lines;
     constexpr int kListed = 8;
+    // A world's value as the question shows it; never a password.
+    const auto shownValue = [](WorldKey key, std::string_view value) {
+        if (value.empty())
+            return tr("none");
+        if (key == WorldKey::Pass)
+            return tr("hidden");
+        constexpr std::size_t kShown = 40;
+        QString text = markLineBreaks(toDisplay(value.substr(0, kShown)));
+        if (value.size() > kShown)
+            text += QChar(0x2026);
+        return tr("“%1”").arg(text);
+    };
+    const auto fieldName = [](WorldKey key) {
+        switch (key) {
+        case WorldKey::Type: return tr("type");
+        case WorldKey::World: return tr("name");
+        case WorldKey::Character: return tr("character");
+        case WorldKey::Pass: return tr("password");
+        case WorldKey::Host: return tr("host");
+        case WorldKey::Port: return tr("port");
+        case WorldKey::UseProxy: return tr("options");
+        case WorldKey::UseFile: return tr("file");
+        }
+        return QString();
+    };
+    // Each field either side changed, with the value on each side, so the
+    // user sees whether keeping one side loses the other's change.
+    const auto worldValues = [&](const wevel::MergeConflict& c) {
+        QStringList fields;
+        for (std::size_t k = 0; k < wevel::kWorldKeyCount; ++k) {
+            const auto key = static_cast<WorldKey>(k);
+            const std::string_view mine = c.mineWorld->value(key);
+            const std::string_view theirs = c.theirsWorld->value(key);
+            if (mine == theirs)
+                continue;
+            fields << tr("%1 yours %2, theirs %3").arg(fieldName(key), shownValue(key, mine), shownValue(key, theirs));
+        }
+        return fields.join(QStringLiteral("; "));
+    };
     for (const wevel::MergeConflict& c : conflicts) {
         if (lines.size() == kListed) {
             lines << tr("and %n more", nullptr, static_cast<int>(conflicts.size()) - kListed);
@@ -344,9 +384,11 @@ WevelConfController::askAboutConflicts(const std::vector<wevel::MergeConflict>& 
                          .arg(tr(kNames[static_cast<std::size_t>(c.setting)]), toDisplay(c.mine), toDisplay(c.theirs));
         } else {
             const QString name = worldLabel(wevel::makeEditorWorld({}, c.world, {}, {}, {}, {}));
+            const QString values = c.mineWorld && c.theirsWorld ? worldValues(c) : QString();
             lines << (c.mineDeleted     ? tr("the world %1: you deleted it, they changed it").arg(name)
                       : c.theirsDeleted ? tr("the world %1: you changed it, they deleted it").arg(name)
-                                        : tr("the world %1: changed by both").arg(name));
+                      : values.isEmpty() ? tr("the world %1: changed by both").arg(name)
+                                         : tr("the world %1, changed by both: %2").arg(name, values));
         }
     }
     QMessageBox box(QMessageBox::Warning, tr("Changed by another program too"),
@@ -357,9 +399,9 @@ WevelConfController::askAboutConflicts(const std::vector<wevel::MergeConflict>& 
     const QString bullet = QString(QChar(0x2022)) + QLatin1Char(' ');
     const QString paragraph(2, QLatin1Char('\n'));
     box.setInformativeText(bullet + lines.join(QLatin1Char('\n') + bullet) + paragraph
-                           + tr("Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops this "
-                                "window's changes and shows the script as it is now. A Save keeps the version "
-                                "now on disk as %1.bak.")
+                           + tr("Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops all of "
+                                "this window's changes, and their undo, and shows the script as it is now. A Save "
+                                "keeps the version now on disk as %1.bak.")
                                  .arg(path));
     QPushButton* mine = box.addButton(tr("Keep &Mine"), QMessageBox::AcceptRole);
     QPushButton* theirs = box.addButton(tr("Keep &Theirs"), QMessageBox::AcceptRole);
@@ -390,6 +432,11 @@ void WevelConfController::reloadScript()
     reading_ = false;
     undoStack_->clear();
     showRow(0);
+    // The changes went without a trace in the window: say so, until the
+    // user changes something again.
+    showStatus(tr("Reloaded ~/.wevelrc as another program left it: this window's changes were dropped, "
+                  "and cannot be undone. Make them again if you still want them."),
+               ui->tableWorlds, [this] { return undoStack_->count() == 0; });
 }
 
 bool WevelConfController::loadedFilesStillHold(const wevel::ScriptDocument& doc) const

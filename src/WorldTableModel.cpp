@@ -79,6 +79,17 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
         }
         return text;
     }
+    case Qt::AccessibleDescriptionRole: {
+        // What the padlock and the bold name show, for a screen reader.
+        if (!nameCell)
+            return {};
+        QStringList said;
+        if (first)
+            said << tr("The client connects to this world when it is started without a world name.");
+        if (secure())
+            said << tr("Connects securely (SSL/TLS).");
+        return said.isEmpty() ? QVariant() : QVariant(said.join(QLatin1Char(' ')));
+    }
     case Qt::DecorationRole:
         if (nameCell && secure())
             return FallbackIcons::secure();

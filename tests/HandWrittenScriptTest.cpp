@@ -87,7 +87,7 @@ TEST_F(HandWrittenScriptTest, SavedUntouchedComesBackByteForByte)
     // What the client runs with, announced as it is: nothing changes in a
     // client that read the script.
     EXPECT_EQ(printed, "/visual off\n/set isize=8\n/more on\n/redef off\n/set matching=regexp\n"
-                       "/lcd ~/tf lib\n/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n");
+                       "/lcd ~/tf lib\n" + savedEchoLine());
 }
 
 TEST_F(HandWrittenScriptTest, EditingOneWorldChangesOnlyItsLine)

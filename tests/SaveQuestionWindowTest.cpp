@@ -12,7 +12,7 @@ namespace {
 
 const std::string kScript = "/visual on\n"
                             "/addworld -T'tiny' Elsewhere bob secret elsewhere.example.org 4201\n";
-const std::string kEcho = "/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n";
+const std::string kEcho = savedEchoLine();
 
 class SaveQuestionTest : public WindowTest {
 protected:
