@@ -586,16 +586,29 @@ bool inSavedForm(const ScriptDocument& doc, LineSpan line)
     return saved;
 }
 
+// Whether `line` reads back as `world`.
+bool readsBackAs(const std::string& line, const WorldRecord& world)
+{
+    const ScriptRead back = readScriptText(line);
+    return back.worlds.size() == 1 && back.worlds.front() == world
+           && back.worlds.front().has(WorldKey::Type) == world.has(WorldKey::Type);
+}
+
 // `world` written in the form of `like`, a line of the script or a file it
-// loads: a line of the client's saved form stays one.
+// loads: a line of the client's saved form stays one. Where that form
+// cannot hold the world, the other one does: a command line cannot give a
+// character without a host (a world that took its host from a later line
+// naming it alone), and the saved form keeps no local address.
 std::string worldLineLike(const ScriptDocument& doc, LineSpan like, const WorldRecord& world)
 {
+    const bool saved = inSavedForm(doc, like);
     std::string line;
-    if (inSavedForm(doc, like))
-        appendSavedWorldLine(line, world);
-    else
-        appendWorldLine(line, world);
-    return line;
+    saved ? appendSavedWorldLine(line, world) : appendWorldLine(line, world);
+    if (readsBackAs(line, world))
+        return line;
+    std::string other;
+    saved ? appendWorldLine(other, world) : appendSavedWorldLine(other, world);
+    return readsBackAs(other, world) ? other : line;
 }
 
 // Which worlds of the list stand for a world of the script (the first record
@@ -958,7 +971,7 @@ void collectChanges(const ScriptDocument& doc, const ScriptSettings& now, const 
             if (next == 0)
                 at.end = at.begin; // before the line that loads them all
         }
-        const std::string line = slots.empty() || !fileWritable(doc, like.file) ? worldLine(worlds[i])
+        const std::string line = slots.empty() || !fileWritable(doc, like.file) ? worldLineLike(doc, {}, worlds[i])
                                                                                 : worldLineLike(doc, like, worlds[i]);
         changes.insertLine(at.file, at.end, line, order++);
     }

@@ -97,6 +97,18 @@ void WevelConfController::saveConfig()
                    [this, beginsWithBlank] { return beginsWithBlank(ui->textScriptFolder->bytes()); });
         return;
     }
+    // Nor blanks after it: the client leaves them out as well.
+    const auto endsWithBlank = [](std::string_view folder) {
+        return !folder.empty() && wevel::isBlank(folder.back());
+    };
+    if (writes(wevel::SettingKey::Folder) && endsWithBlank(settings.scriptFolder)) {
+        showStatus(tr("Not saved: the script folder ends with a space, which the client would not read as "
+                      "part of the folder in %1. Remove the space and save again.")
+                       .arg(path),
+                   ui->textScriptFolder,
+                   [this, endsWithBlank] { return endsWithBlank(ui->textScriptFolder->bytes()); });
+        return;
+    }
 
     // A user without a script gets one made from the template; every other
     // Save edits the script read, in place.

@@ -186,4 +186,17 @@ TEST_F(InPlaceEditTest, AFolderBeginningWithABlankIsNotSaved)
     EXPECT_EQ(readFile(scriptPath()), kScript);
 }
 
+// Nor the blanks after it: "/lcd ~/worlds " is the folder ~/worlds.
+TEST_F(InPlaceEditTest, AFolderEndingWithABlankIsNotSaved)
+{
+    writeScript(kScript);
+    open();
+    widget<QLineEdit>("textScriptFolder")->setText("~/worlds ");
+    const std::string out = printedBy([&] { pressInWindow(table(), Qt::Key_S, Qt::ControlModifier); });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(terminated->count(), 0);
+    EXPECT_TRUE(status().contains("ends with a space")) << status().toStdString();
+    EXPECT_EQ(readFile(scriptPath()), kScript);
+}
+
 } // namespace
