@@ -113,7 +113,15 @@ private:
         wevel::ScriptRead read;
         wevel::MergedScript merged;
         wevel::FileStamp stamp;
+        // What the backup holds instead of the version on disk: the script
+        // as the window read it, when that version looked half written.
+        std::optional<std::string> backup{};
     };
+    enum class PartialAnswer { KeepWindows, Merge, Back };
+    PartialAnswer askAboutPartialVersion(const wevel::VersionOnDisk& version);
+    // A Save refused for want of a lock or of a file's attributes: asks
+    // whether to go on without, and says so in `how`. False to go back.
+    bool askToSaveAnyway(const wevel::FileError& error, wevel::SaveOptions& how);
     // Reads the script as it now is and merges the window's changes into
     // it, asking only where both changed the same setting or world. False
     // when the user went back to the window or reloaded it from disk.

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QUndoStack>
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -137,7 +138,11 @@ void WevelConfController::saveConfig()
             return;
         // The script this window took in (or merged into): Save replaces only that.
         how->expected = onDisk ? onDisk->stamp : readStamp_;
+        if (onDisk && onDisk->backup)
+            how->backupContent = *onDisk->backup;
         saved = wevel::saveWithBackup(scriptPath(), script, *how);
+        while (saved && askToSaveAnyway(*saved, *how))
+            saved = wevel::saveWithBackup(scriptPath(), script, *how);
         if (!saved || !saved->changedOnDisk)
             break;
     }
@@ -188,6 +193,8 @@ QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const
 {
     const std::string script = scriptPath();
     const QString folder = toDisplay(std::string_view(script).substr(0, script.rfind('/')));
+    if (error.immutable)
+        return tr("Remove the mark as root (chattr -i, or chattr -a), then save again");
     switch (error.code) {
     case ENOSPC:
     case EDQUOT:
@@ -260,6 +267,9 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
     // an editor, the client's own /save): their version is kept, with this
     // window's changes put into it.
     const std::string path = scriptPath();
+    // A program writing the script in place is given a moment to finish:
+    // its version is read once it stands still.
+    wevel::waitUntilSteady(path, std::chrono::milliseconds(100), std::chrono::seconds(2));
     wevel::FileStamp stamp;
     std::string text;
     bool missing = false;
@@ -274,6 +284,21 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
                       "changed. Fix the cause, then save again; or Cancel to quit without saving.")
                        .arg(toDisplay(path), toDisplay(error->message)));
         return false;
+    }
+    // Merged into, an emptied or half-written version would take the rest
+    // of the script with it: the user decides.
+    if (const wevel::VersionOnDisk version = wevel::judgeVersionOnDisk(script_.text, text); version.partlyWritten()) {
+        switch (askAboutPartialVersion(version)) {
+        case PartialAnswer::Back: return false;
+        case PartialAnswer::Merge: break;
+        case PartialAnswer::KeepWindows:
+            // The window's script as it stands, written over that version
+            // while it is still the one on disk; the backup is the script
+            // as read, not the fragment.
+            onDisk = ScriptOnDisk{wevel::readScriptText(script_.text), {settings, arrayWorlds, {}}, stamp,
+                                  script_.text};
+            return true;
+        }
     }
     wevel::ScriptRead theirs = wevel::readScriptText(std::move(text));
     wevel::MergedScript merged =
@@ -290,6 +315,91 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
     }
     onDisk = ScriptOnDisk{std::move(theirs), std::move(merged), stamp};
     return true;
+}
+
+WevelConfController::PartialAnswer
+WevelConfController::askAboutPartialVersion(const wevel::VersionOnDisk& version)
+{
+    const QString path = toDisplay(scriptPath());
+    using Look = wevel::VersionOnDisk::Look;
+    const auto n = [](std::size_t count) { return QString::number(count); };
+    QString what;
+    switch (version.look) {
+    case Look::Empty:
+        what = tr("%1 is empty now; wevelconf read %2 lines from it.").arg(path, n(version.linesRead));
+        break;
+    case Look::Prefix:
+        what = tr("%1 now holds only the first %2 of the %3 lines wevelconf read from it (%4 of %5 bytes).")
+                   .arg(path, n(version.linesNow), n(version.linesRead), n(version.bytesNow), n(version.bytesRead));
+        break;
+    case Look::EndsMidLine:
+        what = tr("%1 now ends in the middle of a line, after %2 lines (%3 bytes; wevelconf read %4 lines, "
+                  "%5 bytes).")
+                   .arg(path, n(version.linesNow), n(version.bytesNow), n(version.linesRead), n(version.bytesRead));
+        break;
+    case Look::EndGone:
+    case Look::Whole:
+        what = tr("%1 now has %2 lines where wevelconf read %3 (%4 of %5 bytes), and the last line it read "
+                  "is gone.")
+                   .arg(path, n(version.linesNow), n(version.linesRead), n(version.bytesNow), n(version.bytesRead));
+        break;
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Script half written by another program?"),
+                    what + QLatin1Char(' ')
+                        + tr("Another program may be writing it right now, or have stopped halfway. Merging "
+                             "your changes into it would lose the rest of your script."),
+                    QMessageBox::Cancel, this);
+    box.setInformativeText(tr("Keep the Window's Script saves the script as this window shows it, and keeps the "
+                              "one wevelconf read as %1.bak. Merge into It keeps their version as it is now, "
+                              "with your changes.")
+                               .arg(path));
+    QPushButton* keep = box.addButton(tr("&Keep the Window's Script"), QMessageBox::AcceptRole);
+    QPushButton* merge = box.addButton(tr("Merge &into It"), QMessageBox::DestructiveRole);
+    box.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (terminating_)
+        return PartialAnswer::Back;
+    if (box.clickedButton() == keep)
+        return PartialAnswer::KeepWindows;
+    if (box.clickedButton() == merge)
+        return PartialAnswer::Merge;
+    return PartialAnswer::Back;
+}
+
+bool WevelConfController::askToSaveAnyway(const wevel::FileError& error, wevel::SaveOptions& how)
+{
+    if (error.noLock && !how.allowUnlocked) {
+        if (!ask(tr("Save without the lock?"),
+                 tr("wevelconf %1.\n\nThe lock keeps the Saves of two wevelconf windows from running into "
+                    "each other. Save without it only when no other wevelconf window is saving this script.")
+                     .arg(toDisplay(error.message)),
+                 tr("Save &Unlocked")))
+            return false;
+        how.allowUnlocked = true;
+        return true;
+    }
+    if (!error.attributesNotKept.empty() && !how.allowLosingAttributes) {
+        QStringList names;
+        for (const std::string& name : error.attributesNotKept)
+            names << toDisplay(name);
+        const bool acl = std::find(error.attributesNotKept.begin(), error.attributesNotKept.end(),
+                                   "system.posix_acl_access")
+                         != error.attributesNotKept.end();
+        if (!ask(tr("Save without the script's attributes?"),
+                 tr("wevelconf %1.\n\nThe new script would lack %2.")
+                     .arg(toDisplay(error.message), names.join(QStringLiteral(", ")))
+                     + (acl ? QLatin1Char(' ')
+                                  + tr("Its access list (ACL) would be gone: who may read the passwords in it "
+                                       "would then follow its permissions alone.")
+                            : QString()),
+                 tr("Save &Without Them")))
+            return false;
+        how.allowLosingAttributes = true;
+        return true;
+    }
+    return false;
 }
 
 WevelConfController::ConflictAnswer

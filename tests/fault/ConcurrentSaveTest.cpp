@@ -273,4 +273,80 @@ INSTANTIATE_TEST_SUITE_P(
                       OutsideChange{"CreatedNamed", false, createScript, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A program that writes the script in place (a shell's ">", an editor that
+// writes in place, one that ran out of room) empties it, then writes it. A
+// Save that meets it in between, at the check before its rename, never
+// merges into the fragment: it asks. Keeping the window's script saves the
+// whole script the window shows, with the one it read as the backup; going
+// back leaves the fragment and the earlier backup as they were.
+struct InPlaceCase {
+    const char* name;
+    std::string fragment;
+    bool goAhead;
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InPlaceWriter : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(InPlaceWriter, HalfWrittenScriptIsNeverMergedSilently)
+{
+    const InPlaceCase& c = GetParam();
+    ScratchDir home;
+    const std::string script = home / ".wevelrc";
+    const std::string olderBackup = "; an earlier backup\n";
+    writeFile(script, kFormer);
+    writeFile(script + ".bak", olderBackup);
+
+    SpawnOptions options = waitingHarness(home.path());
+    options.args.insert(options.args.end(), {"--report", "--pause-before-rename", "--folder", "/mine", "--answer",
+                                             c.goAhead ? "go-ahead" : "back"});
+    ChildProcess child(harnessPath(), options);
+    ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
+    ASSERT_TRUE(child.sendByte());
+    ASSERT_TRUE(child.readStderrUntil("before rename\n")) << child.err();
+    // Emptied and written in place: the same file, cut short.
+    {
+        const int fd = ::open(script.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, c.fragment.data(), c.fragment.size()), static_cast<ssize_t>(c.fragment.size()));
+        ::close(fd);
+    }
+    ASSERT_TRUE(child.sendByte());
+    if (c.goAhead) {
+        ASSERT_TRUE(child.readStderrUntil("before rename\n", 2)) << child.err();
+        ASSERT_TRUE(child.sendByte());
+    }
+    const int status = child.wait();
+
+    EXPECT_EQ(count(child.err(), "question: Script half written by another program?\n"), 1u) << child.err();
+    EXPECT_EQ(count(child.err(), "question: "), 1u) << child.err();
+    EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
+    if (c.goAhead) {
+        ASSERT_TRUE(exitedWith(status, 0)) << ChildProcess::describe(status) << "\n" << child.err();
+        EXPECT_EQ(countLines(child.out()), 7u);
+        const std::string saved = readFile(script);
+        EXPECT_EQ(saved, "; mine\n/lcd /mine\n/visual on\n/addworld Alpha alice pw1 alpha.example.org 4000\n")
+            << "not the window's whole script";
+        EXPECT_EQ(readFile(script + ".bak"), kFormer) << "the backup is not the script as the window read it";
+    } else {
+        ASSERT_TRUE(exitedWith(status, harness::kStillOpen)) << ChildProcess::describe(status) << "\n" << child.err();
+        EXPECT_EQ(child.out(), "");
+        EXPECT_EQ(readFile(script), c.fragment);
+        EXPECT_EQ(readFile(script + ".bak"), olderBackup) << "a Save that did not happen replaced the backup";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InPlaceWriter,
+    ::testing::Values(InPlaceCase{"EmptiedKeepWindows", "", true}, InPlaceCase{"EmptiedBack", "", false},
+                      InPlaceCase{"CutMidLineKeepWindows", "; mine\n/visual on\n/addworld Alpha alice pw1", true},
+                      InPlaceCase{"CutMidLineBack", "; mine\n/visual on\n/addworld Alpha alice pw1", false},
+                      InPlaceCase{"TheirsCutAtALineKeepWindows", "/more on\n; mine\n", true},
+                      InPlaceCase{"TheirsCutAtALineBack", "/more on\n; mine\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

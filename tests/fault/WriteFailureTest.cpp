@@ -113,7 +113,8 @@ TEST_P(FileSizeLimit, SaveFailsAndLeavesTheScript)
     expectRefusedSave(run, home.path(), "File too large");
     EXPECT_NE(run.statusText.find("ulimit -f"), std::string::npos) << run.statusText;
     EXPECT_EQ(readFile(home / ".wevelrc"), former);
-    EXPECT_EQ(readFile(home / ".wevelrc.bak"), c.backupWritten ? former : olderBackup);
+    // Only a Save that succeeds replaces the backup, even one it could write.
+    EXPECT_EQ(readFile(home / ".wevelrc.bak"), olderBackup);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,6 +159,8 @@ TEST_P(FullFileSystem, SaveFailsAndLeavesTheScript)
         GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
 
     writeFile(home + "/.wevelrc", former);
+    const std::string olderBackup = "; the backup of an earlier Save\n";
+    writeFile(home + "/.wevelrc.bak", olderBackup);
     const std::string filler = fillFileSystem(home);
     const auto fillerSize = std::filesystem::file_size(filler);
     std::filesystem::resize_file(filler, (fillerSize / kPage - c.pagesLeft) * kPage);
@@ -173,11 +176,10 @@ TEST_P(FullFileSystem, SaveFailsAndLeavesTheScript)
 
     expectRefusedSave(run, home, "No space left on device");
     EXPECT_EQ(readFile(home + "/.wevelrc"), former);
-    if (c.backupWritten) {
-        EXPECT_EQ(readFile(home + "/.wevelrc.bak"), former);
-    } else {
-        EXPECT_FALSE(exists(home + "/.wevelrc.bak"));
-    }
+    // Whether or not the new backup could be written, a Save that fails
+    // leaves the backup before it.
+    EXPECT_EQ(readFile(home + "/.wevelrc.bak"), olderBackup);
+    EXPECT_EQ(saveTemporaries(home), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullFileSystem,
