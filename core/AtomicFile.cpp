@@ -691,7 +691,12 @@ FileResult saveWithBackup(const std::string& path, const ByteSource& source, Sav
         return e;
 
     SaveLock lock;
-    const SaveLock::Outcome locked = SaveLock::take(target, saveLockWait(), lock);
+    const SaveLock::Outcome locked = SaveLock::take(target, saveLockWait(), lock, options.keepWaiting);
+    if (locked == SaveLock::Outcome::Stopped) {
+        FileError e{"stopped waiting for another wevelconf window to finish saving " + target};
+        e.code = ECANCELED;
+        return e;
+    }
     if (locked == SaveLock::Outcome::Busy) {
         const long long ms = saveLockWait().count();
         FileError e{"waited " + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms")

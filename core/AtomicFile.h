@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <chrono>
+#include <functional>
 #include <sys/types.h>
 #include <vector>
 
@@ -125,6 +126,10 @@ struct SaveOptions {
     std::optional<std::string_view> backupContent;
     // Goes ahead when no lock can be had at all (the user agreed).
     bool allowUnlocked = false;
+    // Called while the Save waits for another window's lock (see
+    // SaveLock::take); false stops the wait, and the Save fails with code
+    // ECANCELED, having written nothing.
+    std::function<bool()> keepWaiting;
     // Goes ahead when extended attributes cannot be kept (the user agreed).
     bool allowLosingAttributes = false;
 };

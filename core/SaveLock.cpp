@@ -150,7 +150,8 @@ SaveLock& SaveLock::operator=(SaveLock&& other) noexcept
     return *this;
 }
 
-SaveLock::Outcome SaveLock::take(const std::string& script, std::chrono::milliseconds wait, SaveLock& lock)
+SaveLock::Outcome SaveLock::take(const std::string& script, std::chrono::milliseconds wait, SaveLock& lock,
+                                 const std::function<bool()>& keepWaiting)
 {
     lock = SaveLock();
     // The first place that can be opened and locked at all is the lock;
@@ -198,7 +199,12 @@ SaveLock::Outcome SaveLock::take(const std::string& script, std::chrono::millise
             ::close(fd);
             return Outcome::Busy;
         }
-        pause(std::min<std::chrono::nanoseconds>(step, deadline - now));
+        if (keepWaiting && !keepWaiting()) {
+            ::close(fd);
+            return Outcome::Stopped;
+        }
+        if (const std::chrono::nanoseconds left = deadline - clock::now(); left.count() > 0)
+            pause(std::min<std::chrono::nanoseconds>(step, left));
         step = std::min<std::chrono::nanoseconds>(step * 2, std::chrono::milliseconds(50));
     }
 }

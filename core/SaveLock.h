@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace wevel {
@@ -32,13 +33,16 @@ public:
         Taken,
         Busy,     // another Save held it for the whole wait
         Unlocked, // no lock can be had, neither the file nor the folder
+        Stopped,  // `keepWaiting` said to stop waiting
     };
 
     // Takes the lock of the script at `script` (links already followed),
-    // waiting up to `wait` for a Save of another window to end. A window
-    // that waits freezes meanwhile, so the wait is short; the other Save
-    // normally ends well within it.
-    static Outcome take(const std::string& script, std::chrono::milliseconds wait, SaveLock& lock);
+    // waiting up to `wait` for a Save of another window to end. The other
+    // Save normally ends well within it. `keepWaiting`, when given, is
+    // called between tries, every 50 ms at most, so that a window can show
+    // the wait, stay alive and let the user stop it: false stops waiting.
+    static Outcome take(const std::string& script, std::chrono::milliseconds wait, SaveLock& lock,
+                        const std::function<bool()>& keepWaiting = {});
 
     bool held() const { return fd_ >= 0; }
 

@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QUndoStack>
 #include <algorithm>
@@ -140,9 +141,16 @@ void WevelConfController::saveConfig()
         how->expected = onDisk ? onDisk->stamp : readStamp_;
         if (onDisk && onDisk->backup)
             how->backupContent = *onDisk->backup;
+        std::unique_ptr<QProgressDialog> waiting;
+        how->keepWaiting = [this, &waiting] { return keepWaitingForLock(waiting); };
         saved = wevel::saveWithBackup(scriptPath(), script, *how);
-        while (saved && askToSaveAnyway(*saved, *how))
+        waiting.reset();
+        while (saved && !terminating_ && askToSaveAnyway(*saved, *how))
             saved = wevel::saveWithBackup(scriptPath(), script, *how);
+        // A signal that came while the Save waited ends the tool as Cancel
+        // does: nothing has been written.
+        if (terminating_)
+            return;
         if (!saved || !saved->changedOnDisk)
             break;
     }
@@ -211,6 +219,7 @@ QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const
     case ENOTDIR:
         return tr("Check that the folder %1 exists, then save again").arg(folder);
     case EWOULDBLOCK:
+    case ECANCELED:
         return tr("Save again once the other window is done");
     default:
         return tr("Fix the cause, then save again");
@@ -366,6 +375,26 @@ WevelConfController::askAboutPartialVersion(const wevel::VersionOnDisk& version)
     if (box.clickedButton() == merge)
         return PartialAnswer::Merge;
     return PartialAnswer::Back;
+}
+
+bool WevelConfController::keepWaitingForLock(std::unique_ptr<QProgressDialog>& dialog)
+{
+    if (!dialog) {
+        // Modal, so that nothing can be changed in the window while the Save
+        // it is making waits: a change could not go into that Save.
+        dialog = std::make_unique<QProgressDialog>(
+            tr("Another wevelconf window is saving %1. This Save goes on once that one is done.")
+                .arg(toDisplay(scriptPath())),
+            tr("&Stop Waiting"), 0, 0, this);
+        dialog->setWindowTitle(tr("Waiting for Another Window"));
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        dialog->setMinimumDuration(0);
+        dialog->show();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !dialog->wasCanceled() && !terminating_;
 }
 
 bool WevelConfController::askToSaveAnyway(const wevel::FileError& error, wevel::SaveOptions& how)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -177,6 +178,75 @@ TEST(LockWait, HeldPastTheWaitLeavesAllAsItWasWithAPlainMessage)
     EXPECT_TRUE(exitedWith(status, 0)) << ChildProcess::describe(status) << "\n" << holder.err();
     EXPECT_EQ(countLines(holder.out()), 7u);
 }
+
+// The wait for another window's lock is shown, and the window stays alive
+// through it: the user can stop waiting, which writes nothing and says so,
+// and a signal ends the tool as Cancel does. The holder stands still at its
+// rename until told, so the wait lasts whatever the machine's speed.
+struct WaitEnd {
+    const char* name;
+    bool byUser; // else SIGTERM
+};
+
+void PrintTo(const WaitEnd& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LockWaitShown : public ::testing::TestWithParam<WaitEnd> {};
+
+TEST_P(LockWaitShown, CanBeStoppedAndWritesNothing)
+{
+    const WaitEnd& c = GetParam();
+    ScratchDir home;
+    writeFile(home / ".wevelrc", kFormer);
+    SpawnOptions holderOptions = waitingHarness(home.path());
+    holderOptions.args.insert(holderOptions.args.end(), {"--pause-before-rename", "--report"});
+    ChildProcess holder(harnessPath(), holderOptions);
+    ASSERT_TRUE(holder.readStderrUntil("ready\n")) << holder.err();
+    ASSERT_TRUE(holder.sendByte());
+    ASSERT_TRUE(holder.readStderrUntil("before rename\n")) << holder.err();
+    const std::string backupOfTheHolder = readFile(home / ".wevelrc.bak");
+
+    // Far longer than the test could ever take: only the user or the
+    // signal ends this wait.
+    SpawnOptions options = waitingHarness(home.path());
+    options.args.insert(options.args.end(), {"--report", "--lock-wait", "600000", "--folder", "/late"});
+    if (c.byUser)
+        options.args.push_back("--stop-waiting");
+    ChildProcess late(harnessPath(), options);
+    ASSERT_TRUE(late.readStderrUntil("ready\n")) << late.err();
+    ASSERT_TRUE(late.sendByte());
+    ASSERT_TRUE(late.readStderrUntil("wait shown: ")) << late.err();
+    EXPECT_NE(late.err().find("wait shown: Another wevelconf window is saving " + home / ".wevelrc"),
+              std::string::npos)
+        << late.err();
+    if (!c.byUser)
+        late.kill(SIGTERM);
+    const int status = late.wait();
+    if (c.byUser) {
+        EXPECT_TRUE(exitedWith(status, harness::kStillOpen)) << ChildProcess::describe(status) << "\n" << late.err();
+        EXPECT_NE(late.err().find("status: Not saved: wevelconf stopped waiting for another wevelconf window to "
+                                  "finish saving " + home / ".wevelrc"),
+                  std::string::npos)
+            << late.err();
+    } else {
+        EXPECT_TRUE(exitedWith(status, 128 + SIGTERM)) << ChildProcess::describe(status) << "\n" << late.err();
+    }
+    EXPECT_EQ(late.out(), "");
+    EXPECT_EQ(readFile(home / ".wevelrc"), kFormer);
+    EXPECT_EQ(readFile(home / ".wevelrc.bak"), backupOfTheHolder);
+
+    ASSERT_TRUE(holder.sendByte());
+    const int holderStatus = holder.wait();
+    EXPECT_TRUE(exitedWith(holderStatus, 0)) << ChildProcess::describe(holderStatus) << "\n" << holder.err();
+    EXPECT_EQ(countLines(holder.out()), 7u);
+    EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LockWaitShown,
+                         ::testing::Values(WaitEnd{"StoppedByTheUser", true}, WaitEnd{"EndedBySignal", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ another program at the rename
 

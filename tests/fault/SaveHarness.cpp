@@ -34,6 +34,10 @@
 //             named FILE (".wevelrc", ".wevelrc.bak") when given, write
 //             "paused at STEP\n" to stderr and stand still there: the
 //             caller kills it at that very point of the Save.
+//   --stop-waiting
+//             Stop waiting for another window's lock as soon as the wait is
+//             shown, as a user would with its button. Either way the wait
+//             is reported on stderr as "wait shown: <its text>\n".
 //   --folder TEXT
 //             Type TEXT into the script folder field before pressing Save,
 //             so that two windows save two different scripts.
@@ -62,6 +66,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
@@ -137,11 +142,18 @@ void reportSaveStep(wevel::SaveStep step, const std::string& file)
 // own loop, as a user would click.
 class QuestionAnswerer : public QObject {
 public:
-    explicit QuestionAnswerer(bool goAhead) : goAhead_(goAhead) {}
+    QuestionAnswerer(bool goAhead, bool stopWaiting) : goAhead_(goAhead), stopWaiting_(stopWaiting) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (auto* wait = qobject_cast<QProgressDialog*>(watched); wait && event->type() == QEvent::Show) {
+            std::fprintf(stderr, "wait shown: %s\n", wait->labelText().toUtf8().constData());
+            std::fflush(stderr);
+            if (stopWaiting_)
+                QTimer::singleShot(0, wait, [wait] { wait->cancel(); });
+            return false;
+        }
         auto* box = qobject_cast<QMessageBox*>(watched);
         if (!box || event->type() != QEvent::Show)
             return false;
@@ -160,6 +172,7 @@ protected:
 
 private:
     bool goAhead_;
+    bool stopWaiting_;
 };
 
 } // namespace
@@ -172,6 +185,7 @@ int main(int argc, char** argv)
     bool report = false;
     bool edit = false;
     bool goAhead = false;
+    bool stopWaiting = false;
     std::optional<QString> folder;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--wait") == 0) {
@@ -185,6 +199,8 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--answer") == 0 && i + 1 < argc
                    && (std::strcmp(argv[i + 1], "back") == 0 || std::strcmp(argv[i + 1], "go-ahead") == 0)) {
             goAhead = std::strcmp(argv[++i], "go-ahead") == 0;
+        } else if (std::strcmp(argv[i], "--stop-waiting") == 0) {
+            stopWaiting = true;
         } else if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
             folder = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--pause-before-rename") == 0) {
@@ -214,7 +230,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    QuestionAnswerer answerer(goAhead);
+    QuestionAnswerer answerer(goAhead, stopWaiting);
     app.installEventFilter(&answerer);
     TerminationSignals endSignals;
     WevelConfController controller;
