@@ -118,6 +118,9 @@ private:
         // as the window read it, when that version looked half written.
         std::optional<std::string> backup{};
     };
+    // Asks before merging into a version in which the other program made
+    // the client stop reading early; true to go on.
+    bool acceptStopInTheirVersion(const wevel::ScriptDocument& theirs);
     enum class PartialAnswer { KeepWindows, Merge, Back };
     PartialAnswer askAboutPartialVersion(const wevel::VersionOnDisk& version);
     // A Save refused for want of a lock or of a file's attributes: asks

@@ -322,8 +322,32 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
             break;
         }
     }
+    if (!acceptStopInTheirVersion(theirs.doc))
+        return false;
     onDisk = ScriptOnDisk{std::move(theirs), std::move(merged), stamp};
     return true;
+}
+
+bool WevelConfController::acceptStopInTheirVersion(const wevel::ScriptDocument& theirs)
+{
+    // The window's new worlds go above the line where the client stops
+    // reading; but a stop the other program put in means the client no
+    // longer reads what lies below it, which the window still shows.
+    if (!theirs.stop || (script_.stop && script_.stop->text == theirs.stop->text))
+        return true;
+    constexpr std::size_t kShown = 60;
+    QString line = markLineBreaks(toDisplay(std::string_view(theirs.stop->text).substr(0, kShown)));
+    if (theirs.stop->text.size() > kShown)
+        line += QChar(0x2026);
+    return ask(tr("Save a script the client stops reading early?"),
+               tr("Another program changed %1, and the client now stops reading it at line %2, \"%3\", which "
+                  "is not a command. Nothing below that line takes effect: worlds and settings the window "
+                  "shows there are not read, and the client connects first to the first world above it.\n\n"
+                  "Save puts your changes above that line all the same.")
+                   .arg(toDisplay(scriptPath()))
+                   .arg(theirs.stop->lineNumber)
+                   .arg(line),
+               tr("&Save"));
 }
 
 WevelConfController::PartialAnswer

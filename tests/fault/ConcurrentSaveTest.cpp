@@ -419,4 +419,47 @@ INSTANTIATE_TEST_SUITE_P(
                       InPlaceCase{"TheirsCutAtALineBack", "/more on\n; mine\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Another program puts a line that is no command above the worlds: the
+// client would stop reading there, and connect first to whatever world is
+// above it. The window says so before merging into that version.
+class StopInTheirVersion : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StopInTheirVersion, IsToldBeforeTheMerge)
+{
+    const bool goAhead = GetParam();
+    ScratchDir home;
+    const std::string script = home / ".wevelrc";
+    writeFile(script, kFormer);
+    SpawnOptions options = waitingHarness(home.path());
+    options.args.insert(options.args.end(), {"--report", "--pause-before-rename", "--folder", "/mine", "--answer",
+                                             goAhead ? "go-ahead" : "back"});
+    ChildProcess child(harnessPath(), options);
+    ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
+    ASSERT_TRUE(child.sendByte());
+    ASSERT_TRUE(child.readStderrUntil("before rename\n")) << child.err();
+    const std::string theirs = "; mine\n/visual on\nconnect bob pw\n/addworld Alpha alice pw1 alpha.example.org 4000\n";
+    writeFile(script + ".editor-tmp", theirs);
+    ASSERT_EQ(::rename((script + ".editor-tmp").c_str(), script.c_str()), 0);
+    ASSERT_TRUE(child.sendByte());
+    if (goAhead) {
+        ASSERT_TRUE(child.readStderrUntil("before rename\n", 2)) << child.err();
+        ASSERT_TRUE(child.sendByte());
+    }
+    const int status = child.wait();
+
+    EXPECT_EQ(count(child.err(), "question: Save a script the client stops reading early?\n"), 1u) << child.err();
+    if (goAhead) {
+        ASSERT_TRUE(exitedWith(status, 0)) << ChildProcess::describe(status) << "\n" << child.err();
+        const std::string saved = readFile(script);
+        EXPECT_LT(saved.find("/lcd /mine\n"), saved.find("connect bob pw\n")) << saved;
+        EXPECT_EQ(readFile(script + ".bak"), theirs);
+    } else {
+        ASSERT_TRUE(exitedWith(status, harness::kStillOpen)) << ChildProcess::describe(status) << "\n" << child.err();
+        EXPECT_EQ(readFile(script), theirs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, StopInTheirVersion, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Save" : "Back"; });
+
 } // namespace
