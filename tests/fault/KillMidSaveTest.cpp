@@ -26,7 +26,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <vector>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -163,6 +163,7 @@ void PrintTo(const ScriptSize& s, std::ostream* os)
 
 // A step of the Save to be killed at, and what stands on disk then.
 struct KillPoint {
+    const char* name;
     const char* pauseAt; // the harness's --pause-at
     bool onlyInPieces;   // reached only by a script of several pieces
     bool scriptIsNew;
@@ -173,56 +174,66 @@ struct KillPoint {
 };
 
 constexpr KillPoint kKillPoints[] = {
-    {"lock-taken", false, false, false, 0, 0},
-    {"writing:.wevelrc.bak", true, false, false, 1, 2},
-    {"backup-written", false, false, false, 1, 2},
-    {"replaced:.wevelrc.bak", false, false, true, 1, 1},
-    {"writing:.wevelrc", true, false, true, 1, 2},
-    {"before-rename", false, false, true, 1, 2},
-    {"replaced:.wevelrc", false, true, true, 1, 1},
-    {"saved", false, true, true, 0, 0},
+    {"LockTaken", "lock-taken", false, false, false, 0, 0},
+    {"BackupHalfWritten", "writing:.wevelrc.bak", true, false, false, 1, 2},
+    {"BackupWritten", "backup-written", false, false, false, 1, 2},
+    {"BackupInPlace", "replaced:.wevelrc.bak", false, false, true, 1, 1},
+    {"ScriptHalfWritten", "writing:.wevelrc", true, false, true, 1, 2},
+    {"BeforeRename", "before-rename", false, false, true, 1, 2},
+    {"ScriptInPlace", "replaced:.wevelrc", false, true, true, 1, 1},
+    {"Saved", "saved", false, true, true, 0, 0},
 };
 
-class KillAtEachStep : public ::testing::TestWithParam<std::tuple<WriteWay, ScriptSize>> {};
+struct KillCase {
+    WriteWay way;
+    ScriptSize size;
+    KillPoint point;
+};
 
+void PrintTo(const KillCase& c, std::ostream* os)
+{
+    *os << c.way.name << " " << c.size.name << " " << c.point.pauseAt;
+}
+
+// Every step for both ways and both sizes, but the half-written steps only
+// for the script of several pieces, the only one that has them.
+std::vector<KillCase> killCases()
+{
+    std::vector<KillCase> cases;
+    for (const WriteWay way : {WriteWay{"Unnamed", false}, WriteWay{"Named", true}})
+        for (const ScriptSize size : {ScriptSize{"OnePiece", 200, false}, ScriptSize{"SeveralPieces", 14'000, true}})
+            for (const KillPoint& point : kKillPoints)
+                if (size.severalPieces || !point.onlyInPieces)
+                    cases.push_back({way, size, point});
+    return cases;
+}
+
+class KillAtEachStep : public ::testing::TestWithParam<KillCase> {};
+
+// One kill per test, so that each stays short however slow the machine:
+// two starts of the window, the killed one and the next.
 TEST_P(KillAtEachStep, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
 {
-    const auto& [way, size] = GetParam();
+    const auto& [way, size, point] = GetParam();
     const auto testStart = steady_clock::now();
     const std::string former = largeFormerScript(size.worldLines);
     ASSERT_EQ(former.size() > (std::size_t(1) << 20), size.severalPieces) << former.size() << " bytes";
+    // The harness's one change, the folder, touches only its own line.
+    const std::string folderLine = "/lcd /srv/wevel scripts\n";
+    std::string fresh = former;
+    fresh.replace(fresh.find(folderLine), folderLine.size(), "/lcd /srv/wevel scripts/edited\n");
     const std::string& olderBackup = kOlderBackup;
-
-    // What an undisturbed Save makes of the same script.
-    const CompletedSave full = saveToCompletion(former);
-    ASSERT_TRUE(WIFEXITED(full.status) && WEXITSTATUS(full.status) == 0)
-        << ChildProcess::describe(full.status) << "\n" << full.err;
-    ASSERT_EQ(countLines(full.out), 7u) << full.out;
-    ASSERT_EQ(full.backup, former);
-    ASSERT_EQ(full.temporaries, 0u);
-    const std::string& fresh = full.script;
-    ASSERT_NE(fresh, former);
 
     ScratchDir home;
     const std::string script = home / ".wevelrc";
     const std::string backup = home / ".wevelrc.bak";
-    int runs = 0;
-    for (const KillPoint& point : kKillPoints) {
-        if (point.onlyInPieces && !size.severalPieces)
-            continue;
-        SCOPED_TRACE(std::string("killed at ") + point.pauseAt);
-        ++runs;
-        writeFile(script, former);
-        ::chmod(script.c_str(), 0600);
-        writeFile(backup, olderBackup);
-
+    writeFile(script, former);
+    writeFile(backup, olderBackup);
+    {
         SpawnOptions options = harnessFor(home.path(), way);
         options.args.insert(options.args.end(), {"--pause-at", point.pauseAt});
         ChildProcess child(harnessPath(), options);
         ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
-        // What the run before left is gone once the window stands.
-        ASSERT_EQ(saveTemporaries(home.path()), std::vector<std::string>{})
-            << "the start did not remove what the killed Save before left";
         ASSERT_TRUE(child.sendByte());
         ASSERT_TRUE(child.readStderrUntil("paused at ")) << "the Save never reached the step:\n" << child.err();
         child.kill(SIGKILL);
@@ -231,64 +242,57 @@ TEST_P(KillAtEachStep, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
         ASSERT_FALSE(saveLockHeld(home.path())) << "the killed Save left its lock held";
         // The client hears of a Save only once it is done, after all steps.
         EXPECT_EQ(child.out(), "");
+    }
 
-        ASSERT_TRUE(exists(script)) << "~/.wevelrc is gone";
-        const std::string nowScript = readFile(script);
-        EXPECT_TRUE(nowScript == (point.scriptIsNew ? fresh : former))
-            << "~/.wevelrc is not the whole " << (point.scriptIsNew ? "new" : "former")
-            << " script: " << howItDiffers(nowScript, former, fresh);
-        ASSERT_TRUE(exists(backup)) << "~/.wevelrc.bak is gone";
-        const std::string nowBackup = readFile(backup);
-        EXPECT_TRUE(nowBackup == (point.backupIsFormer ? former : olderBackup))
-            << "~/.wevelrc.bak is not the " << (point.backupIsFormer ? "former script" : "earlier backup")
-            << ": " << howItDiffers(nowBackup, former, fresh);
+    ASSERT_TRUE(exists(script)) << "~/.wevelrc is gone";
+    const std::string nowScript = readFile(script);
+    EXPECT_TRUE(nowScript == (point.scriptIsNew ? fresh : former))
+        << "~/.wevelrc is not the whole " << (point.scriptIsNew ? "new" : "former")
+        << " script: " << howItDiffers(nowScript, former, fresh);
+    ASSERT_TRUE(exists(backup)) << "~/.wevelrc.bak is gone";
+    const std::string nowBackup = readFile(backup);
+    EXPECT_TRUE(nowBackup == (point.backupIsFormer ? former : olderBackup))
+        << "~/.wevelrc.bak is not the " << (point.backupIsFormer ? "former script" : "earlier backup") << ": "
+        << howItDiffers(nowBackup, former, fresh);
 
-        // What is left is private (it may hold passwords). An unnamed file
-        // gets its name only once it is whole, so only a named one can be
-        // left with a part; the former backup's hidden name holds it whole.
-        const std::vector<std::string> left = saveTemporaries(home.path());
-        EXPECT_EQ(left.size(), way.named ? point.leftNamed : point.leftUnnamed);
-        for (const std::string& name : left) {
-            struct stat st;
-            ASSERT_EQ(::stat((home / name).c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 077, 0u) << name << " is open to others";
-            const std::string held = readFile(home / name);
-            if (!way.named) {
-                EXPECT_TRUE(held == olderBackup) << name << " holds " << howItDiffers(held, former, fresh);
-            }
+    // What is left is private (it may hold passwords). An unnamed file gets
+    // its name only once it is whole, so only a named one can be left with
+    // a part; the former backup's hidden name holds it whole.
+    const std::vector<std::string> left = saveTemporaries(home.path());
+    EXPECT_EQ(left.size(), way.named ? point.leftNamed : point.leftUnnamed);
+    for (const std::string& name : left) {
+        struct stat st;
+        ASSERT_EQ(::stat((home / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u) << name << " is open to others";
+        const std::string held = readFile(home / name);
+        if (!way.named) {
+            EXPECT_TRUE(held == olderBackup) << name << " holds " << howItDiffers(held, former, fresh);
         }
-        if (HasFailure())
-            break;
     }
 
-    // The last run's leftovers go with the next start too, and its Save
-    // runs at once: no lock is left held.
-    if (!HasFailure()) {
-        writeFile(script, former);
-        ChildProcess child(harnessPath(), harnessFor(home.path(), way));
-        ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
-        EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
-        ASSERT_TRUE(child.sendByte());
-        const int status = child.wait();
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ChildProcess::describe(status) << child.err();
-        EXPECT_EQ(child.err().find("waiting for the lock"), std::string::npos) << child.err();
-        EXPECT_EQ(readFile(script), fresh);
-        EXPECT_EQ(readFile(backup), former);
-    }
+    // The next start removes what is left, and its Save runs at once: no
+    // lock is left held.
+    writeFile(script, former);
+    ChildProcess next(harnessPath(), harnessFor(home.path(), way));
+    ASSERT_TRUE(next.readStderrUntil("ready\n")) << next.err();
+    EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{}) << "the start did not remove the leftovers";
+    ASSERT_TRUE(next.sendByte());
+    const int status = next.wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ChildProcess::describe(status) << next.err();
+    EXPECT_EQ(next.err().find("waiting for the lock"), std::string::npos) << next.err();
+    EXPECT_EQ(countLines(next.out()), 7u) << next.out();
+    EXPECT_TRUE(readFile(script) == fresh) << howItDiffers(readFile(script), former, fresh);
+    EXPECT_TRUE(readFile(backup) == former);
+
     const double seconds = duration<double>(steady_clock::now() - testStart).count();
-    std::printf("%s temporaries, %s script of %zu bytes: killed at %d steps of the Save, %.1f s in all\n",
-                way.name, size.name, former.size(), runs, seconds);
+    std::printf("%s temporaries, %s script of %zu bytes, killed at %s: %.2f s\n", way.name, size.name,
+                former.size(), point.pauseAt, seconds);
     RecordProperty("seconds", std::to_string(seconds));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, KillAtEachStep,
-    ::testing::Combine(::testing::Values(WriteWay{"Unnamed", false}, WriteWay{"Named", true}),
-                       ::testing::Values(ScriptSize{"OnePiece", 200, false},
-                                         ScriptSize{"SeveralPieces", 17'000, true})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Ways, KillAtEachStep, ::testing::ValuesIn(killCases()), [](const auto& info) {
+    return std::string(info.param.way.name) + "_" + info.param.size.name + "_" + info.param.point.name;
+});
 
 TEST_P(KillMidSave, KilledAtTheCheckBeforeTheRenameLeavesTheFormerScriptAndNoLock)
 {
