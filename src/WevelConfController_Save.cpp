@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -406,10 +407,13 @@ bool WevelConfController::keepWaitingForLock(std::unique_ptr<QProgressDialog>& d
     if (!dialog) {
         // Modal, so that nothing can be changed in the window while the Save
         // it is making waits: a change could not go into that Save.
-        dialog = std::make_unique<QProgressDialog>(
-            tr("Another wevelconf window is saving %1. This Save goes on once that one is done.")
-                .arg(toDisplay(scriptPath())),
-            tr("&Stop Waiting"), 0, 0, this);
+        dialog = std::make_unique<QProgressDialog>(QString(), tr("&Stop Waiting"), 0, 0, this);
+        // Wrapped, so that a long path or a large font never pushes the
+        // button off the screen.
+        auto* label = new QLabel(tr("Another wevelconf window is saving %1. This Save goes on once that one is done.")
+                                     .arg(toDisplay(scriptPath())));
+        label->setWordWrap(true);
+        dialog->setLabel(label);
         dialog->setWindowTitle(tr("Waiting for Another Window"));
         dialog->setWindowModality(Qt::WindowModal);
         dialog->setAutoClose(false);
