@@ -204,6 +204,8 @@ QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const
     const QString folder = toDisplay(std::string_view(script).substr(0, script.rfind('/')));
     if (error.immutable)
         return tr("Remove the mark as root (chattr -i, or chattr -a), then save again");
+    if (!error.attributesNotKept.empty())
+        return tr("Save again and choose to save without them, or have them removed from the script first");
     switch (error.code) {
     case ENOSPC:
     case EDQUOT:
