@@ -11,6 +11,7 @@
 #include "WorldTableModel.h"
 
 #include <QMainWindow>
+#include <QProgressDialog>
 #include <array>
 #include <functional>
 #include <memory>
@@ -117,7 +118,23 @@ private:
         wevel::ScriptRead read;
         wevel::MergedScript merged;
         wevel::FileStamp stamp;
+        // What the backup holds instead of the version on disk: the script
+        // as the window read it, when that version looked half written.
+        std::optional<std::string> backup{};
     };
+    // Asks before merging into a version in which the other program made
+    // the client stop reading early; true to go on.
+    bool acceptStopInTheirVersion(const wevel::ScriptDocument& theirs);
+    enum class PartialAnswer { KeepWindows, Merge, Back };
+    PartialAnswer askAboutPartialVersion(const wevel::VersionOnDisk& version);
+    // A Save refused for want of a lock or of a file's attributes: asks
+    // whether to go on without, and says so in `how`. False to go back.
+    bool askToSaveAnyway(const wevel::FileError& error, wevel::SaveOptions& how);
+    // Called while a Save waits for another window's lock: shows the wait
+    // in `dialog` (made on the first call), with a way to stop it, and keeps
+    // the application alive meanwhile. False once the user stopped waiting
+    // or a signal ends the tool.
+    bool keepWaitingForLock(std::unique_ptr<QProgressDialog>& dialog);
     // Reads the script as it now is and merges the window's changes into
     // it, asking only where both changed the same setting or world. False
     // when the user went back to the window or reloaded it from disk.

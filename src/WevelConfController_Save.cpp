@@ -18,11 +18,14 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QUndoStack>
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -181,7 +184,18 @@ void WevelConfController::saveConfig()
         }
         // The script this window took in (or merged into): Save replaces only that.
         how->expected = onDisk ? onDisk->stamp : readStamp_;
+        if (onDisk && onDisk->backup)
+            how->backupContent = *onDisk->backup;
+        std::unique_ptr<QProgressDialog> waiting;
+        how->keepWaiting = [this, &waiting] { return keepWaitingForLock(waiting); };
         saved = wevel::saveWithBackup(scriptPath(), script, *how);
+        waiting.reset();
+        while (saved && !terminating_ && askToSaveAnyway(*saved, *how))
+            saved = wevel::saveWithBackup(scriptPath(), script, *how);
+        // A signal that came while the Save waited ends the tool as Cancel
+        // does: nothing has been written.
+        if (terminating_)
+            return;
         if (!saved || !saved->changedOnDisk)
             break;
     }
@@ -231,6 +245,10 @@ QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const
 {
     const std::string script = scriptPath();
     const QString folder = toDisplay(std::string_view(script).substr(0, script.rfind('/')));
+    if (error.immutable)
+        return tr("Remove the mark as root (chattr -i, or chattr -a), then save again");
+    if (!error.attributesNotKept.empty())
+        return tr("Save again and choose to save without them, or have them removed from the script first");
     switch (error.code) {
     case ENOSPC:
     case EDQUOT:
@@ -247,6 +265,7 @@ QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const
     case ENOTDIR:
         return tr("Check that the folder %1 exists, then save again").arg(folder);
     case EWOULDBLOCK:
+    case ECANCELED:
         return tr("Save again once the other window is done");
     default:
         return tr("Fix the cause, then save again");
@@ -303,6 +322,9 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
     // an editor, the client's own /save): their version is kept, with this
     // window's changes put into it.
     const std::string path = scriptPath();
+    // A program writing the script in place is given a moment to finish:
+    // its version is read once it stands still.
+    wevel::waitUntilSteady(path, std::chrono::milliseconds(100), std::chrono::seconds(2));
     wevel::FileStamp stamp;
     std::string text;
     bool missing = false;
@@ -318,6 +340,21 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
                        .arg(toDisplay(path), toDisplay(error->message)));
         return false;
     }
+    // Merged into, an emptied or half-written version would take the rest
+    // of the script with it: the user decides.
+    if (const wevel::VersionOnDisk version = wevel::judgeVersionOnDisk(script_.text, text); version.partlyWritten()) {
+        switch (askAboutPartialVersion(version)) {
+        case PartialAnswer::Back: return false;
+        case PartialAnswer::Merge: break;
+        case PartialAnswer::KeepWindows:
+            // The window's script as it stands, written over that version
+            // while it is still the one on disk; the backup is the script
+            // as read, not the fragment.
+            onDisk = ScriptOnDisk{wevel::ScriptRead{script_, arrayWorlds}, {settings, arrayWorlds, {}}, stamp,
+                                  script_.text};
+            return true;
+        }
+    }
     const wevel::FileAccess files = wevel::filesOnDisk();
     wevel::ScriptRead theirs = wevel::readScriptText(std::move(text), &files);
     wevel::MergedScript merged =
@@ -332,8 +369,140 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
             break;
         }
     }
+    if (!acceptStopInTheirVersion(theirs.doc))
+        return false;
     onDisk = ScriptOnDisk{std::move(theirs), std::move(merged), stamp};
     return true;
+}
+
+bool WevelConfController::acceptStopInTheirVersion(const wevel::ScriptDocument& theirs)
+{
+    // The window's new worlds go above the line where the client stops
+    // reading; but a stop the other program put in means the client no
+    // longer reads what lies below it, which the window still shows.
+    if (!theirs.stop || (script_.stop && script_.stop->text == theirs.stop->text))
+        return true;
+    constexpr std::size_t kShown = 60;
+    QString line = markLineBreaks(toDisplay(std::string_view(theirs.stop->text).substr(0, kShown)));
+    if (theirs.stop->text.size() > kShown)
+        line += QChar(0x2026);
+    return ask(tr("Save a script the client stops reading early?"),
+               tr("Another program changed %1, and the client now stops reading it at line %2, \"%3\", which "
+                  "is not a command. Nothing below that line takes effect: worlds and settings the window "
+                  "shows there are not read, and the client connects first to the first world above it.\n\n"
+                  "Save puts your changes above that line all the same.")
+                   .arg(toDisplay(scriptPath()))
+                   .arg(theirs.stop->lineNumber)
+                   .arg(line),
+               tr("&Save"));
+}
+
+WevelConfController::PartialAnswer
+WevelConfController::askAboutPartialVersion(const wevel::VersionOnDisk& version)
+{
+    const QString path = toDisplay(scriptPath());
+    using Look = wevel::VersionOnDisk::Look;
+    const auto n = [](std::size_t count) { return QString::number(count); };
+    QString what;
+    switch (version.look) {
+    case Look::Empty:
+        what = tr("%1 is empty now; wevelconf read %2 lines from it.").arg(path, n(version.linesRead));
+        break;
+    case Look::Prefix:
+        what = tr("%1 now holds only the first %2 of the %3 lines wevelconf read from it (%4 of %5 bytes).")
+                   .arg(path, n(version.linesNow), n(version.linesRead), n(version.bytesNow), n(version.bytesRead));
+        break;
+    case Look::EndsMidLine:
+        what = tr("%1 now ends in the middle of a line, after %2 lines (%3 bytes; wevelconf read %4 lines, "
+                  "%5 bytes).")
+                   .arg(path, n(version.linesNow), n(version.bytesNow), n(version.linesRead), n(version.bytesRead));
+        break;
+    case Look::EndGone:
+    case Look::Whole:
+        what = tr("%1 now has %2 lines where wevelconf read %3 (%4 of %5 bytes), and the last line it read "
+                  "is gone.")
+                   .arg(path, n(version.linesNow), n(version.linesRead), n(version.bytesNow), n(version.bytesRead));
+        break;
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Script half written by another program?"),
+                    what + QLatin1Char(' ')
+                        + tr("Another program may be writing it right now, or have stopped halfway. Merging "
+                             "your changes into it would lose the rest of your script."),
+                    QMessageBox::Cancel, this);
+    box.setInformativeText(tr("Keep the Window's Script saves the script as this window shows it, and keeps the "
+                              "one wevelconf read as %1.bak. Merge into It keeps their version as it is now, "
+                              "with your changes.")
+                               .arg(path));
+    QPushButton* keep = box.addButton(tr("&Keep the Window's Script"), QMessageBox::AcceptRole);
+    QPushButton* merge = box.addButton(tr("Merge &into It"), QMessageBox::DestructiveRole);
+    box.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (terminating_)
+        return PartialAnswer::Back;
+    if (box.clickedButton() == keep)
+        return PartialAnswer::KeepWindows;
+    if (box.clickedButton() == merge)
+        return PartialAnswer::Merge;
+    return PartialAnswer::Back;
+}
+
+bool WevelConfController::keepWaitingForLock(std::unique_ptr<QProgressDialog>& dialog)
+{
+    if (!dialog) {
+        // Modal, so that nothing can be changed in the window while the Save
+        // it is making waits: a change could not go into that Save.
+        dialog = std::make_unique<QProgressDialog>(QString(), tr("&Stop Waiting"), 0, 0, this);
+        // Wrapped, so that a long path or a large font never pushes the
+        // button off the screen.
+        auto* label = new QLabel(tr("Another wevelconf window is saving %1. This Save goes on once that one is done.")
+                                     .arg(toDisplay(scriptPath())));
+        label->setWordWrap(true);
+        dialog->setLabel(label);
+        dialog->setWindowTitle(tr("Waiting for Another Window"));
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        dialog->setMinimumDuration(0);
+        dialog->show();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !dialog->wasCanceled() && !terminating_;
+}
+
+bool WevelConfController::askToSaveAnyway(const wevel::FileError& error, wevel::SaveOptions& how)
+{
+    if (error.noLock && !how.allowUnlocked) {
+        if (!ask(tr("Save without the lock?"),
+                 tr("wevelconf %1.\n\nThe lock keeps the Saves of two wevelconf windows from running into "
+                    "each other. Save without it only when no other wevelconf window is saving this script.")
+                     .arg(toDisplay(error.message)),
+                 tr("Save &Unlocked")))
+            return false;
+        how.allowUnlocked = true;
+        return true;
+    }
+    if (!error.attributesNotKept.empty() && !how.allowLosingAttributes) {
+        QStringList names;
+        for (const std::string& name : error.attributesNotKept)
+            names << toDisplay(name);
+        const bool acl = std::find(error.attributesNotKept.begin(), error.attributesNotKept.end(),
+                                   "system.posix_acl_access")
+                         != error.attributesNotKept.end();
+        if (!ask(tr("Save without the script's attributes?"),
+                 tr("wevelconf %1.\n\nThe new script would lack %2.")
+                     .arg(toDisplay(error.message), names.join(QStringLiteral(", ")))
+                     + (acl ? QLatin1Char(' ')
+                                  + tr("Its access list (ACL) would be gone: who may read the passwords in it "
+                                       "would then follow its permissions alone.")
+                            : QString()),
+                 tr("Save &Without Them")))
+            return false;
+        how.allowLosingAttributes = true;
+        return true;
+    }
+    return false;
 }
 
 WevelConfController::ConflictAnswer

@@ -144,7 +144,8 @@ TEST_F(SaveWindowTest, WriteCutShortPrintsNothingAndKeepsTheFormerScript)
     EXPECT_TRUE(status().contains("File too large")) << status().toStdString();
     EXPECT_TRUE(status().contains(QString::fromStdString(home))) << status().toStdString();
     EXPECT_EQ(readFile(scriptPath()), big);
-    EXPECT_EQ(homeEntries(), (std::set<std::string>{".wevelrc", ".wevelrc.bak"})) << "no temporary file left";
+    // Nor a backup: only a Save that puts its script in place makes one.
+    EXPECT_EQ(homeEntries(), (std::set<std::string>{".wevelrc"})) << "no temporary file left";
     EXPECT_EQ(rows(), 2002) << "the window keeps its state";
 
     // The user can try again once the cause is gone.

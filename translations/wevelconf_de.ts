@@ -486,6 +486,108 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     <message>
         <source>The folder begins with a space, which the client skips: it would look for %1 instead. Remove the space.</source>
         <translation>Der Ordner beginnt mit einem Leerzeichen, das der Client überspringt: Er würde stattdessen %1 suchen. Entfernen Sie das Leerzeichen.</translation>
+        <source>Remove the mark as root (chattr -i, or chattr -a), then save again</source>
+        <translation>Entfernen Sie die Markierung als root (chattr -i oder chattr -a) und speichern Sie dann erneut</translation>
+    </message>
+    <message>
+        <source>Save a script the client stops reading early?</source>
+        <translation>Ein Skript speichern, das der Client früh zu lesen aufhört?</translation>
+    </message>
+    <message>
+        <source>Another program changed %1, and the client now stops reading it at line %2, &quot;%3&quot;, which is not a command. Nothing below that line takes effect: worlds and settings the window shows there are not read, and the client connects first to the first world above it.
+
+Save puts your changes above that line all the same.</source>
+        <translation>Ein anderes Programm hat %1 geändert, und der Client liest es jetzt nur bis Zeile %2, „%3“: Sie ist kein Befehl. Nichts unter dieser Zeile wirkt: Welten und Einstellungen, die das Fenster dort zeigt, werden nicht gelesen, und der Client verbindet sich zuerst mit der ersten Welt darüber.
+
+Speichern setzt Ihre Änderungen trotzdem über diese Zeile.</translation>
+    </message>
+    <message>
+        <source>%1 is empty now; wevelconf read %2 lines from it.</source>
+        <translation>%1 ist jetzt leer; wevelconf hat %2 Zeilen daraus gelesen.</translation>
+    </message>
+    <message>
+        <source>%1 now holds only the first %2 of the %3 lines wevelconf read from it (%4 of %5 bytes).</source>
+        <translation>%1 enthält jetzt nur noch die ersten %2 der %3 Zeilen, die wevelconf daraus gelesen hat (%4 von %5 Bytes).</translation>
+    </message>
+    <message>
+        <source>%1 now ends in the middle of a line, after %2 lines (%3 bytes; wevelconf read %4 lines, %5 bytes).</source>
+        <translation>%1 endet jetzt mitten in einer Zeile, nach %2 Zeilen (%3 Bytes; wevelconf hat %4 Zeilen gelesen, %5 Bytes).</translation>
+    </message>
+    <message>
+        <source>%1 now has %2 lines where wevelconf read %3 (%4 of %5 bytes), and the last line it read is gone.</source>
+        <translation>%1 hat jetzt %2 Zeilen, wo wevelconf %3 gelesen hat (%4 von %5 Bytes), und die zuletzt gelesene Zeile fehlt.</translation>
+    </message>
+    <message>
+        <source>Script half written by another program?</source>
+        <translation>Skript von einem anderen Programm halb geschrieben?</translation>
+    </message>
+    <message>
+        <source>Another program may be writing it right now, or have stopped halfway. Merging your changes into it would lose the rest of your script.</source>
+        <translation>Vielleicht schreibt ein anderes Programm es gerade oder hat auf halbem Weg aufgehört. Ihre Änderungen dort einzufügen, würde den Rest Ihres Skripts verlieren.</translation>
+    </message>
+    <message>
+        <source>Keep the Window&apos;s Script saves the script as this window shows it, and keeps the one wevelconf read as %1.bak. Merge into It keeps their version as it is now, with your changes.</source>
+        <translation>„Skript des Fensters behalten“ speichert das Skript so, wie dieses Fenster es zeigt, und bewahrt das von wevelconf gelesene als %1.bak auf. „In ihre Fassung einfügen“ behält deren Fassung, wie sie jetzt ist, mit Ihren Änderungen.</translation>
+    </message>
+    <message>
+        <source>&amp;Keep the Window&apos;s Script</source>
+        <translation>Skript des &amp;Fensters behalten</translation>
+    </message>
+    <message>
+        <source>Merge &amp;into It</source>
+        <translation>&amp;In ihre Fassung einfügen</translation>
+    </message>
+    <message>
+        <source>Another wevelconf window is saving %1. This Save goes on once that one is done.</source>
+        <translation>Ein anderes wevelconf-Fenster speichert gerade %1. Dieses Speichern geht weiter, sobald jenes fertig ist.</translation>
+    </message>
+    <message>
+        <source>&amp;Stop Waiting</source>
+        <translation>Warten &amp;beenden</translation>
+    </message>
+    <message>
+        <source>Waiting for Another Window</source>
+        <translation>Warten auf ein anderes Fenster</translation>
+    </message>
+    <message>
+        <source>Save without the lock?</source>
+        <translation>Ohne Sperre speichern?</translation>
+    </message>
+    <message>
+        <source>wevelconf %1.
+
+The lock keeps the Saves of two wevelconf windows from running into each other. Save without it only when no other wevelconf window is saving this script.</source>
+        <translation>wevelconf %1.
+
+Die Sperre verhindert, dass sich das Speichern zweier wevelconf-Fenster überschneidet. Speichern Sie ohne sie nur, wenn kein anderes wevelconf-Fenster dieses Skript speichert.</translation>
+    </message>
+    <message>
+        <source>Save &amp;Unlocked</source>
+        <translation>&amp;Ohne Sperre speichern</translation>
+    </message>
+    <message>
+        <source>Save without the script&apos;s attributes?</source>
+        <translation>Ohne die Attribute des Skripts speichern?</translation>
+    </message>
+    <message>
+        <source>wevelconf %1.
+
+The new script would lack %2.</source>
+        <translation>wevelconf %1.
+
+Dem neuen Skript würde %2 fehlen.</translation>
+    </message>
+    <message>
+        <source>Its access list (ACL) would be gone: who may read the passwords in it would then follow its permissions alone.</source>
+        <translation>Seine Zugriffsliste (ACL) ginge verloren: Wer die Passwörter darin lesen darf, folgte dann allein seinen Zugriffsrechten.</translation>
+    </message>
+    <message>
+        <source>Save &amp;Without Them</source>
+        <translation>&amp;Ohne sie speichern</translation>
+    </message>
+    <message>
+        <source>Save again and choose to save without them, or have them removed from the script first</source>
+        <translation>Speichern Sie erneut und wählen Sie, ohne sie zu speichern, oder lassen Sie sie zuerst vom Skript entfernen</translation>
     </message>
 </context>
 <context>
