@@ -7,11 +7,11 @@
 //    another value the client takes (or the folder emptied), a world's host
 //    and port changed (where the editor takes the world), a world deleted, a
 //    world added under a name the list does not have, two worlds swapped, a
-//    world renamed to a name the list does not have. What Save writes must read back as exactly the settings
-//    and worlds the window holds, in the list's order (an added world too,
-//    wherever the list shows it), and a setting or a world's values changed
-//    in place leave every byte outside the one line (or the one insertion)
-//    that carries it as it was.
+//    world renamed to a name the list does not have. What Save writes must
+//    read back as exactly the settings and worlds the window holds, in the
+//    list's order (an added world too, wherever the list shows it), and a
+//    setting or a world's values changed in place leave every byte outside
+//    the one line (or the one insertion) that carries it as it was.
 //
 // 3. A new script from the real template, for worlds as the editor makes
 //    them and settings as the window holds them: every world the editor
@@ -266,8 +266,9 @@ void checkOneChange(FuzzedDataProvider& in, const wevel::ScriptRead& read, std::
                                                    login ? cleanField(in, 8) : std::string(),
                                                    login ? cleanField(in, 8) : std::string(), cleanField(in, 16),
                                                    cleanPort(in));
-        // Options too, a local address among them, which a line of the
-        // client's saved form next to it could not hold.
+        // Options too, a local address among them, which the client's saved
+        // form has no room for: added next to a line of that form, the world
+        // must still read back with it.
         static const char* const kFlags[] = {"", "-x", "-pe", "-x -s10.0.0.1"};
         if (const char* flags = in.PickValueInArray(kFlags); *flags)
             world.set(WorldKey::UseProxy, flags);
@@ -565,7 +566,8 @@ void checkLoadedFile(FuzzedDataProvider& in, std::string_view x)
     const wevel::ScriptRead read = readFrom(disk);
     const wevel::ScriptDocument& doc = read.doc;
     const std::uint32_t files = wevel::fileCount(doc);
-    FUZZ_CHECK(wevel::changedFiles(doc, doc.settings, read.worlds).empty(), "a Save with nothing changed writes a file");
+    FUZZ_CHECK(wevel::changedFiles(doc, doc.settings, read.worlds).empty(),
+               "a Save with nothing changed writes a file");
     for (std::uint32_t f = 0; f < files; ++f)
         FUZZ_CHECK(wevel::editedFile(doc, f, doc.settings, read.worlds) == wevel::fileText(doc, f),
                    "a Save with nothing changed writes other bytes into a file");
