@@ -484,8 +484,6 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>~/.wevelrc wurde neu geladen, wie ein anderes Programm es hinterlassen hat: Die Änderungen dieses Fensters sind verworfen und lassen sich nicht rückgängig machen. Nehmen Sie sie erneut vor, wenn Sie sie noch wollen.</translation>
     </message>
     <message>
-        <source>The folder begins with a space, which the client skips: it would look for %1 instead. Remove the space.</source>
-        <translation>Der Ordner beginnt mit einem Leerzeichen, das der Client überspringt: Er würde stattdessen %1 suchen. Entfernen Sie das Leerzeichen.</translation>
         <source>Remove the mark as root (chattr -i, or chattr -a), then save again</source>
         <translation>Entfernen Sie die Markierung als root (chattr -i oder chattr -a) und speichern Sie dann erneut</translation>
     </message>
@@ -588,6 +586,70 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>Save again and choose to save without them, or have them removed from the script first</source>
         <translation>Speichern Sie erneut und wählen Sie, ohne sie zu speichern, oder lassen Sie sie zuerst vom Skript entfernen</translation>
+    </message>
+    <message>
+        <source>line %1 of %2</source>
+        <translation>Zeile %1 von %2</translation>
+    </message>
+    <message>
+        <source>%1 (loaded at %2) does not exist: the client says so and goes on without it.</source>
+        <translation>%1 (geladen in %2) gibt es nicht: Der Client meldet das und macht ohne sie weiter.</translation>
+    </message>
+    <message>
+        <source>%1 (loaded at %2) cannot be read (%3): its worlds are not shown.</source>
+        <translation>%1 (geladen in %2) kann nicht gelesen werden (%3): Ihre Welten werden nicht gezeigt.</translation>
+    </message>
+    <message>
+        <source>%1 (loaded at %2) loads itself round a loop: the client loads it again and again until it gives up; its worlds are shown once.</source>
+        <translation>%1 (geladen in %2) lädt sich über eine Schleife selbst: Der Client lädt sie immer wieder, bis er aufgibt; ihre Welten werden einmal gezeigt.</translation>
+    </message>
+    <message>
+        <source>Worlds may also come from &quot;%1&quot; (%2), which wevelconf cannot read: it names its file only when the client runs it.</source>
+        <translation>Welten können auch aus „%1“ (%2) kommen, das wevelconf nicht lesen kann: Es nennt seine Datei erst, wenn der Client es ausführt.</translation>
+    </message>
+    <message>
+        <source>The client stops reading %1 at line %2, &quot;%3&quot;, which is not a command; the rest of that file takes no effect.</source>
+        <translation>Der Client hört in Zeile %2 auf, %1 zu lesen: „%3“ ist kein Befehl; der Rest dieser Datei wirkt nicht.</translation>
+    </message>
+    <message>
+        <source>This world is defined in %1, which you cannot change (it belongs to another user or to the system), so it is shown here, not edited. Duplicate… copies it into ~/.wevelrc, where you can change the copy.</source>
+        <translation>Diese Welt ist in %1 festgelegt, das Sie nicht ändern können (es gehört einem anderen Benutzer oder dem System); sie wird hier gezeigt, nicht bearbeitet. Duplizieren… kopiert sie nach ~/.wevelrc, wo Sie die Kopie ändern können.</translation>
+    </message>
+    <message>
+        <source>Not saved: the script folder ends with a space, which the client would not read as part of the folder in %1. Remove the space and save again.</source>
+        <translation>Nicht gespeichert: Der Skriptordner endet mit einem Leerzeichen, das der Client in %1 nicht als Teil des Ordners lesen würde. Entfernen Sie das Leerzeichen und speichern Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Saved in part: %1 already hold the changes that belong there; %2 does not yet.</source>
+        <translation>Teilweise gespeichert: %1 enthalten schon die Änderungen, die dorthin gehören; %2 noch nicht.</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file</source>
+        <translation>es ist %1, keine Datei</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist</source>
+        <translation>den Ordner %1 gibt es nicht</translation>
+    </message>
+    <message>
+        <source>it is no longer there</source>
+        <translation>es ist nicht mehr da</translation>
+    </message>
+    <message>
+        <source>Not saved: a change belongs in %1, which the script loads, but %2, so no file has been changed. Fix the cause, then save again; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: Eine Änderung gehört in %1, das das Skript lädt, aber %2; daher wurde keine Datei geändert. Beheben Sie die Ursache und speichern Sie erneut, oder beenden Sie mit Abbrechen ohne zu speichern.</translation>
+    </message>
+    <message>
+        <source>Not saved: wevelconf %1, so no file has been changed. %2; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: wevelconf %1, daher wurde keine Datei geändert. %2; oder beenden Sie mit Abbrechen ohne zu speichern.</translation>
+    </message>
+    <message>
+        <source>Saved in part: %1 now hold your changes, but wevelconf %2, so %3 and ~/.wevelrc have not been changed. %4; or Cancel, leaving the files as they are now.</source>
+        <translation>Teilweise gespeichert: %1 enthalten jetzt Ihre Änderungen, aber wevelconf %2, daher wurden %3 und ~/.wevelrc nicht geändert. %4; oder Abbrechen, womit die Dateien bleiben, wie sie jetzt sind.</translation>
+    </message>
+    <message>
+        <source>The folder begins with a space, which the client skips: it would look for %1 instead. Remove the space.</source>
+        <translation>Der Ordner beginnt mit einem Leerzeichen, das der Client überspringt: Er würde stattdessen %1 suchen. Entfernen Sie das Leerzeichen.</translation>
     </message>
 </context>
 <context>
@@ -1020,6 +1082,10 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <source>&amp;Back to the World</source>
         <translation>&amp;Zurück zur Welt</translation>
     </message>
+    <message>
+        <source>World (Read-Only)</source>
+        <translation>Welt (schreibgeschützt)</translation>
+    </message>
 </context>
 <context>
     <name>WorldTableModel</name>
@@ -1090,6 +1156,18 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>Options</source>
         <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Defined in %1.</source>
+        <translation>Festgelegt in %1.</translation>
+    </message>
+    <message>
+        <source>Read-only: you cannot change %1, so this world can be copied (Duplicate…) but not changed.</source>
+        <translation>Schreibgeschützt: Sie können %1 nicht ändern; diese Welt kann kopiert (Duplizieren…), aber nicht geändert werden.</translation>
+    </message>
+    <message>
+        <source>Defined In</source>
+        <translation>Festgelegt in</translation>
     </message>
 </context>
 <context>
