@@ -566,13 +566,6 @@ std::string settingLine(SettingKey key, std::string_view value)
     return line;
 }
 
-std::string worldLine(const WorldRecord& world)
-{
-    std::string line;
-    appendWorldLine(line, world);
-    return line;
-}
-
 // Whether `line` holds a world in the client's saved form.
 bool inSavedForm(const ScriptDocument& doc, LineSpan line)
 {

@@ -181,7 +181,7 @@ TEST(Homes, AnUnreadableFileIsNamedWithItsReason)
 
 // Settings as the client reads numbers, carriage returns and digits.
 struct ValueCase {
-    const char* line;
+    std::string line;
     ScriptSettings expected;
 };
 
