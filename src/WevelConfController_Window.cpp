@@ -128,17 +128,26 @@ void WevelConfController::updateFolderWarning()
     // create it, so Save still goes ahead.
     const QString folder = scriptFolderPath();
     const std::string typed = ui->textScriptFolder->bytes();
+    // A message names a folder of a line or two: one of megabytes would be
+    // laid out whole at every paint.
+    const auto shown = [](std::string_view bytes) {
+        constexpr std::size_t kShown = 200;
+        QString text = markLineBreaks(toDisplay(bytes.substr(0, kShown)));
+        if (bytes.size() > kShown)
+            text += QChar(0x2026);
+        return text;
+    };
     QString warning;
     // The client skips the blanks after "/lcd", so such a folder is not the
     // one typed, whether or not it exists; Save refuses it for that.
     if (!typed.empty() && wevel::isBlank(typed.front()))
         warning = tr("The folder begins with a space, which the client skips: it would look for %1 instead. "
                      "Remove the space.")
-                      .arg(markLineBreaks(toDisplay(wevel::skipBlanks(typed))));
+                      .arg(shown(wevel::skipBlanks(typed)));
     else if (!folder.isEmpty() && !QFileInfo(folder).isDir())
         warning = tr("The folder %1 does not exist: the client will complain about it at every start. "
                      "Create it, or choose another.")
-                      .arg(markLineBreaks(toDisplay(ui->textScriptFolder->bytes())));
+                      .arg(shown(typed));
     if (warning == ui->labelFolderWarning->text() && ui->labelFolderWarning->isVisibleTo(this) == !warning.isEmpty())
         return;
     ui->labelFolderWarning->setMessage(warning);
