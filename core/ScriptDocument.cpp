@@ -579,12 +579,18 @@ bool inSavedForm(const ScriptDocument& doc, LineSpan line)
     return saved;
 }
 
-// Whether `line` reads back as `world`.
+// Whether `line` reads back as `world`: the same values, and a type flag
+// in both or neither (a world made in the window lacks the keys a line
+// read has empty).
 bool readsBackAs(const std::string& line, const WorldRecord& world)
 {
     const ScriptRead back = readScriptText(line);
-    return back.worlds.size() == 1 && back.worlds.front() == world
-           && back.worlds.front().has(WorldKey::Type) == world.has(WorldKey::Type);
+    if (back.worlds.size() != 1 || back.worlds.front().has(WorldKey::Type) != world.has(WorldKey::Type))
+        return false;
+    for (std::size_t k = 0; k < kWorldKeyCount; ++k)
+        if (back.worlds.front().value(static_cast<WorldKey>(k)) != world.value(static_cast<WorldKey>(k)))
+            return false;
+    return true;
 }
 
 // `world` written in the form of `like`, a line of the script or a file it

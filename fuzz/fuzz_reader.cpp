@@ -253,9 +253,11 @@ Reading setting(SettingKey key, std::string_view written)
         break;
     case SettingKey::ISize:
         value = isizeValue(written);
-        // A changed number replaces what was read, not the blanks after it.
+        // A changed number replaces what was read, not the blanks around it.
         while (!written.empty() && wordBlank(written.back()))
             written.remove_suffix(1);
+        while (!written.empty() && wordBlank(written.front()))
+            written.remove_prefix(1);
         break;
     case SettingKey::Matching: value = matchingValue(written); break;
     case SettingKey::Folder: value = std::string(written); break;

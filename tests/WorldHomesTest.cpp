@@ -395,6 +395,13 @@ TEST(SaveWhereItLives, AWorldItsFormCannotHoldIsWrittenInTheOther)
     Edit saved({{kRc, "/test addworld(\"A\", \"\", \"a.org\", \"1\")\n"}});
     saved.worlds[0].set(WorldKey::UseProxy, "-s10.0.0.1");
     EXPECT_EQ(saved.readBack(), saved.worlds) << saved.file(0);
+    // A world made in the window, added after a saved-form line.
+    WorldRecord added = makeEditorWorld("", "B", "", "", "b.org", "2");
+    added.set(WorldKey::UseProxy, "-pe -s10.0.0.1");
+    saved.worlds.push_back(added);
+    const std::vector<WorldRecord> back = saved.readBack();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].value(WorldKey::UseProxy), "-pe -s10.0.0.1") << saved.file(0);
 }
 
 TEST(SaveWhereItLives, AReadOnlyFileIsNeverWrittenAndItsWorldsAreNotChangeable)
