@@ -582,10 +582,15 @@ bool inSavedForm(const ScriptDocument& doc, LineSpan line)
 // Whether `line` reads back as `world`: the same values, and a type flag
 // in both or neither (a world made in the window lacks the keys a line
 // read has empty).
-bool readsBackAs(const std::string& line, const WorldRecord& world)
+// Loosely, an empty type flag may read back as none (the saved form has no
+// such thing).
+bool readsBackAs(const std::string& line, const WorldRecord& world, bool loosely = false)
 {
     const ScriptRead back = readScriptText(line);
-    if (back.worlds.size() != 1 || back.worlds.front().has(WorldKey::Type) != world.has(WorldKey::Type))
+    if (back.worlds.size() != 1)
+        return false;
+    if (back.worlds.front().has(WorldKey::Type) != world.has(WorldKey::Type)
+        && !(loosely && world.value(WorldKey::Type).empty()))
         return false;
     for (std::size_t k = 0; k < kWorldKeyCount; ++k)
         if (back.worlds.front().value(static_cast<WorldKey>(k)) != world.value(static_cast<WorldKey>(k)))
@@ -607,7 +612,11 @@ std::string worldLineLike(const ScriptDocument& doc, LineSpan like, const WorldR
         return line;
     std::string other;
     saved ? appendWorldLine(other, world) : appendSavedWorldLine(other, world);
-    return readsBackAs(other, world) ? other : line;
+    if (readsBackAs(other, world))
+        return other;
+    // Neither holds it exactly: one that keeps every value, an empty type
+    // flag aside.
+    return readsBackAs(line, world, true) || !readsBackAs(other, world, true) ? line : other;
 }
 
 // Which worlds of the list stand for a world of the script (the first record

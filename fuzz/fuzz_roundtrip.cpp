@@ -65,12 +65,24 @@ using wevel::WorldRecord;
 
 std::string g_template;
 
+// A world no one line holds whole: an empty type flag, which only a command
+// line gives, with a character but no host, which only the saved form
+// gives (a world redefined by a line naming it alone). Its values are kept,
+// and the empty flag may read back as none.
+bool heldByNoOneLine(const WorldRecord& w)
+{
+    return w.has(WorldKey::Type) && w.value(WorldKey::Type).empty() && w.value(WorldKey::Host).empty()
+           && w.value(WorldKey::Port).empty()
+           && (!w.value(WorldKey::Character).empty() || !w.value(WorldKey::Pass).empty())
+           && !fuzzref::sameIgnoringAsciiCase(w.value(WorldKey::World), "default");
+}
+
 bool sameWorld(const WorldRecord& a, const WorldRecord& b)
 {
     for (std::size_t k = 0; k < wevel::kWorldKeyCount; ++k)
         if (a.value(static_cast<WorldKey>(k)) != b.value(static_cast<WorldKey>(k)))
             return false;
-    return a.has(WorldKey::Type) == b.has(WorldKey::Type);
+    return a.has(WorldKey::Type) == b.has(WorldKey::Type) || heldByNoOneLine(a) || heldByNoOneLine(b);
 }
 
 bool sameWorlds(const std::vector<WorldRecord>& a, const std::vector<WorldRecord>& b)
