@@ -395,10 +395,10 @@ TEST(SaveWhereItLives, AWorldItsFormCannotHoldIsWrittenInTheOther)
     // come first.
     Edit typed({{kRc, "/addworld -T A c p h 1\n/addworld a\n/addworld B h 2\n"}});
     std::swap(typed.worlds[0], typed.worlds[1]);
-    const std::vector<WorldRecord> back = typed.readBack();
-    ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[1].value(WorldKey::Character), "c") << typed.file(0);
-    EXPECT_EQ(back[1].value(WorldKey::Host), "") << typed.file(0);
+    const std::vector<WorldRecord> typedBack = typed.readBack();
+    ASSERT_EQ(typedBack.size(), 2u);
+    EXPECT_EQ(typedBack[1].value(WorldKey::Character), "c") << typed.file(0);
+    EXPECT_EQ(typedBack[1].value(WorldKey::Host), "") << typed.file(0);
 
     Edit saved({{kRc, "/test addworld(\"A\", \"\", \"a.org\", \"1\")\n"}});
     saved.worlds[0].set(WorldKey::UseProxy, "-s10.0.0.1");
