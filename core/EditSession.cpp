@@ -19,21 +19,12 @@ void EditSession::open(std::string text, const FileAccess* files)
 
 bool EditSession::isReadOnly(std::size_t row) const
 {
-    const std::uint32_t source = worlds_[row].source();
-    return source < doc_.worldPlaces.size() && !doc_.loaded.empty() && !worldWritable(doc_, source);
+    return rowReadOnly(doc_, worlds_, row);
 }
 
 std::string_view EditSession::fileOf(std::size_t row) const
 {
-    // A world added here goes where the worlds around it are: shown as the
-    // script's until saved.
-    const std::uint32_t source = worlds_[row].source();
-    if (source < doc_.worldPlaces.size()) {
-        const std::uint32_t file = doc_.worldPlaces[source].last.file;
-        if (file > 0)
-            return doc_.loaded[file - 1].shown;
-    }
-    return "~/.wevelrc";
+    return rowFile(doc_, worlds_, row);
 }
 
 std::size_t EditSession::rowForNewWorldAfter(std::size_t row) const
@@ -43,12 +34,7 @@ std::size_t EditSession::rowForNewWorldAfter(std::size_t row) const
 
 bool EditSession::canMove(std::size_t from, std::size_t to) const
 {
-    if (from >= worlds_.size() || to >= worlds_.size())
-        return false;
-    for (std::size_t row = std::min(from, to); row <= std::max(from, to); ++row)
-        if (isReadOnly(row))
-            return false;
-    return true;
+    return rowMayMove(doc_, worlds_, from, to);
 }
 
 void EditSession::setSetting(SettingKey key, std::string value)

@@ -521,15 +521,38 @@ WorldRecord worldAsRead(const ScriptDocument& doc, std::uint32_t index)
     return worldOfLines(doc, linesOf(doc, index)).value_or(WorldRecord{});
 }
 
+bool rowReadOnly(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t row)
+{
+    const std::uint32_t source = worlds[row].source();
+    return source < doc.worldPlaces.size() && !doc.loaded.empty() && !worldWritable(doc, source);
+}
+
+bool rowMayMove(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t from, std::size_t to)
+{
+    if (from >= worlds.size() || to >= worlds.size())
+        return false;
+    for (std::size_t row = std::min(from, to); row <= std::max(from, to); ++row)
+        if (rowReadOnly(doc, worlds, row))
+            return false;
+    return true;
+}
+
+std::string_view rowFile(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t row)
+{
+    const std::uint32_t source = worlds[row].source();
+    if (source < doc.worldPlaces.size()) {
+        const std::uint32_t file = doc.worldPlaces[source].last.file;
+        if (file > 0)
+            return doc.loaded[file - 1].shown;
+    }
+    return "~/.wevelrc";
+}
+
 std::size_t newWorldRow(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t after)
 {
-    const auto readOnly = [&](std::size_t row) {
-        const std::uint32_t source = worlds[row].source();
-        return source < doc.worldPlaces.size() && !worldWritable(doc, source);
-    };
     std::size_t row = std::min(after + 1, worlds.size());
-    if (after < worlds.size() && readOnly(after))
-        while (row < worlds.size() && readOnly(row))
+    if (after < worlds.size() && rowReadOnly(doc, worlds, after))
+        while (row < worlds.size() && rowReadOnly(doc, worlds, row))
             ++row;
     return row;
 }

@@ -169,17 +169,8 @@ int WevelConfController::numberOfRowsInTableView() const
 std::string_view WevelConfController::objectValueForTableColumn(std::string_view identifier,
                                                                 int rowIndex) const
 {
-    if (identifier == "Source") {
-        // The file whose line decides the world; a world added here goes
-        // where the worlds shown around it are, the script unless they are elsewhere.
-        const std::uint32_t source = arrayWorlds[static_cast<std::size_t>(rowIndex)].source();
-        if (source < script_.worldPlaces.size()) {
-            const std::uint32_t file = script_.worldPlaces[source].last.file;
-            if (file > 0)
-                return script_.loaded[file - 1].shown;
-        }
-        return "~/.wevelrc";
-    }
+    if (identifier == "Source")
+        return wevel::rowFile(script_, arrayWorlds, static_cast<std::size_t>(rowIndex));
     const auto key = wevel::worldKeyFromName(identifier);
     if (!key)
         return {};
@@ -188,8 +179,7 @@ std::string_view WevelConfController::objectValueForTableColumn(std::string_view
 
 bool WevelConfController::isRowReadOnly(int rowIndex) const
 {
-    const std::uint32_t source = arrayWorlds[static_cast<std::size_t>(rowIndex)].source();
-    return source < script_.worldPlaces.size() && !script_.loaded.empty() && !wevel::worldWritable(script_, source);
+    return wevel::rowReadOnly(script_, arrayWorlds, static_cast<std::size_t>(rowIndex));
 }
 
 std::string WevelConfController::scriptPath()

@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QFileDialog;
+class QMessageBox;
 class QUndoStack;
 class WorldEditor;
 namespace Ui {
@@ -164,6 +166,10 @@ private:
     bool askBreakLinks(const wevel::SaveFindings& found);
     bool askSaveWithoutBackup(const wevel::SaveFindings& found);
     bool ask(const QString& title, const QString& text, const QString& proceed);
+    // Shows `box` (with a Cancel button), whose default and Escape answer
+    // is going back to the window; the button clicked, or none when the user
+    // went back or a signal ended the tool meanwhile.
+    QAbstractButton* askOrGoBack(QMessageBox& box);
     void removeLeftovers();
     void terminate(int exitCode);
 

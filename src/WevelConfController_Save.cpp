@@ -435,15 +435,10 @@ WevelConfController::askAboutPartialVersion(const wevel::VersionOnDisk& version)
                                .arg(path));
     QPushButton* keep = box.addButton(tr("&Keep the Window's Script"), QMessageBox::AcceptRole);
     QPushButton* merge = box.addButton(tr("Merge &into It"), QMessageBox::DestructiveRole);
-    box.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-    box.exec();
-    if (terminating_)
-        return PartialAnswer::Back;
-    if (box.clickedButton() == keep)
+    const QAbstractButton* clicked = askOrGoBack(box);
+    if (clicked == keep)
         return PartialAnswer::KeepWindows;
-    if (box.clickedButton() == merge)
+    if (clicked == merge)
         return PartialAnswer::Merge;
     return PartialAnswer::Back;
 }
@@ -587,17 +582,12 @@ WevelConfController::askAboutConflicts(const std::vector<wevel::MergeConflict>& 
     QPushButton* mine = box.addButton(tr("Keep &Mine"), QMessageBox::AcceptRole);
     QPushButton* theirs = box.addButton(tr("Keep &Theirs"), QMessageBox::AcceptRole);
     QPushButton* reload = box.addButton(tr("&Reload from Disk"), QMessageBox::DestructiveRole);
-    box.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-    box.exec();
-    if (terminating_)
-        return ConflictAnswer::Back;
-    if (box.clickedButton() == mine)
+    const QAbstractButton* clicked = askOrGoBack(box);
+    if (clicked == mine)
         return ConflictAnswer::KeepMine;
-    if (box.clickedButton() == theirs)
+    if (clicked == theirs)
         return ConflictAnswer::KeepTheirs;
-    if (box.clickedButton() == reload)
+    if (clicked == reload)
         return ConflictAnswer::Reload;
     return ConflictAnswer::Back;
 }
@@ -736,14 +726,22 @@ bool WevelConfController::ask(const QString& title, const QString& text, const Q
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Cancel, this);
     QPushButton* proceedButton = box.addButton(proceed, QMessageBox::AcceptRole);
+    const bool proceeds = askOrGoBack(box) == proceedButton;
+    if (!terminating_)
+        showFocusAt(nullptr);
+    return proceeds;
+}
+
+QAbstractButton* WevelConfController::askOrGoBack(QMessageBox& box)
+{
     box.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();
-    if (!terminating_)
-        showFocusAt(nullptr);
     // A signal that ends the tool closes the question first.
-    return !terminating_ && box.clickedButton() == proceedButton;
+    if (terminating_ || box.clickedButton() == box.button(QMessageBox::Cancel))
+        return nullptr;
+    return box.clickedButton();
 }
 
 // What killed Saves left goes at the start and before each Save adds its own.

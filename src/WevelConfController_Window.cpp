@@ -48,10 +48,7 @@ void WevelConfController::moveWorldDown()
 
 bool WevelConfController::canMoveWorld(int from, int to) const
 {
-    for (int row = std::min(from, to); row <= std::max(from, to); ++row)
-        if (isRowReadOnly(row))
-            return false;
-    return true;
+    return wevel::rowMayMove(script_, arrayWorlds, static_cast<std::size_t>(from), static_cast<std::size_t>(to));
 }
 
 void WevelConfController::moveWorld(int from, int to, const QString& text)
