@@ -108,6 +108,8 @@ TEST_F(WholeListTest, AWorldOfAFileTheUserCannotChangeIsShownNotEdited)
         ::chmod(path("worlds.wvl").c_str(), 0444);
     open();
     selectRow(1);
+    // A screen reader hears what the italics show.
+    EXPECT_TRUE(table()->model()->index(1, 0).data(Qt::AccessibleDescriptionRole).toString().contains("Read-only"));
     EXPECT_FALSE(widget<QAbstractButton>("buttonDeleteWorld")->isEnabled());
     EXPECT_TRUE(widget<QAbstractButton>("buttonDuplicateWorld")->isEnabled());
     QString said;
