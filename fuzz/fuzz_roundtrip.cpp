@@ -66,14 +66,15 @@ using wevel::WorldRecord;
 std::string g_template;
 
 // A world no one line holds whole: an empty type flag, which only a command
-// line gives, with a character but no host, which only the saved form
-// gives (a world redefined by a line naming it alone). Its values are kept,
-// and the empty flag may read back as none.
+// line gives, with a character or a file but no host, which only the saved
+// form gives (a world redefined by a line naming it alone). Its values are
+// kept, and the empty flag may read back as none.
 bool heldByNoOneLine(const WorldRecord& w)
 {
     return w.has(WorldKey::Type) && w.value(WorldKey::Type).empty() && w.value(WorldKey::Host).empty()
            && w.value(WorldKey::Port).empty()
-           && (!w.value(WorldKey::Character).empty() || !w.value(WorldKey::Pass).empty())
+           && (!w.value(WorldKey::Character).empty() || !w.value(WorldKey::Pass).empty()
+               || !w.value(WorldKey::UseFile).empty())
            && !fuzzref::sameIgnoringAsciiCase(w.value(WorldKey::World), "default");
 }
 
