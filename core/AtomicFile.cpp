@@ -15,10 +15,14 @@
 #include <new>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace wevel {
@@ -244,12 +248,115 @@ std::string randomSuffix()
     return suffix;
 }
 
-// Who a replacing file should belong to, and its mode.
+// Who a replacing file should belong to, its mode, and what else the
+// file it replaces carries: its extended attributes, an ACL among them
+// (system.posix_acl_access), which may let fewer people read the passwords
+// in it than its mode says, or more.
 struct Attributes {
     std::optional<uid_t> owner;
     std::optional<gid_t> group;
     mode_t mode = 0600;
+    std::vector<std::pair<std::string, std::string>> extended;
+    // Those that cannot be kept are left out instead of failing the write.
+    bool mayLoseExtended = false;
 };
+
+// The extended attributes of the file at `path` that this user can read.
+// A file system without them has none.
+FileResult readExtendedAttributes(const std::string& path, std::vector<std::pair<std::string, std::string>>& out)
+{
+    out.clear();
+    std::vector<char> names;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? FileResult{} : failure("cannot read the attributes of", path, errno);
+        if (size == 0)
+            return std::nullopt;
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::listxattr(path.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE)
+            return failure("cannot read the attributes of", path, errno);
+        names.clear(); // grown meanwhile: ask again
+    }
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        std::string value;
+        ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (size > 0) {
+            value.resize(static_cast<std::size_t>(size));
+            size = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        }
+        // One that went away meanwhile, or that this user may list but not
+        // read, is not there to keep.
+        if (size < 0)
+            continue;
+        value.resize(static_cast<std::size_t>(size));
+        out.emplace_back(name, std::move(value));
+    }
+    return std::nullopt;
+}
+
+// Gives the new file `fd` the extended attributes of the one it replaces;
+// one the new file already has with the same value (a security label the
+// system gave it) needs nothing. Returns the names of those refused.
+std::vector<std::string> giveExtendedAttributes(int fd, const Attributes& attributes, int& firstError)
+{
+    std::vector<std::string> refused;
+    firstError = 0;
+    for (const auto& [name, value] : attributes.extended) {
+        std::string now(value.size(), '\0');
+        const ssize_t had = ::fgetxattr(fd, name.c_str(), now.data(), now.size());
+        if (had == static_cast<ssize_t>(value.size()) && now == value)
+            continue;
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) {
+            if (refused.empty())
+                firstError = errno;
+            refused.push_back(name);
+        }
+    }
+    return refused;
+}
+
+// Whether `path` carries a mark that no permission overrides: immutable or
+// append-only. Such a file cannot be replaced, nor can a name in such a
+// folder.
+bool markedUnchangeable(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    const bool marked = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+    ::close(fd);
+    return marked;
+}
+
+// A refusal (EPERM) to replace `dest` explained by the mark that causes it,
+// rather than by permissions, which are not at fault.
+void explainRefusal(FileError& e, const std::string& dest, const std::string& folder)
+{
+    if (e.code != EPERM)
+        return;
+    if (markedUnchangeable(dest)) {
+        e.message = "cannot replace " + dest + ": it is marked immutable or append-only (chattr +i or +a), "
+                    "which no permission overrides";
+        e.immutable = true;
+    } else if (markedUnchangeable(folder)) {
+        e.message = "cannot replace " + dest + ": its folder " + folder
+                    + " is marked immutable or append-only (chattr +i or +a), which no permission overrides";
+        e.immutable = true;
+    }
+}
+
+// Pieces of at most this size go to the disk one write at a time, so that
+// a large file has a moment at which it stands half written.
+constexpr std::size_t kWritePiece = std::size_t(1) << 20;
 
 // Gives the file the owner and group it replaces. Only root may give a file
 // away; anyone else may still hand it to a group of their own, and
@@ -351,11 +458,38 @@ FileResult replaceEntry(const std::string& dest, const ByteSource& source, const
     // root's belongs to the user whose script it holds, who can remove it.
     if (!giveAway(fd, attributes))
         return fail("cannot set the owner of the new", errno);
-    if (!source([fd](std::string_view piece) { return writeAll(fd, piece); }))
+    std::size_t written = 0;
+    const bool wrote = source([&](std::string_view piece) {
+        while (!piece.empty()) {
+            const std::string_view part = piece.substr(0, kWritePiece);
+            if (!writeAll(fd, part))
+                return false;
+            piece.remove_prefix(part.size());
+            const bool firstPiece = written < kWritePiece;
+            written += part.size();
+            if (firstPiece && written >= kWritePiece)
+                reachSaveStep(SaveStep::Writing, dest);
+        }
+        return true;
+    });
+    if (!wrote)
         return fail("cannot write the new", errno);
     // The mode after the owner: a change of owner clears set-id bits.
     if (::fchmod(fd, attributes.mode) != 0)
         return fail("cannot set the permissions of the new", errno);
+    // An ACL after the mode, which would otherwise rewrite its entries.
+    int err = 0;
+    if (std::vector<std::string> refused = giveExtendedAttributes(fd, attributes, err);
+        !refused.empty() && !attributes.mayLoseExtended) {
+        std::string names;
+        for (const std::string& name : refused)
+            names += (names.empty() ? "" : ", ") + name;
+        FileError e = fail("cannot give the new", err);
+        e.message = "cannot give the new " + dest + " the attributes " + names + " of the former one: "
+                    + std::strerror(err);
+        e.attributesNotKept = std::move(refused);
+        return e;
+    }
     if (::fsync(fd) != 0)
         return fail("cannot finish writing to the disk the new", errno);
 
@@ -379,8 +513,11 @@ FileResult replaceEntry(const std::string& dest, const ByteSource& source, const
         placed = linkUnnamed(fd, dirFd, baseName(dest)) == 0;
         if (!placed && errno == EEXIST && placement == Placement::Create)
             return failChanged();
-        if (!placed && errno != EEXIST)
-            return fail("cannot name the new", errno);
+        if (!placed && errno != EEXIST) {
+            FileError e = fail("cannot name the new", errno);
+            explainRefusal(e, dest, folder);
+            return e;
+        }
         for (int attempt = 0; !placed; ++attempt) {
             std::string name = prefix + randomSuffix();
             if (linkUnnamed(fd, dirFd, name) == 0) {
@@ -402,8 +539,12 @@ FileResult replaceEntry(const std::string& dest, const ByteSource& source, const
         else if (errno != EINVAL && errno != ENOSYS)
             return fail("cannot put in place the new", errno);
     }
-    if (!placed && ::renameat(dirFd, tmpName.c_str(), dirFd, baseName(dest).c_str()) != 0)
-        return fail("cannot put in place the new", errno);
+    if (!placed && ::renameat(dirFd, tmpName.c_str(), dirFd, baseName(dest).c_str()) != 0) {
+        FileError e = fail("cannot put in place the new", errno);
+        explainRefusal(e, dest, folder);
+        return e;
+    }
+    reachSaveStep(SaveStep::Replaced, dest);
 
     // From here on the file is in place; what fails only fails to make it
     // last through a crash. The data were synced above, so closing can no
@@ -447,6 +588,8 @@ FileResult attributesFor(const std::string& dest, Attributes& attributes)
         attributes.owner = former.st_uid;
         attributes.group = former.st_gid;
         attributes.mode = former.st_mode & 07777;
+        if (FileResult e = readExtendedAttributes(dest, attributes.extended))
+            return e;
     } else if (errno != ENOENT) {
         return failure("cannot look up", dest, errno);
     }
@@ -548,18 +691,34 @@ FileResult saveWithBackup(const std::string& path, const ByteSource& source, Sav
         return e;
 
     SaveLock lock;
-    if (SaveLock::take(target, saveLockWait(), lock) == SaveLock::Outcome::Busy) {
+    const SaveLock::Outcome locked = SaveLock::take(target, saveLockWait(), lock, options.keepWaiting);
+    if (locked == SaveLock::Outcome::Stopped) {
+        FileError e{"stopped waiting for another wevelconf window to finish saving " + target};
+        e.code = ECANCELED;
+        return e;
+    }
+    if (locked == SaveLock::Outcome::Busy) {
         const long long ms = saveLockWait().count();
         FileError e{"waited " + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms")
                     + " for another wevelconf window to finish saving " + target};
         e.code = EWOULDBLOCK;
         return e;
     }
+    // Without a lock another window's Save could interleave with this one;
+    // only the user may decide to go on all the same.
+    if (locked == SaveLock::Outcome::Unlocked && !options.allowUnlocked) {
+        FileError e{"cannot lock " + target + " against the Save of another wevelconf window: neither "
+                    + saveLockPath(target) + " nor the script's folder can be locked"};
+        e.noLock = true;
+        return e;
+    }
+    reachSaveStep(SaveStep::LockTaken, target);
     // Taken again under the lock: the Save of the window that held it may
     // have put a new file in place.
     attributes = Attributes{};
     if (FileResult e = attributesFor(target, attributes))
         return e;
+    attributes.mayLoseExtended = options.allowLosingAttributes;
 
     // Stamped before reading, so that a write made while the script is read
     // shows in the stamp. Under the lock, only another program can change it.
@@ -598,15 +757,57 @@ FileResult saveWithBackup(const std::string& path, const ByteSource& source, Sav
     if (missing)
         onDisk = FileStamp{};
 
+    // The backup there before this Save keeps a second, hidden name until
+    // the new script is in place, and gets its own name back should the
+    // Save fail: only a Save that succeeds replaces it. Where the file
+    // system has no hard links it is replaced at once, as it must be.
+    const std::string backup = path + ".bak";
+    bool hadBackup = false;
+    bool madeBackup = false;
+    std::string keptBackup;
     if (!missing && options.keepBackup) {
-        const std::string backup = path + ".bak";
         struct stat there;
-        if (::lstat(backup.c_str(), &there) == 0 && !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode))
-            return FileError{"cannot keep the former script as " + backup + ": it is " + kindOf(there.st_mode)};
-        // The backup gets the script's owner, group and mode, as the new
-        // script does.
-        if (FileResult e = replaceEntry(backup, [&former](const ByteSink& sink) { return sink(former); }, attributes))
-            return e;
+        if (::lstat(backup.c_str(), &there) == 0) {
+            if (!S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode))
+                return FileError{"cannot keep the former script as " + backup + ": it is " + kindOf(there.st_mode)};
+            hadBackup = true;
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                // Not followed: a link at the backup's name is kept as a link.
+                std::string name = folderOf(backup) + "/" + temporaryPrefix(backup) + randomSuffix();
+                if (::linkat(AT_FDCWD, backup.c_str(), AT_FDCWD, name.c_str(), 0) == 0) {
+                    keptBackup = std::move(name);
+                    break;
+                }
+                if (errno != EEXIST)
+                    break;
+            }
+        } else if (errno != ENOENT) {
+            return failure("cannot look up", backup, errno);
+        }
+        // The backup gets the script's owner, group, mode and attributes, as
+        // the new script does.
+        const std::string_view content = options.backupContent ? *options.backupContent : std::string_view(former);
+        const FileResult e = replaceEntry(
+            backup, [content](const ByteSink& sink) { return sink(content); }, attributes, [&backup] {
+                reachSaveStep(SaveStep::BackupWritten, backup);
+                return Placement::Replace;
+            });
+        if (e) {
+            // Not even the backup could be made for certain: the script is
+            // not touched, and the backup stays as it was.
+            FileError error = *e;
+            if (error.replaced) {
+                if (!keptBackup.empty())
+                    ::rename(keptBackup.c_str(), backup.c_str());
+                else if (!hadBackup)
+                    ::unlink(backup.c_str());
+                error.replaced = false;
+            } else if (!keptBackup.empty()) {
+                ::unlink(keptBackup.c_str());
+            }
+            return error;
+        }
+        madeBackup = true;
     }
     former = std::string();
 
@@ -622,7 +823,23 @@ FileResult saveWithBackup(const std::string& path, const ByteSource& source, Sav
             return Placement::Create; // removed meanwhile: written anew
         return stillHolds(target, onDisk) ? Placement::Replace : Placement::Refuse;
     };
-    return replaceEntry(target, source, attributes, lastLook);
+    FileResult result = replaceEntry(target, source, attributes, lastLook);
+    if (result && !result->replaced && madeBackup) {
+        // The script stays as it was, and so does its backup.
+        if (!keptBackup.empty()) {
+            if (::rename(keptBackup.c_str(), backup.c_str()) != 0)
+                result->message += "; and the backup before it cannot be put back from " + keptBackup + ": "
+                                   + std::strerror(errno);
+        } else if (!hadBackup) {
+            ::unlink(backup.c_str());
+        }
+        return result;
+    }
+    if (!keptBackup.empty())
+        ::unlink(keptBackup.c_str());
+    if (!result)
+        reachSaveStep(SaveStep::Saved, target);
+    return result;
 }
 
 FileResult removeLeftoverTemporaries(const std::string& path, std::chrono::system_clock::time_point changedBefore)
@@ -632,9 +849,10 @@ FileResult removeLeftoverTemporaries(const std::string& path, std::chrono::syste
     if (error)
         return error;
     // Another window saving now may be between naming its file and renaming
-    // it; none of what is there is then a leftover.
+    // it; none of what is there is then a leftover. Where no lock can be had
+    // at all, that cannot be told, so nothing is removed.
     SaveLock lock;
-    if (SaveLock::take(script, std::chrono::milliseconds(0), lock) == SaveLock::Outcome::Busy)
+    if (SaveLock::take(script, std::chrono::milliseconds(0), lock) != SaveLock::Outcome::Taken)
         return std::nullopt;
     struct stat st;
     // Without a script, only the user's own files are theirs to remove.

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 #include <chrono>
+#include <functional>
 #include <sys/types.h>
+#include <vector>
 
 namespace wevel {
 
@@ -24,6 +26,16 @@ struct FileError {
     // Nothing was replaced: the script on disk is no longer the one
     // expected (another program wrote it since it was read).
     bool changedOnDisk = false;
+    // The file, or its folder, is marked immutable or append-only (chattr
+    // +i, +a): no permission lets it be replaced until the mark is removed.
+    bool immutable = false;
+    // No Save lock could be had anywhere; nothing was written. Saving again
+    // with SaveOptions::allowUnlocked goes ahead without one.
+    bool noLock = false;
+    // Extended attributes of the script (its ACL among them) that the new
+    // file cannot be given; nothing was replaced. Saving again with
+    // SaveOptions::allowLosingAttributes goes ahead without them.
+    std::vector<std::string> attributesNotKept{};
 };
 using FileResult = std::optional<FileError>;
 
@@ -57,7 +69,9 @@ FileResult readStamped(const std::string& path, std::string& contents, FileStamp
 
 // Replaces the file at `path` (or the file its links name) with what
 // `source` gives, so that it holds either its former content or all of the
-// new one, never a part. The new content goes to a file without a name (an
+// new one, never a part. The new content gets the former file's extended
+// attributes (its ACL, user.* and security.* ones as far as they may be set)
+// or the write fails, naming them in `attributesNotKept`. The new content goes to a file without a name (an
 // O_TMPFILE) beside it, is written whole and synced, gets a name of the
 // leftover pattern only at the end and is renamed over the file at once,
 // then the folder is synced. Where the file system has no unnamed files,
@@ -96,6 +110,10 @@ struct SaveFindings {
 FileResult checkBeforeSave(const std::string& path, SaveFindings& found);
 
 struct SaveOptions {
+    SaveOptions(bool keep = true, std::optional<FileStamp> expectedStamp = std::nullopt)
+        : keepBackup(keep), expected(expectedStamp)
+    {
+    }
     bool keepBackup = true;
     // The script as the window took it in (read, or agreed to overwrite).
     // When given, the script is replaced only while it still holds exactly
@@ -103,10 +121,23 @@ struct SaveOptions {
     // nothing. A script removed meanwhile holds no one's work and is
     // written anew.
     std::optional<FileStamp> expected;
+    // What the backup holds, when not the script on disk: the script as
+    // the window read it, when what is on disk now looks half written.
+    std::optional<std::string_view> backupContent;
+    // Goes ahead when no lock can be had at all (the user agreed).
+    bool allowUnlocked = false;
+    // Called while the Save waits for another window's lock (see
+    // SaveLock::take); false stops the wait, and the Save fails with code
+    // ECANCELED, having written nothing.
+    std::function<bool()> keepWaiting;
+    // Goes ahead when extended attributes cannot be kept (the user agreed).
+    bool allowLosingAttributes = false;
 };
 
 // Saves a startup script: keeps the former content, if any, as `path` +
 // ".bak", then replaces the script; both steps as writeFileAtomically does.
+// A backup already there is kept until the new script is in place: a Save
+// that fails (or finds the script changed) puts it back as it was.
 // The backup gets the script's mode, owner and group (as far as the user
 // may give them), and is written in place of whatever regular file or
 // symbolic link has its name, never through a link. Anything else there
@@ -116,7 +147,8 @@ struct SaveOptions {
 //
 // The whole Save runs under the script's SaveLock, so that Saves of two
 // windows follow one another; a Save that waited past saveLockWait() fails
-// with code EWOULDBLOCK, having written nothing. With `expected` set, the
+// with code EWOULDBLOCK, having written nothing; one that can have no lock
+// at all fails with `noLock` unless `allowUnlocked`. With `expected` set, the
 // script is compared with it twice under the lock: before the backup is
 // written (the backup is then exactly the script replaced), and again right
 // before the rename, which catches a program that wrote the script while

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 
 #include <cstring>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace wevel {
@@ -90,6 +91,27 @@ bool stillHolds(const std::string& path, const FileStamp& read)
     if (readWholeFile(path, bytes))
         return false;
     return hashBytes(bytes) == read.hash;
+}
+
+bool waitUntilSteady(const std::string& path, std::chrono::milliseconds interval, std::chrono::milliseconds bound)
+{
+    const auto same = [](const FileStamp& a, const FileStamp& b) {
+        return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size
+               && a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec
+               && a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    FileStamp before = stampOf(path);
+    for (;;) {
+        const timespec pause{static_cast<time_t>(interval.count() / 1000), static_cast<long>(interval.count() % 1000) * 1'000'000};
+        ::nanosleep(&pause, nullptr);
+        const FileStamp after = stampOf(path);
+        if (same(before, after))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        before = after;
+    }
 }
 
 } // namespace wevel

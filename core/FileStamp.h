@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -36,5 +37,11 @@ FileStamp stampOf(const std::string& path);
 // read again and their hash compared, so only a change of content counts.
 // A file that cannot be read again counts as changed.
 bool stillHolds(const std::string& path, const FileStamp& read);
+
+// Waits until the file at `path` stands still: its stamp the same over
+// `interval`, for at most `bound`. A program writing it in place is given
+// the moment to finish before its version is read. False when it was still
+// changing at the end.
+bool waitUntilSteady(const std::string& path, std::chrono::milliseconds interval, std::chrono::milliseconds bound);
 
 } // namespace wevel

@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace wevel {
 
@@ -87,12 +88,36 @@ struct LockPlace {
     bool folder = false; // the script's folder itself, not a lock file
 };
 
-LockPlace lockPlaceFor(const std::string& script)
+// Where the lock is looked for, in order: the lock file in the runtime
+// folder, then the script's folder, which every window can lock when the
+// runtime folder's file cannot be had (the folder not writable, or
+// something other than a file at the lock's name).
+std::vector<LockPlace> lockPlacesFor(const std::string& script)
 {
     const std::string real = realScriptPath(script);
+    std::vector<LockPlace> places;
     if (const std::string runtime = runtimeFolder(); !runtime.empty())
-        return {runtime + "/" + lockName(real), false};
-    return {folderOf(real), true};
+        places.push_back({runtime + "/" + lockName(real), false});
+    places.push_back({folderOf(real), true});
+    return places;
+}
+
+// Opens the place to lock; -1 when it cannot be.
+int openLockPlace(const LockPlace& place)
+{
+    // The lock file stays after the Save: removing it could let two windows
+    // hold locks on two different files of the same name.
+    const int fd = place.folder ? ::open(place.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                : ::open(place.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY
+                                                                 | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (!place.folder && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void pause(std::chrono::nanoseconds length)
@@ -125,14 +150,26 @@ SaveLock& SaveLock::operator=(SaveLock&& other) noexcept
     return *this;
 }
 
-SaveLock::Outcome SaveLock::take(const std::string& script, std::chrono::milliseconds wait, SaveLock& lock)
+SaveLock::Outcome SaveLock::take(const std::string& script, std::chrono::milliseconds wait, SaveLock& lock,
+                                 const std::function<bool()>& keepWaiting)
 {
     lock = SaveLock();
-    const LockPlace place = lockPlaceFor(script);
-    // The lock file stays after the Save: removing it could let two windows
-    // hold locks on two different files of the same name.
-    const int fd = place.folder ? ::open(place.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                : ::open(place.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    // The first place that can be opened and locked at all is the lock;
+    // one whose file system has no locks passes it on to the next.
+    int fd = -1;
+    for (const LockPlace& place : lockPlacesFor(script)) {
+        fd = openLockPlace(place);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            lock.fd_ = fd;
+            return Outcome::Taken;
+        }
+        if (errno == EWOULDBLOCK || errno == EINTR)
+            break;
+        ::close(fd);
+        fd = -1;
+    }
     if (fd < 0)
         return Outcome::Unlocked;
 
@@ -162,14 +199,24 @@ SaveLock::Outcome SaveLock::take(const std::string& script, std::chrono::millise
             ::close(fd);
             return Outcome::Busy;
         }
-        pause(std::min<std::chrono::nanoseconds>(step, deadline - now));
+        if (keepWaiting && !keepWaiting()) {
+            ::close(fd);
+            return Outcome::Stopped;
+        }
+        if (const std::chrono::nanoseconds left = deadline - clock::now(); left.count() > 0)
+            pause(std::min<std::chrono::nanoseconds>(step, left));
         step = std::min<std::chrono::nanoseconds>(step * 2, std::chrono::milliseconds(50));
     }
 }
 
 std::string saveLockPath(const std::string& script)
 {
-    return lockPlaceFor(script).path;
+    for (const LockPlace& place : lockPlacesFor(script))
+        if (const int fd = openLockPlace(place); fd >= 0) {
+            ::close(fd);
+            return place.path;
+        }
+    return lockPlacesFor(script).back().path;
 }
 
 std::chrono::milliseconds saveLockWait()

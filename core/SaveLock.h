@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace wevel {
@@ -15,10 +16,10 @@ namespace wevel {
 // /run/user/UID, where a session puts it when the variable is not passed
 // on), named after the script's real path, so that windows that reach the
 // script through different links share it. Without a private runtime
-// folder, the folder that holds the script is locked instead: nothing is
-// ever created in the home folder. Where no lock can be taken at all (a
-// file system without locks), the Save goes on unlocked; the check at the
-// rename still keeps another program's version from being replaced unseen.
+// folder, or when the lock file there cannot be opened, the folder that
+// holds the script is locked instead: nothing is ever created in the home
+// folder. Where neither can be locked, take() says so (Unlocked), and a
+// Save goes on only when the user agreed.
 class SaveLock {
 public:
     SaveLock() = default;
@@ -31,14 +32,17 @@ public:
     enum class Outcome {
         Taken,
         Busy,     // another Save held it for the whole wait
-        Unlocked, // no lock can be had here; go on without one
+        Unlocked, // no lock can be had, neither the file nor the folder
+        Stopped,  // `keepWaiting` said to stop waiting
     };
 
     // Takes the lock of the script at `script` (links already followed),
-    // waiting up to `wait` for a Save of another window to end. A window
-    // that waits freezes meanwhile, so the wait is short; the other Save
-    // normally ends well within it.
-    static Outcome take(const std::string& script, std::chrono::milliseconds wait, SaveLock& lock);
+    // waiting up to `wait` for a Save of another window to end. The other
+    // Save normally ends well within it. `keepWaiting`, when given, is
+    // called between tries, every 50 ms at most, so that a window can show
+    // the wait, stay alive and let the user stop it: false stops waiting.
+    static Outcome take(const std::string& script, std::chrono::milliseconds wait, SaveLock& lock,
+                        const std::function<bool()>& keepWaiting = {});
 
     bool held() const { return fd_ >= 0; }
 
@@ -47,7 +51,7 @@ private:
 };
 
 // What is locked for the script at `script`: the lock file, or the script's
-// folder. Tests look at it to tell whether a Save holds the lock.
+// folder when that file cannot be opened. Tests look at it to tell whether a Save holds the lock.
 std::string saveLockPath(const std::string& script);
 
 // How long a Save waits for another window's Save: 10 seconds unless set.

@@ -521,15 +521,38 @@ WorldRecord worldAsRead(const ScriptDocument& doc, std::uint32_t index)
     return worldOfLines(doc, linesOf(doc, index)).value_or(WorldRecord{});
 }
 
+bool rowReadOnly(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t row)
+{
+    const std::uint32_t source = worlds[row].source();
+    return source < doc.worldPlaces.size() && !doc.loaded.empty() && !worldWritable(doc, source);
+}
+
+bool rowMayMove(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t from, std::size_t to)
+{
+    if (from >= worlds.size() || to >= worlds.size())
+        return false;
+    for (std::size_t row = std::min(from, to); row <= std::max(from, to); ++row)
+        if (rowReadOnly(doc, worlds, row))
+            return false;
+    return true;
+}
+
+std::string_view rowFile(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t row)
+{
+    const std::uint32_t source = worlds[row].source();
+    if (source < doc.worldPlaces.size()) {
+        const std::uint32_t file = doc.worldPlaces[source].last.file;
+        if (file > 0)
+            return doc.loaded[file - 1].shown;
+    }
+    return "~/.wevelrc";
+}
+
 std::size_t newWorldRow(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t after)
 {
-    const auto readOnly = [&](std::size_t row) {
-        const std::uint32_t source = worlds[row].source();
-        return source < doc.worldPlaces.size() && !worldWritable(doc, source);
-    };
     std::size_t row = std::min(after + 1, worlds.size());
-    if (after < worlds.size() && readOnly(after))
-        while (row < worlds.size() && readOnly(row))
+    if (after < worlds.size() && rowReadOnly(doc, worlds, after))
+        while (row < worlds.size() && rowReadOnly(doc, worlds, row))
             ++row;
     return row;
 }
@@ -564,13 +587,6 @@ std::string settingLine(SettingKey key, std::string_view value)
     return line;
 }
 
-std::string worldLine(const WorldRecord& world)
-{
-    std::string line;
-    appendWorldLine(line, world);
-    return line;
-}
-
 // Whether `line` holds a world in the client's saved form.
 bool inSavedForm(const ScriptDocument& doc, LineSpan line)
 {
@@ -584,16 +600,44 @@ bool inSavedForm(const ScriptDocument& doc, LineSpan line)
     return saved;
 }
 
+// Whether `line` reads back as `world`: the same values, and a type flag
+// in both or neither (a world made in the window lacks the keys a line
+// read has empty).
+// Loosely, an empty type flag may read back as none (the saved form has no
+// such thing).
+bool readsBackAs(const std::string& line, const WorldRecord& world, bool loosely = false)
+{
+    const ScriptRead back = readScriptText(line);
+    if (back.worlds.size() != 1)
+        return false;
+    if (back.worlds.front().has(WorldKey::Type) != world.has(WorldKey::Type)
+        && !(loosely && world.value(WorldKey::Type).empty()))
+        return false;
+    for (std::size_t k = 0; k < kWorldKeyCount; ++k)
+        if (back.worlds.front().value(static_cast<WorldKey>(k)) != world.value(static_cast<WorldKey>(k)))
+            return false;
+    return true;
+}
+
 // `world` written in the form of `like`, a line of the script or a file it
-// loads: a line of the client's saved form stays one.
+// loads: a line of the client's saved form stays one. Where that form
+// cannot hold the world, the other one does: a command line cannot give a
+// character without a host (a world that took its host from a later line
+// naming it alone), and the saved form keeps no local address.
 std::string worldLineLike(const ScriptDocument& doc, LineSpan like, const WorldRecord& world)
 {
+    const bool saved = inSavedForm(doc, like);
     std::string line;
-    if (inSavedForm(doc, like))
-        appendSavedWorldLine(line, world);
-    else
-        appendWorldLine(line, world);
-    return line;
+    saved ? appendSavedWorldLine(line, world) : appendWorldLine(line, world);
+    if (readsBackAs(line, world))
+        return line;
+    std::string other;
+    saved ? appendWorldLine(other, world) : appendSavedWorldLine(other, world);
+    if (readsBackAs(other, world))
+        return other;
+    // Neither holds it exactly: one that keeps every value, an empty type
+    // flag aside.
+    return readsBackAs(line, world, true) || !readsBackAs(other, world, true) ? line : other;
 }
 
 // Which worlds of the list stand for a world of the script (the first record
@@ -954,7 +998,7 @@ void collectChanges(const ScriptDocument& doc, const ScriptSettings& now, const 
             if (next == 0)
                 at.end = at.begin; // before the line that loads them all
         }
-        const std::string line = slots.empty() || !fileWritable(doc, like.file) ? worldLine(worlds[i])
+        const std::string line = slots.empty() || !fileWritable(doc, like.file) ? worldLineLike(doc, {}, worlds[i])
                                                                                 : worldLineLike(doc, like, worlds[i]);
         changes.insertLine(at.file, at.end, line, order++);
     }

@@ -173,6 +173,15 @@ WorldRecord worldAsRead(const ScriptDocument& doc, std::uint32_t index);
 // user cannot write is shown, and may be copied, but not changed.
 bool worldWritable(const ScriptDocument& doc, std::uint32_t index);
 
+// The rules of a world list shown from `doc`, row by row: whether the world
+// of `row` lives in a file the user cannot change; whether the world at
+// `from` may end at `to` (it passes no such world, whose file keeps its
+// lines where they are); the file the world is defined in, as the user
+// knows it (a world added in the window counts as the script's).
+bool rowReadOnly(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t row);
+bool rowMayMove(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t from, std::size_t to);
+std::string_view rowFile(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t row);
+
 // Where in `worlds` a world added after row `after` goes, so that the list
 // is the client's: past the worlds that follow it from files the user cannot
 // change, since the new line goes after the line that loads them.

@@ -122,6 +122,8 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
             MergeConflict c;
             c.kind = MergeConflict::Kind::World;
             c.world = std::string(read[s]->value(WorldKey::World));
+            c.mineWorld = w;
+            c.theirsWorld = theirs.worlds[*t];
             merged.conflicts.push_back(std::move(c));
             if (!keepMine)
                 continue;
@@ -169,6 +171,8 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
             MergeConflict c;
             c.kind = MergeConflict::Kind::World;
             c.world = std::string(added[a].value(WorldKey::World));
+            c.mineWorld = added[a];
+            c.theirsWorld = theirs.worlds[t];
             merged.conflicts.push_back(std::move(c));
             if (!keepMine)
                 continue;
@@ -211,6 +215,63 @@ MergedScript mergeChanges(const ScriptDocument& base, const ScriptSettings& mine
             worlds.push_back(std::move(added[a]));
     merged.worlds = std::move(worlds);
     return merged;
+}
+
+namespace {
+
+std::size_t countLines(std::string_view text)
+{
+    const auto feeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    return feeds + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// The last line of `text` that holds more than blanks, without its line feed.
+std::string_view lastLine(std::string_view text)
+{
+    while (!text.empty()) {
+        if (text.back() == '\n')
+            text.remove_suffix(1);
+        const std::size_t feed = text.rfind('\n');
+        const std::string_view line = feed == std::string_view::npos ? text : text.substr(feed + 1);
+        if (line.find_first_not_of(" \t\r") != std::string_view::npos)
+            return line;
+        text.remove_suffix(line.size());
+    }
+    return {};
+}
+
+bool holdsLine(std::string_view text, std::string_view line)
+{
+    for (std::size_t at = text.find(line); at != std::string_view::npos; at = text.find(line, at + 1)) {
+        const bool starts = at == 0 || text[at - 1] == '\n';
+        const std::size_t end = at + line.size();
+        if (starts && (end == text.size() || text[end] == '\n'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+VersionOnDisk judgeVersionOnDisk(std::string_view read, std::string_view now)
+{
+    VersionOnDisk v;
+    v.bytesRead = read.size();
+    v.bytesNow = now.size();
+    v.linesRead = countLines(read);
+    v.linesNow = countLines(now);
+    // A window that read nothing has nothing to lose.
+    if (read.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return v;
+    if (now.empty())
+        v.look = VersionOnDisk::Look::Empty;
+    else if (now.size() < read.size() && read.substr(0, now.size()) == now)
+        v.look = VersionOnDisk::Look::Prefix;
+    else if (read.back() == '\n' && now.back() != '\n')
+        v.look = VersionOnDisk::Look::EndsMidLine;
+    else if (now.size() < read.size() && !holdsLine(now, lastLine(read)))
+        v.look = VersionOnDisk::Look::EndGone;
+    return v;
 }
 
 } // namespace wevel

@@ -247,10 +247,9 @@ void readSetting(const SettingDescription& setting, std::string_view written, Co
     out.value = std::move(*value);
     out.written = written;
     // A number is read from its leading part: a changed one replaces that
-    // and keeps the blanks and carriage return after it.
+    // and keeps the blanks and carriage returns around it.
     if (setting.kind == SettingKind::Number)
-        while (!out.written.empty() && isWordBlank(out.written.back()))
-            out.written.remove_suffix(1);
+        out.written = trimWordBlanks(out.written);
 }
 
 // A folder command: the folder is the whole rest of the line, blanks inside
@@ -478,18 +477,21 @@ std::optional<std::string> numberValue(std::string_view value)
             ++e;
         const std::size_t eEnd = digitsFrom(e);
         if (eEnd > e) {
+            // Held within bounds that no text of a line passes.
             long exponent = 0;
-            for (std::size_t k = e; k < eEnd && exponent < 100; ++k)
-                exponent = exponent * 10 + (value[k] - '0');
+            for (std::size_t k = e; k < eEnd; ++k)
+                exponent = std::min(exponent * 10 + (value[k] - '0'), 1L << 40);
             point += down ? -exponent : exponent;
         }
     }
-    std::string whole;
-    for (long k = 0; k < point; ++k)
-        whole.push_back(k < static_cast<long>(digits.size()) ? digits[static_cast<std::size_t>(k)] : '0');
-    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-    if (whole.empty() || negative || whole.size() > 9)
+    // Leading zeros count for nothing.
+    const std::size_t zeros = std::min(digits.find_first_not_of('0'), digits.size());
+    digits.erase(0, zeros);
+    point -= static_cast<long>(zeros);
+    if (digits.empty() || point <= 0 || point > 9 || negative)
         return std::nullopt;
+    std::string whole = digits.substr(0, static_cast<std::size_t>(std::min<long>(point, static_cast<long>(digits.size()))));
+    whole.resize(static_cast<std::size_t>(point), '0');
     return whole;
 }
 

@@ -63,16 +63,20 @@ void replaceAllIgnoreCase(std::string& text, std::string_view placeholder, std::
 
 namespace {
 
-// The type flag's text: quoted so that a type with blanks stays one word,
-// with the quote the type does not hold. A type holding both quotes cannot
-// hold a blank either (the reader gives none such), so it goes unquoted.
+// The type flag's text, as players write it: bare ("-Tdiku") when the
+// reader takes it back whole that way, quoted when it holds a blank, is
+// empty or begins with a quote. The quote is one the type does not hold; a
+// type holding both quotes cannot hold a blank either (the reader gives
+// none such), so it goes bare.
 void appendTypeFlag(std::string& out, std::string_view type)
 {
     out.append("-T");
+    const bool bare = !type.empty() && type.front() != '\'' && type.front() != '"'
+                      && std::none_of(type.begin(), type.end(), [](char c) { return isBlank(c) || c == '\r'; });
     const char quote = type.find('\'') == std::string_view::npos   ? '\''
                        : type.find('"') == std::string_view::npos ? '"'
                                                                    : '\0';
-    if (quote == '\0') {
+    if (bare || quote == '\0') {
         out.append(type);
         return;
     }
@@ -95,17 +99,21 @@ void appendWorldLine(std::string& out, const WorldRecord& world)
         appendTypeFlag(out, world.value(WorldKey::Type));
         out.push_back(' ');
     }
-    // Empty fields leave runs of blanks, which the client reads as one: a
-    // world without character and password reads back as name, host, port,
-    // and the default world's file follows its password whatever the blanks.
+    // One blank between words. A world without character and password
+    // leaves both out (name, host, port), and the default world, which has
+    // no host or port, leaves those out; the client reads runs of blanks as
+    // one, so the other empty fields may still leave a run.
     // A name beginning with "-" would be read as a flag without "--" before it.
     if (world.value(WorldKey::World).starts_with('-'))
         out.append("-- ");
-    for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host}) {
-        out.append(world.value(key));
-        out.push_back(' ');
-    }
-    out.append(world.value(WorldKey::Port));
+    out.append(world.value(WorldKey::World));
+    const auto pair = [&](WorldKey first, WorldKey second) {
+        if (world.value(first).empty() && world.value(second).empty())
+            return;
+        out.append(" ").append(world.value(first)).append(" ").append(world.value(second));
+    };
+    pair(WorldKey::Character, WorldKey::Pass);
+    pair(WorldKey::Host, WorldKey::Port);
     if (const std::string_view file = world.value(WorldKey::UseFile); !file.empty())
         out.append(" ").append(file);
     // A line ending in a backslash would be joined to the next one.
@@ -149,6 +157,23 @@ void appendSavedWorldLine(std::string& out, const WorldRecord& world)
         out.push_back('"');
     }
     out.append(")\n");
+}
+
+std::string sharedWorldLine(const WorldRecord& world, bool withPassword)
+{
+    std::string line;
+    if (withPassword || (world.value(WorldKey::Pass).empty() && world.value(WorldKey::Character).empty())) {
+        appendWorldLine(line, world);
+        return line;
+    }
+    WorldRecord shared = world;
+    shared.set(WorldKey::Character, {});
+    shared.set(WorldKey::Pass, {});
+    // "/addworld default file" would be refused: the file goes with them.
+    if (isDefaultWorldName(shared.value(WorldKey::World)))
+        shared.set(WorldKey::UseFile, {});
+    appendWorldLine(line, shared);
+    return line;
 }
 
 namespace {

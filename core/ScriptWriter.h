@@ -18,11 +18,19 @@ namespace wevel {
 // searched again by this call.
 void replaceAllIgnoreCase(std::string& text, std::string_view placeholder, std::string_view value);
 
-// Appends the world line "/addworld -T'<type>' <world> <char> <pass> <host> <port>\n".
+// Appends the world line "/addworld -T<type> <world> <char> <pass> <host> <port>\n".
 // The world's flag words go before "-T", a file after the port, each after
-// one blank; a world without a type gets no "-T". The reader takes every
+// one blank; a world without a type gets no "-T", and one without character
+// and password (or, the default world, without host and port) leaves them
+// out. The type is quoted only when it needs to be. The reader takes every
 // such line back as the same world.
 void appendWorldLine(std::string& out, const WorldRecord& world);
+
+// A world's line to hand on (to a script, or to a friend): its password,
+// unless `withPassword`, left out together with the character, which the
+// client cannot read without one. The default world, which names no host,
+// then keeps only its type.
+std::string sharedWorldLine(const WorldRecord& world, bool withPassword);
 
 // All world lines, in list order.
 std::string worldLines(const std::vector<WorldRecord>& worlds);
@@ -49,7 +57,7 @@ bool fillTemplateInto(std::string text, const ScriptSettings& settings, const st
                       const ByteSink& sink);
 
 // The last of the lines a Save prints: the client shows it.
-inline constexpr std::string_view kSavedEcho = "/echo -aCyellow +++ Saved Configuration to ~/wevelrc\n";
+inline constexpr std::string_view kSavedEcho = "/echo -aCyellow +++ Saved Configuration to ~/.wevelrc\n";
 
 // The lines that announce a Save on the client command channel: one per
 // setting, then kSavedEcho.

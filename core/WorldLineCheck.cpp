@@ -4,6 +4,7 @@
 #include "ScriptReader.h"
 #include "ScriptWriter.h"
 
+#include <algorithm>
 #include <netdb.h>
 
 namespace wevel {
@@ -178,11 +179,50 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world, WorldKey*
     return std::nullopt;
 }
 
+namespace {
+
+// A file name that reads as a host: "localhost", an IPv4 address, or a
+// dotted name ending in a word of letters that no script file ends in.
+bool looksLikeHost(std::string_view file)
+{
+    if (file.empty() || file.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-")
+                            != std::string_view::npos)
+        return false;
+    if (equalsIgnoreCase(file, "localhost"))
+        return true;
+    const std::size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == file.size())
+        return false;
+    const std::string_view last = file.substr(dot + 1);
+    if (last.find_first_not_of("0123456789") == std::string_view::npos)
+        return std::count(file.begin(), file.end(), '.') == 3; // an address
+    static constexpr std::string_view kFileEndings[] = {"tf", "wvl", "tfrc", "txt", "mud", "cfg", "conf", "rc",
+                                                        "log", "world", "def", "mac", "inc"};
+    for (std::string_view ending : kFileEndings)
+        if (equalsIgnoreCase(last, ending))
+            return false;
+    return last.size() >= 2 && last.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")
+                                   == std::string_view::npos;
+}
+
+} // namespace
+
 std::vector<ClientWarning> clientWarnings(const WorldRecord& world)
 {
     std::vector<ClientWarning> warnings;
-    if (isDefaultWorldName(world.value(WorldKey::World)))
+    if (isDefaultWorldName(world.value(WorldKey::World))) {
+        // "/addworld default bob pw localhost 23" reads "localhost" as the
+        // file every world loads and drops the port: a host given to the
+        // default world by mistake, which the client never says.
+        if (const std::string_view file = world.value(WorldKey::UseFile); looksLikeHost(file))
+            warnings.push_back({message(QT_TRANSLATE_NOOP("wevel", "The default world has no host or port: "
+                                                                   "\"%1\" is read as the file the client loads "
+                                                                   "for every world. If it is a host, give it to "
+                                                                   "a world of its own."),
+                                        {file}),
+                                {WorldKey::UseFile}});
         return warnings;
+    }
     const bool host = !world.value(WorldKey::Host).empty();
     const bool port = !world.value(WorldKey::Port).empty();
     if (!host && !port)

@@ -10,10 +10,25 @@
 // - leading blanks and tabs are stripped; the client reads nothing from the
 //   first command that does not begin with "/", nor from a command still
 //   joined when the file ends;
+// - where the client cuts words, reads a number or a folder, a CR is a blank
+//   like a space or a tab; a value taken whole (an on/off or a matching
+//   style given by /set) keeps it and is refused for it;
 // - the six settings in every form the client takes, the last accepted line
-//   deciding; world lines read by their flags and then by their number of
-//   words; one world per name (without case), at the place of its first
-//   definition, with the values and name of the last.
+//   deciding: on/off in any case or 0/1 in digits alone (leading zeros
+//   allowed), isize read as a number (blanks, a sign, digits with a decimal
+//   part and an exponent, the rest ignored; its whole part from 1), matching
+//   by name in any case or by its number 0 to 3 in digits alone, the folder
+//   the rest of the line without the blanks and CRs around it;
+// - world lines read by their flags and then by their number of words, and
+//   the client's saved form /test addworld("NAME", "TYPE", "HOST", "PORT",
+//   "CHARACTER", "PASSWORD", "FILE", "FLAGS"); one world per name (without
+//   case), at the place of its first definition, each later line changing
+//   it field by field: name, host and port the later line's, type,
+//   character, password and file where the later line gives them, the flags
+//   of both;
+// - loads (/load, /require, /loadworld), commands that may bring worlds from
+//   where only the running client knows, and macro definitions told apart,
+//   though without files to follow they change nothing.
 // Besides what is read, the places the document records (the lines that
 // decide a setting and the values in them, the lines of each world, where
 // the client stops) must be the bytes they claim.
@@ -23,6 +38,7 @@
 #include "ScriptDocument.h"
 #include "ScriptReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +57,12 @@ bool blank(char c)
     return c == ' ' || c == '\t';
 }
 
+// A blank where the client cuts words, reads a number or a folder.
+bool wordBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
 std::string_view skipBlanks(std::string_view s)
 {
     while (!s.empty() && blank(s.front()))
@@ -48,9 +70,11 @@ std::string_view skipBlanks(std::string_view s)
     return s;
 }
 
-std::string_view trimTrailingBlanks(std::string_view s)
+std::string_view trimWordBlanks(std::string_view s)
 {
-    while (!s.empty() && blank(s.back()))
+    while (!s.empty() && wordBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && wordBlank(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -75,40 +99,117 @@ bool isBlankLine(std::string_view s)
 
 // What one command does, as the client reads it.
 struct Reading {
-    enum class Kind { Other, Setting, World } kind = Kind::Other;
+    enum class Kind { Other, Setting, World, Load, Unfollowable, Definition } kind = Kind::Other;
     SettingKey key = SettingKey::Visual;
     std::string value;       // as a Save writes it
     std::string_view written; // the value as it stands in the command
     // A world: its eight values in WorldKey order, and whether it has a type.
     std::array<std::string, wevel::kWorldKeyCount> fields;
     bool typed = false;
+    bool saved = false; // in the client's saved form
+    // A load: which command, and the file as named.
+    wevel::CommandReading::LoadKind load = wevel::CommandReading::LoadKind::Load;
+    std::string_view loadFile;
+    // A definition: the macro, and whether its body may bring worlds.
+    std::string_view macro;
+    bool macroBringsWorlds = false;
 };
+
+// Digits alone, as the number they make with the leading zeros gone ("" for
+// zero); nothing for any other text.
+std::optional<std::string_view> digitsAlone(std::string_view v)
+{
+    if (v.empty())
+        return std::nullopt;
+    for (char c : v)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    while (!v.empty() && v.front() == '0')
+        v.remove_prefix(1);
+    return v;
+}
 
 std::optional<bool> switchValue(std::string_view v)
 {
-    if (fuzzref::sameIgnoringAsciiCase(v, "on") || v == "1")
+    if (fuzzref::sameIgnoringAsciiCase(v, "on"))
         return true;
-    if (fuzzref::sameIgnoringAsciiCase(v, "off") || v == "0")
+    if (fuzzref::sameIgnoringAsciiCase(v, "off"))
         return false;
+    if (const auto n = digitsAlone(v)) {
+        if (n->empty())
+            return false;
+        if (*n == "1")
+            return true;
+    }
     return std::nullopt;
 }
 
-// A whole number from 1, as written; more than nine digits is refused (no
-// screen has that many lines).
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A number as the client reads one: blanks, a sign, digits with a decimal
+// part and an exponent, the rest ignored. Its whole part, without leading
+// zeros, from 1 and of at most nine digits (no screen has more lines).
 std::optional<std::string> isizeValue(std::string_view v)
 {
-    if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string_view::npos
-        || v.find_first_not_of('0') == std::string_view::npos)
+    std::size_t i = 0;
+    while (i < v.size() && wordBlank(v[i]))
+        ++i;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-'))
+        negative = v[i++] == '-';
+    // The digits, and how many of them stand before the point.
+    std::string digits;
+    while (i < v.size() && isDigit(v[i]))
+        digits.push_back(v[i++]);
+    long long point = static_cast<long long>(digits.size());
+    if (i < v.size() && v[i] == '.') {
+        ++i;
+        while (i < v.size() && isDigit(v[i]))
+            digits.push_back(v[i++]);
+    }
+    if (digits.empty())
         return std::nullopt;
-    return std::string(v);
+    if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+        std::size_t e = i + 1;
+        bool down = false;
+        if (e < v.size() && (v[e] == '+' || v[e] == '-'))
+            down = v[e++] == '-';
+        if (e < v.size() && isDigit(v[e])) {
+            // The exponent in full, held at a bound far past any script's
+            // length so that it cannot overflow.
+            long long exponent = 0;
+            for (; e < v.size() && isDigit(v[e]); ++e)
+                exponent = std::min<long long>(exponent * 10 + (v[e] - '0'), 1'000'000'000);
+            point += down ? -exponent : exponent;
+        }
+    }
+    // Leading zeros move the point, not the value.
+    std::size_t zeros = 0;
+    while (zeros < digits.size() && digits[zeros] == '0')
+        ++zeros;
+    digits.erase(0, zeros);
+    point -= static_cast<long long>(zeros);
+    if (negative || digits.empty() || point < 1 || point > 9)
+        return std::nullopt;
+    std::string whole = digits.substr(0, static_cast<std::size_t>(point));
+    whole.resize(static_cast<std::size_t>(point), '0');
+    return whole;
 }
 
 std::optional<std::string> matchingValue(std::string_view v)
 {
     const char* const names[] = {"simple", "glob", "regexp", "substr"};
     for (int i = 0; i < 4; ++i)
-        if (fuzzref::sameIgnoringAsciiCase(v, names[i]) || v == std::string(1, static_cast<char>('0' + i)))
+        if (fuzzref::sameIgnoringAsciiCase(v, names[i]))
             return std::string(names[i]);
+    if (const auto n = digitsAlone(v); n && n->size() <= 1) {
+        const int i = n->empty() ? 0 : (*n)[0] - '0';
+        if (i < 4)
+            return std::string(names[i]);
+    }
     return std::nullopt;
 }
 
@@ -122,7 +223,14 @@ Reading setting(SettingKey key, std::string_view written)
         if (const auto on = switchValue(written))
             value = *on ? "on" : "off";
         break;
-    case SettingKey::ISize: value = isizeValue(written); break;
+    case SettingKey::ISize:
+        value = isizeValue(written);
+        // A changed number replaces what was read, not the blanks around it.
+        while (!written.empty() && wordBlank(written.back()))
+            written.remove_suffix(1);
+        while (!written.empty() && wordBlank(written.front()))
+            written.remove_prefix(1);
+        break;
     case SettingKey::Matching: value = matchingValue(written); break;
     case SettingKey::Folder: value = std::string(written); break;
     }
@@ -139,10 +247,10 @@ Reading setting(SettingKey key, std::string_view written)
 // Words of `text` from `at`, cut at runs of blanks; `at` moves past each.
 std::string_view nextWord(std::string_view text, std::size_t& at)
 {
-    while (at < text.size() && blank(text[at]))
+    while (at < text.size() && wordBlank(text[at]))
         ++at;
     const std::size_t from = at;
-    while (at < text.size() && !blank(text[at]))
+    while (at < text.size() && !wordBlank(text[at]))
         ++at;
     return text.substr(from, at - from);
 }
@@ -157,7 +265,7 @@ Reading world(std::string_view text, std::size_t at, std::optional<std::string> 
     for (;;) {
         const std::size_t wordAt = [&] {
             std::size_t i = at;
-            while (i < text.size() && blank(text[i]))
+            while (i < text.size() && wordBlank(text[i]))
                 ++i;
             return i;
         }();
@@ -236,6 +344,93 @@ Reading world(std::string_view text, std::size_t at, std::optional<std::string> 
     return r;
 }
 
+// The client's saved form after "/test": addworld, "(", one to eight quoted
+// arguments ("\" takes the byte after it as it is) separated by commas, ")",
+// blanks and CRs allowed between them and around, nothing else on the line.
+Reading savedWorld(std::string_view rest)
+{
+    std::size_t at = 0;
+    const auto skip = [&] {
+        while (at < rest.size() && wordBlank(rest[at]))
+            ++at;
+    };
+    skip();
+    if (rest.substr(at, 8) != "addworld")
+        return {};
+    at += 8;
+    skip();
+    if (at == rest.size() || rest[at] != '(')
+        return {};
+    ++at;
+    std::vector<std::string> args;
+    for (;;) {
+        skip();
+        if (at == rest.size() || rest[at] != '"')
+            return {};
+        std::string arg;
+        bool closed = false;
+        for (++at; at < rest.size() && !closed; ++at) {
+            if (rest[at] == '"')
+                closed = true;
+            else if (rest[at] == '\\' && at + 1 < rest.size())
+                arg.push_back(rest[++at]);
+            else
+                arg.push_back(rest[at]);
+        }
+        if (!closed)
+            return {};
+        args.push_back(std::move(arg));
+        if (args.size() > 8)
+            return {};
+        skip();
+        if (at == rest.size())
+            return {};
+        if (rest[at] == ')')
+            break;
+        if (rest[at] != ',')
+            return {};
+        ++at;
+    }
+    ++at;
+    skip();
+    if (at != rest.size())
+        return {};
+    args.resize(8);
+    const std::string& name = args[0];
+    if (name.empty() || name[0] == '(' || name.find_first_of(" \t\r") != std::string::npos)
+        return {};
+    const bool isDefault = fuzzref::sameIgnoringAsciiCase(name, "default");
+    if (!isDefault && args[2].empty() != args[3].empty())
+        return {};
+    Reading r;
+    r.kind = Reading::Kind::World;
+    r.saved = true;
+    r.typed = !args[1].empty();
+    auto& f = r.fields;
+    f[0] = args[1];
+    f[1] = name;
+    f[2] = args[4];
+    f[3] = args[5];
+    if (!isDefault)
+        f[4] = args[2], f[5] = args[3];
+    for (char c : args[7])
+        if ((c == 'p' || c == 'x' || c == 'e') && f[6].find(c) == std::string::npos)
+            f[6].push_back(c);
+    if (!f[6].empty())
+        f[6].insert(0, "-");
+    f[7] = args[6];
+    return r;
+}
+
+// Whether a macro body or a command's text may load a file or define a world.
+bool mayBringWorlds(std::string_view text)
+{
+    for (const char* w : {"addworld", "/addtiny", "/addlp", "/adddiku", "/addtelnet", "/load", "/require"})
+        if (fuzzref::containsIgnoringAsciiCase(text, w))
+            return true;
+    return false;
+}
+
 // One command, its leading blanks already gone.
 Reading command(std::string_view text)
 {
@@ -252,32 +447,89 @@ Reading command(std::string_view text)
         if (is(cmd))
             return world(text, at, std::string(type));
     const std::string_view rest = text.substr(at);
+    if (is("/test")) {
+        Reading r = savedWorld(rest);
+        if (r.kind == Reading::Kind::Other && mayBringWorlds(rest))
+            r.kind = Reading::Kind::Unfollowable;
+        return r;
+    }
     if (is("/lcd") || is("/cd")) {
-        const std::string_view path = skipBlanks(rest);
+        const std::string_view path = trimWordBlanks(rest);
         if (!path.empty())
             return setting(SettingKey::Folder, path);
         if (!is("/cd"))
             return {};
-        // A folder given later goes at the end of the line.
+        // A folder given later goes at the end of the line, before its CR.
         Reading home = setting(SettingKey::Folder, "~");
-        home.written = text.substr(text.size());
+        home.written = text.substr(text.size() - (text.ends_with('\r') ? 1 : 0), 0);
         return home;
+    }
+    const std::pair<const char*, wevel::CommandReading::LoadKind> loads[] = {
+        {"/load", wevel::CommandReading::LoadKind::Load},
+        {"/require", wevel::CommandReading::LoadKind::Require},
+        {"/loadworld", wevel::CommandReading::LoadKind::LoadWorld}};
+    for (const auto& [cmd, kind] : loads) {
+        if (!is(cmd))
+            continue;
+        // Options first ("-q"), "--" ending them; the file is the rest.
+        std::size_t from = at;
+        std::string_view file;
+        for (;;) {
+            std::size_t wordAt = from;
+            while (wordAt < text.size() && wordBlank(text[wordAt]))
+                ++wordAt;
+            const std::string_view option = nextWord(text, from);
+            if (option.empty() || option[0] != '-') {
+                file = trimWordBlanks(text.substr(wordAt));
+                break;
+            }
+            if (option == "--") {
+                file = trimWordBlanks(text.substr(from));
+                break;
+            }
+        }
+        Reading r;
+        r.load = kind;
+        r.loadFile = file;
+        if (file.find_first_of("%$") != std::string_view::npos)
+            r.kind = Reading::Kind::Unfollowable;
+        else if (!file.empty() || kind == wevel::CommandReading::LoadKind::LoadWorld)
+            r.kind = Reading::Kind::Load;
+        return r;
+    }
+    if (is("/eval")) {
+        Reading r;
+        if (mayBringWorlds(rest))
+            r.kind = Reading::Kind::Unfollowable;
+        return r;
+    }
+    if (is("/def")) {
+        // The macro's name is the last word before the first "=".
+        Reading r;
+        const std::size_t eq = rest.find('=');
+        if (eq == std::string_view::npos)
+            return r;
+        const std::string_view head = trimWordBlanks(rest.substr(0, eq));
+        std::size_t nameAt = head.size();
+        while (nameAt > 0 && !wordBlank(head[nameAt - 1]))
+            --nameAt;
+        r.macro = head.substr(nameAt);
+        if (r.macro.empty() || r.macro[0] == '-')
+            return r;
+        r.kind = Reading::Kind::Definition;
+        r.macroBringsWorlds = mayBringWorlds(rest.substr(eq + 1));
+        return r;
     }
     const std::pair<const char*, SettingKey> commands[] = {
         {"/visual", SettingKey::Visual}, {"/more", SettingKey::More},
         {"/redef", SettingKey::Redef},   {"/isize", SettingKey::ISize}};
-    for (const auto& [cmd, key] : commands) {
-        if (is(cmd)) {
-            std::string_view v = skipBlanks(rest);
-            if (!v.empty() && v.back() == '\r')
-                v.remove_suffix(1);
-            return setting(key, trimTrailingBlanks(v));
-        }
-    }
+    for (const auto& [cmd, key] : commands)
+        if (is(cmd))
+            return setting(key, trimWordBlanks(rest));
     if (is("/set")) {
         const std::string_view def = skipBlanks(rest);
         std::size_t end = 0;
-        while (end < def.size() && def[end] != '=' && !blank(def[end]))
+        while (end < def.size() && def[end] != '=' && !wordBlank(def[end]))
             ++end;
         if (end == def.size())
             return {};
@@ -291,6 +543,48 @@ Reading command(std::string_view text)
                 return setting(key, value);
     }
     return {};
+}
+
+// The flags of a world defined twice: the letters of both, once each, and
+// the later address where both give one.
+std::string combinedFlags(const std::string& earlier, const std::string& later)
+{
+    if (earlier.empty() || earlier == later)
+        return later;
+    if (later.empty())
+        return earlier;
+    std::string letters, address;
+    for (const std::string* flags : {&earlier, &later}) {
+        std::size_t at = 0;
+        for (std::string_view word = nextWord(*flags, at); !word.empty(); word = nextWord(*flags, at)) {
+            const std::size_t s = word.find('s', 1);
+            for (char c : word.substr(1, s == std::string_view::npos ? std::string_view::npos : s - 1))
+                if (letters.find(c) == std::string::npos)
+                    letters.push_back(c);
+            if (s != std::string_view::npos)
+                address = word.substr(s);
+        }
+    }
+    std::string out = letters.empty() ? "" : "-" + letters;
+    if (!address.empty())
+        out += (out.empty() ? "-" : " -") + address;
+    return out;
+}
+
+// A world redefined by a later line, field by field.
+Reading redefined(const Reading& earlier, const Reading& later)
+{
+    Reading r = later;
+    auto& f = r.fields;
+    const auto& e = earlier.fields;
+    if (!later.typed)
+        f[0] = e[0];
+    r.typed = earlier.typed || later.typed;
+    for (std::size_t k : {2, 3, 7})
+        if (f[k].empty())
+            f[k] = e[k];
+    f[6] = combinedFlags(e[6], later.fields[6]);
+    return r;
 }
 
 // readCommand on one command, against the reading here.
@@ -309,6 +603,16 @@ void checkCommand(std::string_view text, const Reading& expected)
             FUZZ_CHECK(w.value(static_cast<wevel::WorldKey>(k)) == expected.fields[k],
                        "readCommand reads another world");
         FUZZ_CHECK(w.has(wevel::WorldKey::Type) == expected.typed, "readCommand reads a type where none is");
+        FUZZ_CHECK(r.saved.has_value() == expected.saved, "readCommand takes another form for the saved one");
+    } else if (expected.kind == Reading::Kind::Load) {
+        FUZZ_CHECK(r.load == expected.load, "readCommand reads another kind of load");
+        FUZZ_CHECK(r.loadFile.data() == expected.loadFile.data() && r.loadFile.size() == expected.loadFile.size(),
+                   "readCommand loads another file");
+    } else if (expected.kind == Reading::Kind::Definition) {
+        FUZZ_CHECK(r.macro.data() == expected.macro.data() && r.macro.size() == expected.macro.size(),
+                   "readCommand defines another macro");
+        FUZZ_CHECK(r.macroBringsWorlds == expected.macroBringsWorlds,
+                   "readCommand tells otherwise whether a macro may bring worlds");
     }
 
     // With blanks before the command, as a user may indent it, it reads the same.
@@ -360,7 +664,8 @@ void checkScript(std::string_view text)
         Span first, last;
     };
     struct World {
-        Reading reading;
+        Reading reading; // as the client has it, every line of it taken in
+        Reading last;    // as its deciding line gives it
     };
     wevel::ScriptSettings settings;
     std::array<std::optional<Deciding>, wevel::kSettingCount> deciding;
@@ -448,10 +753,10 @@ void checkScript(std::string_view text)
             const auto [it, isNew] = byName.emplace(key, places.size());
             if (isNew) {
                 places.push_back({span, span});
-                worlds.push_back({reading});
+                worlds.push_back({reading, reading});
             } else {
                 Place& p = places[it->second];
-                worlds[it->second] = {reading};
+                worlds[it->second] = {redefined(worlds[it->second].reading, reading), reading};
                 if (!(p.last == p.first))
                     others.emplace_back(static_cast<std::uint32_t>(it->second), p.last);
                 p.last = span;
@@ -461,6 +766,8 @@ void checkScript(std::string_view text)
     }
     if (firstCommand == std::string::npos)
         firstCommand = readEnd;
+    // Kept by world, each world's lines in the order the client runs them.
+    std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     const wevel::ScriptRead read = wevel::readScriptText(std::string(text));
     const wevel::ScriptDocument& doc = read.doc;
@@ -496,9 +803,16 @@ void checkScript(std::string_view text)
         FUZZ_CHECK(w.source() == i, "a world's source is not its place in the list");
         FUZZ_CHECK(same(doc.worldPlaces[i].first, places[i].first), "a world's first line is another");
         FUZZ_CHECK(same(doc.worldPlaces[i].last, places[i].last), "a world's deciding line is another");
-        // The deciding line, read alone, gives the world.
+        // The deciding line, read alone, gives what it says; all the lines
+        // of the world, each taken in turn, the world.
         const std::optional<wevel::WorldRecord> at = wevel::worldAt(doc, doc.worldPlaces[i].last);
-        FUZZ_CHECK(at && *at == w, "a world's deciding line does not give the world");
+        FUZZ_CHECK(at.has_value(), "a world's deciding line gives no world");
+        const Reading& last = worlds[i].last;
+        for (std::size_t k = 0; k < wevel::kWorldKeyCount; ++k)
+            FUZZ_CHECK(at->value(static_cast<wevel::WorldKey>(k)) == last.fields[k],
+                       "a world's deciding line, read alone, gives another world");
+        FUZZ_CHECK(wevel::worldAsRead(doc, static_cast<std::uint32_t>(i)) == w,
+                   "a world's lines, read again, give another world");
     }
     FUZZ_CHECK(doc.otherDefinitions.size() == others.size(), "another number of other definitions");
     for (std::size_t i = 0; i < others.size(); ++i) {
@@ -508,6 +822,8 @@ void checkScript(std::string_view text)
     FUZZ_CHECK(doc.worldsEnd == worldsEnd, "the world lines end elsewhere");
     FUZZ_CHECK(doc.firstCommand == firstCommand, "the first command is placed elsewhere");
     FUZZ_CHECK(doc.readEnd == readEnd, "the client stops reading elsewhere");
+    // Without files to follow, loads are passed over.
+    FUZZ_CHECK(doc.loaded.empty() && doc.loadNotes.empty(), "loads followed without files");
     FUZZ_CHECK(doc.stop.has_value() == stop.has_value(), "a stop is reported otherwise");
     if (stop) {
         FUZZ_CHECK(doc.stop->lineNumber == stop->first, "the stop is reported at another line number");
@@ -543,7 +859,8 @@ void checkLongScripts()
         const wevel::ScriptRead read = wevel::readScriptText(std::move(text));
         if (shape[0] == '\n') {
             FUZZ_CHECK(read.worlds.size() == n, "a long script loses worlds");
-            FUZZ_CHECK(read.worlds.back().value(wevel::WorldKey::Port) == "1\r", "a long script's last line is cut");
+            // Its CR is a blank, which ends the port.
+            FUZZ_CHECK(read.worlds.back().value(wevel::WorldKey::Port) == "1", "a long script's last line is cut");
         } else {
             FUZZ_CHECK(read.worlds.size() == 1, "a line of CRs is cut into lines");
             FUZZ_CHECK(read.worlds[0].value(wevel::WorldKey::World) == "w0", "a line of CRs loses its world");

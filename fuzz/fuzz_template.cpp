@@ -142,16 +142,23 @@ std::string referenceWorldLine(const wevel::WorldRecord& w)
         line += std::string(w.value(K::UseProxy)) + " ";
     const std::string type(w.value(K::Type));
     if (w.has(K::Type) || !type.empty()) {
-        const std::string quote = type.find('\'') == std::string::npos   ? "'"
-                                  : type.find('"') == std::string::npos ? "\""
-                                                                         : "";
+        // Bare when it can be: not empty, no blank, no quote to begin with.
+        const bool bare = !type.empty() && type[0] != '\'' && type[0] != '"'
+                          && type.find_first_of(" \t\r") == std::string::npos;
+        const std::string quote = bare                                   ? ""
+                                  : type.find('\'') == std::string::npos ? "'"
+                                  : type.find('"') == std::string::npos  ? "\""
+                                                                          : "";
         line += "-T" + quote + type + quote + " ";
     }
     const std::string name(w.value(K::World));
     if (!name.empty() && name[0] == '-')
         line += "-- ";
-    line += name + " " + std::string(w.value(K::Character)) + " " + std::string(w.value(K::Pass)) + " " +
-            std::string(w.value(K::Host)) + " " + std::string(w.value(K::Port));
+    line += name;
+    // One blank between words; a pair of empty fields is left out.
+    for (const auto& [a, b] : {std::pair{K::Character, K::Pass}, std::pair{K::Host, K::Port}})
+        if (!w.value(a).empty() || !w.value(b).empty())
+            line += " " + std::string(w.value(a)) + " " + std::string(w.value(b));
     if (!w.value(K::UseFile).empty())
         line += " " + std::string(w.value(K::UseFile));
     if (line.back() == '\\' && !(line.size() >= 2 && line[line.size() - 2] == '%'))

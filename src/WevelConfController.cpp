@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QToolButton>
 #include <QUndoStack>
 #include <algorithm>
 #include <cerrno>
@@ -93,6 +94,11 @@ WevelConfController::WevelConfController(QWidget* parent)
     });
     connect(ui->textFilter, &QLineEdit::textChanged, this, &WevelConfController::applyFilter);
     ui->textFilter->installEventFilter(this);
+    // The filter's clear button is Qt's own, without a name to be read out.
+    for (QToolButton* clear : ui->textFilter->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(tr("Clear the filter"));
+        clear->setToolTip(tr("Clear the filter (Escape)"));
+    }
     // A message among the settings changes the height they need.
     ui->scrollSettingsContents->installEventFilter(this);
     // Tab brings a setting it reaches into view, but Alt and a letter does
@@ -125,6 +131,7 @@ WevelConfController::WevelConfController(QWidget* parent)
     WheelGuard::guard(this);
     ui->labelFolderWarning->hide();
     setUpWorldEditor();
+    setUpWorldTools();
     ui->tableWorlds->setPlaceholderText(tr("No worlds yet. Press Add… or Ctrl+N to add one."));
     fitTableColumns();
     ui->textStatus->hide();
@@ -162,17 +169,8 @@ int WevelConfController::numberOfRowsInTableView() const
 std::string_view WevelConfController::objectValueForTableColumn(std::string_view identifier,
                                                                 int rowIndex) const
 {
-    if (identifier == "Source") {
-        // The file whose line decides the world; a world added here goes
-        // where the worlds shown around it are, the script unless they are elsewhere.
-        const std::uint32_t source = arrayWorlds[static_cast<std::size_t>(rowIndex)].source();
-        if (source < script_.worldPlaces.size()) {
-            const std::uint32_t file = script_.worldPlaces[source].last.file;
-            if (file > 0)
-                return script_.loaded[file - 1].shown;
-        }
-        return "~/.wevelrc";
-    }
+    if (identifier == "Source")
+        return wevel::rowFile(script_, arrayWorlds, static_cast<std::size_t>(rowIndex));
     const auto key = wevel::worldKeyFromName(identifier);
     if (!key)
         return {};
@@ -181,8 +179,7 @@ std::string_view WevelConfController::objectValueForTableColumn(std::string_view
 
 bool WevelConfController::isRowReadOnly(int rowIndex) const
 {
-    const std::uint32_t source = arrayWorlds[static_cast<std::size_t>(rowIndex)].source();
-    return source < script_.worldPlaces.size() && !script_.loaded.empty() && !wevel::worldWritable(script_, source);
+    return wevel::rowReadOnly(script_, arrayWorlds, static_cast<std::size_t>(rowIndex));
 }
 
 std::string WevelConfController::scriptPath()
@@ -298,25 +295,30 @@ void WevelConfController::awakeFromNib()
                                    WorldTableModel::kColumnIdentifiers.end(), "Source")
                          - WorldTableModel::kColumnIdentifiers.begin()),
         script_.loaded.empty());
-    QString notes = loadNotesText();
-    if (script_.stop) {
-        // Everything below that line is lost on the client; the user had
-        // better know, and where to look.
-        constexpr std::size_t kShown = 60;
-        QString line = markLineBreaks(toDisplay(std::string_view(script_.stop->text).substr(0, kShown)));
-        if (script_.stop->text.size() > kShown)
-            line += QChar(0x2026);
-        notes.prepend(tr("The client stops reading %1 at line %2, \"%3\", which is not a command "
-                         "(a comment must begin at the very start of its line). Nothing below it takes effect: "
-                         "the window shows what the client reads, and Save keeps the rest as it is.")
-                          .arg(QString::fromLocal8Bit(scriptPath()))
-                          .arg(script_.stop->lineNumber)
-                          .arg(line)
-                      + (notes.isEmpty() ? QString() : QStringLiteral("\n")));
-    }
-    if (!notes.isEmpty())
-        showStatus(notes);
+    // What stops the client, and the loads it cannot follow, stand while the
+    // script is as read.
+    if (const QString standing = stopLineMessage(); !standing.isEmpty())
+        showStatus(standing);
     model_->reloadData();
+}
+
+QString WevelConfController::stopLineMessage() const
+{
+    const QString notes = loadNotesText();
+    if (!script_.stop)
+        return notes;
+    // Everything below that line is lost on the client; the user had
+    // better know, and where to look.
+    constexpr std::size_t kShown = 60;
+    QString line = markLineBreaks(toDisplay(std::string_view(script_.stop->text).substr(0, kShown)));
+    if (script_.stop->text.size() > kShown)
+        line += QChar(0x2026);
+    return tr("The client stops reading ~/.wevelrc at line %1, \"%2\", which is not a command "
+              "(a comment must begin at the very start of its line). Nothing below it takes effect: "
+              "the window shows what the client reads, and Save keeps the rest as it is.")
+               .arg(script_.stop->lineNumber)
+               .arg(line)
+           + (notes.isEmpty() ? QString() : QLatin1Char('\n') + notes);
 }
 
 void WevelConfController::showScriptSettings(const wevel::ScriptSettings& settings)
@@ -407,6 +409,8 @@ void WevelConfController::setUpUndo()
     tip(actionUndo_, {}, tr("Nothing to undo"));
     tip(actionRedo_, {}, tr("Nothing to redo"));
     connect(undoStack_, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
+    // Any change or undo may put right what a message is about.
+    connect(undoStack_, &QUndoStack::indexChanged, this, &WevelConfController::recheckStatus);
 
     // A field would undo its own typing on Ctrl+Z; the window's undo takes
     // the key in every field of the window (the filter too), so one key
@@ -439,6 +443,15 @@ bool WevelConfController::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel) && !ui->textFilter->text().isEmpty()) {
         ui->textFilter->clear();
         ui->tableWorlds->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    // Down in the filter goes on to the worlds it shows, as in a search field.
+    if (watched == ui->textFilter && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && model_->rowCount() > 0) {
+        if (selectedRow() < 0)
+            showRow(model_->sourceRow(0));
+        ui->tableWorlds->setFocus(Qt::TabFocusReason);
         return true;
     }
     if (event->type() == QEvent::ShortcutOverride && undoStack_ && qobject_cast<QLineEdit*>(watched)) {
@@ -684,7 +697,8 @@ void WevelConfController::editWorld()
     runWorldEditor();
 }
 
-std::string WevelConfController::unusedWorldName(std::string_view name) const
+std::string WevelConfController::unusedWorldName(std::string_view name,
+                                                 const std::vector<WorldRecord>& alsoTaken) const
 {
     // "Name" becomes "Name-2", "Name-7" becomes "Name-8": the first such
     // name that no world has, in any letter case.
@@ -698,9 +712,11 @@ std::string WevelConfController::unusedWorldName(std::string_view name) const
     }
     for (;; ++next) {
         const std::string candidate = base + '-' + std::to_string(next);
-        const bool taken = std::any_of(arrayWorlds.begin(), arrayWorlds.end(), [&](const WorldRecord& w) {
+        const auto named = [&](const WorldRecord& w) {
             return wevel::equalsIgnoreCase(w.value(WorldKey::World), candidate);
-        });
+        };
+        const bool taken = std::any_of(arrayWorlds.begin(), arrayWorlds.end(), named)
+                           || std::any_of(alsoTaken.begin(), alsoTaken.end(), named);
         if (!taken)
             return candidate;
     }

@@ -11,6 +11,7 @@
 #include "WorldTableModel.h"
 
 #include <QMainWindow>
+#include <QProgressDialog>
 #include <array>
 #include <functional>
 #include <memory>
@@ -18,7 +19,9 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QFileDialog;
+class QMessageBox;
 class QUndoStack;
 class WorldEditor;
 namespace Ui {
@@ -98,6 +101,9 @@ private:
 
     // Reading
     void awakeFromNib();
+    // What the window says while the script read has a line where the
+    // client stops reading; empty when it has none.
+    QString stopLineMessage() const;
     // The settings the client reads, into their controls.
     void showScriptSettings(const wevel::ScriptSettings& settings);
     void setScriptFolder(std::string_view folder);
@@ -114,7 +120,23 @@ private:
         wevel::ScriptRead read;
         wevel::MergedScript merged;
         wevel::FileStamp stamp;
+        // What the backup holds instead of the version on disk: the script
+        // as the window read it, when that version looked half written.
+        std::optional<std::string> backup{};
     };
+    // Asks before merging into a version in which the other program made
+    // the client stop reading early; true to go on.
+    bool acceptStopInTheirVersion(const wevel::ScriptDocument& theirs);
+    enum class PartialAnswer { KeepWindows, Merge, Back };
+    PartialAnswer askAboutPartialVersion(const wevel::VersionOnDisk& version);
+    // A Save refused for want of a lock or of a file's attributes: asks
+    // whether to go on without, and says so in `how`. False to go back.
+    bool askToSaveAnyway(const wevel::FileError& error, wevel::SaveOptions& how);
+    // Called while a Save waits for another window's lock: shows the wait
+    // in `dialog` (made on the first call), with a way to stop it, and keeps
+    // the application alive meanwhile. False once the user stopped waiting
+    // or a signal ends the tool.
+    bool keepWaitingForLock(std::unique_ptr<QProgressDialog>& dialog);
     // Reads the script as it now is and merges the window's changes into
     // it, asking only where both changed the same setting or world. False
     // when the user went back to the window or reloaded it from disk.
@@ -144,6 +166,10 @@ private:
     bool askBreakLinks(const wevel::SaveFindings& found);
     bool askSaveWithoutBackup(const wevel::SaveFindings& found);
     bool ask(const QString& title, const QString& text, const QString& proceed);
+    // Shows `box` (with a Cancel button), whose default and Escape answer
+    // is going back to the window; the button clicked, or none when the user
+    // went back or a signal ended the tool meanwhile.
+    QAbstractButton* askOrGoBack(QMessageBox& box);
     void removeLeftovers();
     void terminate(int exitCode);
 
@@ -154,9 +180,13 @@ private:
     // `stands`, when given, tells whether the problem is still there: the
     // message goes the moment it says no (after typing, an undo, a move).
     void showStatus(const QString& message, QWidget* actOn = nullptr, std::function<bool()> stands = {});
+    // An empty message drops the one shown; the script's stop line, which
+    // stands as long as the script read is the window's, is said again then.
     // Drops the message whose problem is gone.
     void recheckStatus();
-    // The warning under the folder: a folder that does not exist.
+    // The warning about the folder (one that does not exist, or begins with
+    // a space), under the worlds: appearing, it moves no row of the table
+    // from under the pointer.
     void updateFolderWarning();
     // How many worlds the filter shows, of how many.
     void updateFilterCount();
@@ -208,8 +238,17 @@ private:
     // Shows the editor until OK or Cancel, then gives the keys back to the
     // worlds.
     void runWorldEditor();
-    // A name like `name` that no world has.
-    std::string unusedWorldName(std::string_view name) const;
+    // A name like `name` that no world has, nor any of `alsoTaken`.
+    std::string unusedWorldName(std::string_view name, const std::vector<wevel::WorldRecord>& alsoTaken = {}) const;
+
+    // World tools: copy, paste, the row's menu
+    void setUpWorldTools();
+    // The selected worlds' lines on the clipboard, with or without passwords.
+    void copyWorlds(bool withPassword);
+    // The world lines on the clipboard, read as the client reads them, as
+    // new worlds after the selected one.
+    void pasteWorlds();
+    void showWorldMenu(const QPoint& position);
 
     std::unique_ptr<Ui::WevelConfWindow> ui;
     WorldEditor* editor_ = nullptr;
@@ -217,6 +256,9 @@ private:
     QUndoStack* undoStack_ = nullptr;
     QAction* actionUndo_ = nullptr;
     QAction* actionRedo_ = nullptr;
+    QAction* actionCopyWorld_ = nullptr;
+    QAction* actionCopyWithPassword_ = nullptr;
+    QAction* actionPasteWorld_ = nullptr;
     // What each setting showed when its last change was recorded.
     std::array<SettingChange::Value, kSettingCount> recorded_;
     // Whether the message shown still has its problem; empty for a message

@@ -18,11 +18,14 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QUndoStack>
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -90,11 +93,23 @@ void WevelConfController::saveConfig()
         return !folder.empty() && wevel::isBlank(folder.front());
     };
     if (writes(wevel::SettingKey::Folder) && beginsWithBlank(settings[wevel::SettingKey::Folder])) {
-        showStatus(tr("Not saved: the script folder begins with a blank, which the client would not read as "
-                      "part of the folder in %1. Remove the blank and save again.")
+        showStatus(tr("Not saved: the script folder begins with a space, which the client would not read as "
+                      "part of the folder in %1. Remove the space and save again.")
                        .arg(path),
                    ui->textScriptFolder,
                    [this, beginsWithBlank] { return beginsWithBlank(ui->textScriptFolder->bytes()); });
+        return;
+    }
+    // Nor blanks after it: the client leaves them out as well.
+    const auto endsWithBlank = [](std::string_view folder) {
+        return !folder.empty() && wevel::isBlank(folder.back());
+    };
+    if (writes(wevel::SettingKey::Folder) && endsWithBlank(settings[wevel::SettingKey::Folder])) {
+        showStatus(tr("Not saved: the script folder ends with a space, which the client would not read as "
+                      "part of the folder in %1. Remove the space and save again.")
+                       .arg(path),
+                   ui->textScriptFolder,
+                   [this, endsWithBlank] { return endsWithBlank(ui->textScriptFolder->bytes()); });
         return;
     }
 
@@ -169,7 +184,18 @@ void WevelConfController::saveConfig()
         }
         // The script this window took in (or merged into): Save replaces only that.
         how->expected = onDisk ? onDisk->stamp : readStamp_;
+        if (onDisk && onDisk->backup)
+            how->backupContent = *onDisk->backup;
+        std::unique_ptr<QProgressDialog> waiting;
+        how->keepWaiting = [this, &waiting] { return keepWaitingForLock(waiting); };
         saved = wevel::saveWithBackup(scriptPath(), script, *how);
+        waiting.reset();
+        while (saved && !terminating_ && askToSaveAnyway(*saved, *how))
+            saved = wevel::saveWithBackup(scriptPath(), script, *how);
+        // A signal that came while the Save waited ends the tool as Cancel
+        // does: nothing has been written.
+        if (terminating_)
+            return;
         if (!saved || !saved->changedOnDisk)
             break;
     }
@@ -219,6 +245,10 @@ QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const
 {
     const std::string script = scriptPath();
     const QString folder = toDisplay(std::string_view(script).substr(0, script.rfind('/')));
+    if (error.immutable)
+        return tr("Remove the mark as root (chattr -i, or chattr -a), then save again");
+    if (!error.attributesNotKept.empty())
+        return tr("Save again and choose to save without them, or have them removed from the script first");
     switch (error.code) {
     case ENOSPC:
     case EDQUOT:
@@ -235,6 +265,7 @@ QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const
     case ENOTDIR:
         return tr("Check that the folder %1 exists, then save again").arg(folder);
     case EWOULDBLOCK:
+    case ECANCELED:
         return tr("Save again once the other window is done");
     default:
         return tr("Fix the cause, then save again");
@@ -291,6 +322,9 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
     // an editor, the client's own /save): their version is kept, with this
     // window's changes put into it.
     const std::string path = scriptPath();
+    // A program writing the script in place is given a moment to finish:
+    // its version is read once it stands still.
+    wevel::waitUntilSteady(path, std::chrono::milliseconds(100), std::chrono::seconds(2));
     wevel::FileStamp stamp;
     std::string text;
     bool missing = false;
@@ -306,6 +340,21 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
                        .arg(toDisplay(path), toDisplay(error->message)));
         return false;
     }
+    // Merged into, an emptied or half-written version would take the rest
+    // of the script with it: the user decides.
+    if (const wevel::VersionOnDisk version = wevel::judgeVersionOnDisk(script_.text, text); version.partlyWritten()) {
+        switch (askAboutPartialVersion(version)) {
+        case PartialAnswer::Back: return false;
+        case PartialAnswer::Merge: break;
+        case PartialAnswer::KeepWindows:
+            // The window's script as it stands, written over that version
+            // while it is still the one on disk; the backup is the script
+            // as read, not the fragment.
+            onDisk = ScriptOnDisk{wevel::ScriptRead{script_, arrayWorlds}, {settings, arrayWorlds, {}}, stamp,
+                                  script_.text};
+            return true;
+        }
+    }
     const wevel::FileAccess files = wevel::filesOnDisk();
     wevel::ScriptRead theirs = wevel::readScriptText(std::move(text), &files);
     wevel::MergedScript merged =
@@ -320,16 +369,183 @@ bool WevelConfController::mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk,
             break;
         }
     }
+    if (!acceptStopInTheirVersion(theirs.doc))
+        return false;
     onDisk = ScriptOnDisk{std::move(theirs), std::move(merged), stamp};
     return true;
+}
+
+bool WevelConfController::acceptStopInTheirVersion(const wevel::ScriptDocument& theirs)
+{
+    // The window's new worlds go above the line where the client stops
+    // reading; but a stop the other program put in means the client no
+    // longer reads what lies below it, which the window still shows.
+    if (!theirs.stop || (script_.stop && script_.stop->text == theirs.stop->text))
+        return true;
+    constexpr std::size_t kShown = 60;
+    QString line = markLineBreaks(toDisplay(std::string_view(theirs.stop->text).substr(0, kShown)));
+    if (theirs.stop->text.size() > kShown)
+        line += QChar(0x2026);
+    return ask(tr("Save a script the client stops reading early?"),
+               tr("Another program changed %1, and the client now stops reading it at line %2, \"%3\", which "
+                  "is not a command. Nothing below that line takes effect: worlds and settings the window "
+                  "shows there are not read, and the client connects first to the first world above it.\n\n"
+                  "Save puts your changes above that line all the same.")
+                   .arg(toDisplay(scriptPath()))
+                   .arg(theirs.stop->lineNumber)
+                   .arg(line),
+               tr("&Save"));
+}
+
+WevelConfController::PartialAnswer
+WevelConfController::askAboutPartialVersion(const wevel::VersionOnDisk& version)
+{
+    const QString path = toDisplay(scriptPath());
+    using Look = wevel::VersionOnDisk::Look;
+    const auto n = [](std::size_t count) { return QString::number(count); };
+    QString what;
+    switch (version.look) {
+    case Look::Empty:
+        what = tr("%1 is empty now; wevelconf read %2 lines from it.").arg(path, n(version.linesRead));
+        break;
+    case Look::Prefix:
+        what = tr("%1 now holds only the first %2 of the %3 lines wevelconf read from it (%4 of %5 bytes).")
+                   .arg(path, n(version.linesNow), n(version.linesRead), n(version.bytesNow), n(version.bytesRead));
+        break;
+    case Look::EndsMidLine:
+        what = tr("%1 now ends in the middle of a line, after %2 lines (%3 bytes; wevelconf read %4 lines, "
+                  "%5 bytes).")
+                   .arg(path, n(version.linesNow), n(version.bytesNow), n(version.linesRead), n(version.bytesRead));
+        break;
+    case Look::EndGone:
+    case Look::Whole:
+        what = tr("%1 now has %2 lines where wevelconf read %3 (%4 of %5 bytes), and the last line it read "
+                  "is gone.")
+                   .arg(path, n(version.linesNow), n(version.linesRead), n(version.bytesNow), n(version.bytesRead));
+        break;
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Script half written by another program?"),
+                    what + QLatin1Char(' ')
+                        + tr("Another program may be writing it right now, or have stopped halfway. Merging "
+                             "your changes into it would lose the rest of your script."),
+                    QMessageBox::Cancel, this);
+    box.setInformativeText(tr("Keep the Window's Script saves the script as this window shows it, and keeps the "
+                              "one wevelconf read as %1.bak. Merge into It keeps their version as it is now, "
+                              "with your changes.")
+                               .arg(path));
+    QPushButton* keep = box.addButton(tr("&Keep the Window's Script"), QMessageBox::AcceptRole);
+    QPushButton* merge = box.addButton(tr("Merge &into It"), QMessageBox::DestructiveRole);
+    const QAbstractButton* clicked = askOrGoBack(box);
+    if (clicked == keep)
+        return PartialAnswer::KeepWindows;
+    if (clicked == merge)
+        return PartialAnswer::Merge;
+    return PartialAnswer::Back;
+}
+
+bool WevelConfController::keepWaitingForLock(std::unique_ptr<QProgressDialog>& dialog)
+{
+    if (!dialog) {
+        // Modal, so that nothing can be changed in the window while the Save
+        // it is making waits: a change could not go into that Save.
+        dialog = std::make_unique<QProgressDialog>(QString(), tr("&Stop Waiting"), 0, 0, this);
+        // Wrapped, so that a long path or a large font never pushes the
+        // button off the screen.
+        auto* label = new QLabel(tr("Another wevelconf window is saving %1. This Save goes on once that one is done.")
+                                     .arg(toDisplay(scriptPath())));
+        label->setWordWrap(true);
+        dialog->setLabel(label);
+        dialog->setWindowTitle(tr("Waiting for Another Window"));
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        dialog->setMinimumDuration(0);
+        dialog->show();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !dialog->wasCanceled() && !terminating_;
+}
+
+bool WevelConfController::askToSaveAnyway(const wevel::FileError& error, wevel::SaveOptions& how)
+{
+    if (error.noLock && !how.allowUnlocked) {
+        if (!ask(tr("Save without the lock?"),
+                 tr("wevelconf %1.\n\nThe lock keeps the Saves of two wevelconf windows from running into "
+                    "each other. Save without it only when no other wevelconf window is saving this script.")
+                     .arg(toDisplay(error.message)),
+                 tr("Save &Unlocked")))
+            return false;
+        how.allowUnlocked = true;
+        return true;
+    }
+    if (!error.attributesNotKept.empty() && !how.allowLosingAttributes) {
+        QStringList names;
+        for (const std::string& name : error.attributesNotKept)
+            names << toDisplay(name);
+        const bool acl = std::find(error.attributesNotKept.begin(), error.attributesNotKept.end(),
+                                   "system.posix_acl_access")
+                         != error.attributesNotKept.end();
+        if (!ask(tr("Save without the script's attributes?"),
+                 tr("wevelconf %1.\n\nThe new script would lack %2.")
+                     .arg(toDisplay(error.message), names.join(QStringLiteral(", ")))
+                     + (acl ? QLatin1Char(' ')
+                                  + tr("Its access list (ACL) would be gone: who may read the passwords in it "
+                                       "would then follow its permissions alone.")
+                            : QString()),
+                 tr("Save &Without Them")))
+            return false;
+        how.allowLosingAttributes = true;
+        return true;
+    }
+    return false;
 }
 
 WevelConfController::ConflictAnswer
 WevelConfController::askAboutConflicts(const std::vector<wevel::MergeConflict>& conflicts)
 {
-    const QString path = toDisplay(scriptPath());
+    // The script as the user knows it, not the path the home folder expands to.
+    const QString path = QStringLiteral("~/.wevelrc");
     QStringList lines;
     constexpr int kListed = 8;
+    // A world's value as the question shows it; never a password.
+    const auto shownValue = [](WorldKey key, std::string_view value) {
+        if (value.empty())
+            return tr("none");
+        if (key == WorldKey::Pass)
+            return tr("hidden");
+        constexpr std::size_t kShown = 40;
+        QString text = markLineBreaks(toDisplay(value.substr(0, kShown)));
+        if (value.size() > kShown)
+            text += QChar(0x2026);
+        return tr("“%1”").arg(text);
+    };
+    const auto fieldName = [](WorldKey key) {
+        switch (key) {
+        case WorldKey::Type: return tr("type");
+        case WorldKey::World: return tr("name");
+        case WorldKey::Character: return tr("character");
+        case WorldKey::Pass: return tr("password");
+        case WorldKey::Host: return tr("host");
+        case WorldKey::Port: return tr("port");
+        case WorldKey::UseProxy: return tr("options");
+        case WorldKey::UseFile: return tr("file");
+        }
+        return QString();
+    };
+    // Each field either side changed, with the value on each side, so the
+    // user sees whether keeping one side loses the other's change.
+    const auto worldValues = [&](const wevel::MergeConflict& c) {
+        QStringList fields;
+        for (std::size_t k = 0; k < wevel::kWorldKeyCount; ++k) {
+            const auto key = static_cast<WorldKey>(k);
+            const std::string_view mine = c.mineWorld->value(key);
+            const std::string_view theirs = c.theirsWorld->value(key);
+            if (mine == theirs)
+                continue;
+            fields << tr("%1 yours %2, theirs %3").arg(fieldName(key), shownValue(key, mine), shownValue(key, theirs));
+        }
+        return fields.join(QStringLiteral("; "));
+    };
     for (const wevel::MergeConflict& c : conflicts) {
         if (lines.size() == kListed) {
             lines << tr("and %n more", nullptr, static_cast<int>(conflicts.size()) - kListed);
@@ -344,9 +560,11 @@ WevelConfController::askAboutConflicts(const std::vector<wevel::MergeConflict>& 
                          .arg(tr(kNames[static_cast<std::size_t>(c.setting)]), toDisplay(c.mine), toDisplay(c.theirs));
         } else {
             const QString name = worldLabel(wevel::makeEditorWorld({}, c.world, {}, {}, {}, {}));
+            const QString values = c.mineWorld && c.theirsWorld ? worldValues(c) : QString();
             lines << (c.mineDeleted     ? tr("the world %1: you deleted it, they changed it").arg(name)
                       : c.theirsDeleted ? tr("the world %1: you changed it, they deleted it").arg(name)
-                                        : tr("the world %1: changed by both").arg(name));
+                      : values.isEmpty() ? tr("the world %1: changed by both").arg(name)
+                                         : tr("the world %1, changed by both: %2").arg(name, values));
         }
     }
     QMessageBox box(QMessageBox::Warning, tr("Changed by another program too"),
@@ -357,24 +575,19 @@ WevelConfController::askAboutConflicts(const std::vector<wevel::MergeConflict>& 
     const QString bullet = QString(QChar(0x2022)) + QLatin1Char(' ');
     const QString paragraph(2, QLatin1Char('\n'));
     box.setInformativeText(bullet + lines.join(QLatin1Char('\n') + bullet) + paragraph
-                           + tr("Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops this "
-                                "window's changes and shows the script as it is now. A Save keeps the version "
-                                "now on disk as %1.bak.")
+                           + tr("Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops all of "
+                                "this window's changes, and their undo, and shows the script as it is now. A Save "
+                                "keeps the version now on disk as %1.bak.")
                                  .arg(path));
     QPushButton* mine = box.addButton(tr("Keep &Mine"), QMessageBox::AcceptRole);
     QPushButton* theirs = box.addButton(tr("Keep &Theirs"), QMessageBox::AcceptRole);
     QPushButton* reload = box.addButton(tr("&Reload from Disk"), QMessageBox::DestructiveRole);
-    box.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-    box.exec();
-    if (terminating_)
-        return ConflictAnswer::Back;
-    if (box.clickedButton() == mine)
+    const QAbstractButton* clicked = askOrGoBack(box);
+    if (clicked == mine)
         return ConflictAnswer::KeepMine;
-    if (box.clickedButton() == theirs)
+    if (clicked == theirs)
         return ConflictAnswer::KeepTheirs;
-    if (box.clickedButton() == reload)
+    if (clicked == reload)
         return ConflictAnswer::Reload;
     return ConflictAnswer::Back;
 }
@@ -390,6 +603,11 @@ void WevelConfController::reloadScript()
     reading_ = false;
     undoStack_->clear();
     showRow(0);
+    // The changes went without a trace in the window: say so, until the
+    // user changes something again.
+    showStatus(tr("Reloaded ~/.wevelrc as another program left it: this window's changes were dropped, "
+                  "and cannot be undone. Make them again if you still want them."),
+               ui->tableWorlds, [this] { return undoStack_->count() == 0; });
 }
 
 bool WevelConfController::loadedFilesStillHold(const wevel::ScriptDocument& doc) const
@@ -508,14 +726,22 @@ bool WevelConfController::ask(const QString& title, const QString& text, const Q
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Cancel, this);
     QPushButton* proceedButton = box.addButton(proceed, QMessageBox::AcceptRole);
+    const bool proceeds = askOrGoBack(box) == proceedButton;
+    if (!terminating_)
+        showFocusAt(nullptr);
+    return proceeds;
+}
+
+QAbstractButton* WevelConfController::askOrGoBack(QMessageBox& box)
+{
     box.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();
-    if (!terminating_)
-        showFocusAt(nullptr);
     // A signal that ends the tool closes the question first.
-    return !terminating_ && box.clickedButton() == proceedButton;
+    if (terminating_ || box.clickedButton() == box.button(QMessageBox::Cancel))
+        return nullptr;
+    return box.clickedButton();
 }
 
 // What killed Saves left goes at the start and before each Save adds its own.

@@ -48,10 +48,7 @@ void WevelConfController::moveWorldDown()
 
 bool WevelConfController::canMoveWorld(int from, int to) const
 {
-    for (int row = std::min(from, to); row <= std::max(from, to); ++row)
-        if (isRowReadOnly(row))
-            return false;
-    return true;
+    return wevel::rowMayMove(script_, arrayWorlds, static_cast<std::size_t>(from), static_cast<std::size_t>(to));
 }
 
 void WevelConfController::moveWorld(int from, int to, const QString& text)
@@ -96,9 +93,13 @@ void WevelConfController::updateFilterCount()
 void WevelConfController::showStatus(const QString& message, QWidget* actOn, std::function<bool()> stands)
 {
     statusStands_ = message.isEmpty() ? std::function<bool()>() : std::move(stands);
-    ui->textStatus->setMessage(message, actOn);
-    if (message.isEmpty())
+    if (message.isEmpty()) {
+        // The stop line is still in the script whatever was done since:
+        // its message comes back, quietly, once another has gone.
+        ui->textStatus->setMessage(stopLineMessage());
         return;
+    }
+    ui->textStatus->setMessage(message, actOn);
     ui->textStatus->announce();
     if (actOn && ui->scrollSettings->isAncestorOf(actOn))
         ui->scrollSettings->ensureWidgetVisible(actOn);
@@ -123,11 +124,27 @@ void WevelConfController::updateFolderWarning()
     // time it is not there: worth a word, though the user may be about to
     // create it, so Save still goes ahead.
     const QString folder = scriptFolderPath();
+    const std::string typed = ui->textScriptFolder->bytes();
+    // A message names a folder of a line or two: one of megabytes would be
+    // laid out whole at every paint.
+    const auto shown = [](std::string_view bytes) {
+        constexpr std::size_t kShown = 200;
+        QString text = markLineBreaks(toDisplay(bytes.substr(0, kShown)));
+        if (bytes.size() > kShown)
+            text += QChar(0x2026);
+        return text;
+    };
     QString warning;
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+    // The client skips the blanks after "/lcd", so such a folder is not the
+    // one typed, whether or not it exists; Save refuses it for that.
+    if (!typed.empty() && wevel::isBlank(typed.front()))
+        warning = tr("The folder begins with a space, which the client skips: it would look for %1 instead. "
+                     "Remove the space.")
+                      .arg(shown(wevel::skipBlanks(typed)));
+    else if (!folder.isEmpty() && !QFileInfo(folder).isDir())
         warning = tr("The folder %1 does not exist: the client will complain about it at every start. "
                      "Create it, or choose another.")
-                      .arg(markLineBreaks(toDisplay(ui->textScriptFolder->bytes())));
+                      .arg(shown(typed));
     if (warning == ui->labelFolderWarning->text() && ui->labelFolderWarning->isVisibleTo(this) == !warning.isEmpty())
         return;
     ui->labelFolderWarning->setMessage(warning);
@@ -198,6 +215,13 @@ void WevelConfController::fitToScreen()
         if (centralWidget()->layout())
             centralWidget()->layout()->activate();
         wanted = sizeHint().expandedTo(minimumSizeHint());
+        // The settings side by side and whole: their scroll area asks for
+        // a few dozen letters' width at most, which longer labels (German)
+        // exceed, and a table of few worlds asks for little.
+        const QMargins margins = centralWidget()->layout()->contentsMargins();
+        const int settings = ui->scrollSettingsContents->sizeHint().width() + 2 * ui->scrollSettings->frameWidth()
+                             + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins.left() + margins.right();
+        wanted.setWidth(std::max(wanted.width(), settings));
     }
     resize(wanted.boundedTo(room.size() - frame));
 }
@@ -311,12 +335,13 @@ void WevelConfController::openPanelDidEnd(QFileDialog* sheet, int returnCode)
         && (QFileInfo(current).canonicalFilePath() == QFileInfo(folder).canonicalFilePath()
             || QDir::cleanPath(current) == QDir::cleanPath(folder)))
         return;
-    // A field that named its folder from the home folder ("~/worlds") goes
-    // on doing so: the script then works for the same user on any machine.
+    // A folder in the home folder is named from it ("~/worlds"), as the
+    // client reads it, unless the field already named its folder another
+    // way: the script then works for the same user on any machine.
     QString shown = folder;
     const std::string typed = ui->textScriptFolder->bytes();
     const QString home = QDir::cleanPath(QDir::homePath());
-    if ((typed == "~" || typed.rfind("~/", 0) == 0)) {
+    if (typed.empty() || typed == "~" || typed.rfind("~/", 0) == 0) {
         const QString clean = QDir::cleanPath(folder);
         if (clean == home)
             shown = QStringLiteral("~");

@@ -4,12 +4,15 @@
 #include "ByteText.h"
 #include "FallbackIcons.h"
 #include "PasswordEventFilter.h"
+#include "ScriptDocument.h"
 #include "WheelGuard.h"
 #include "WorldLineCheck.h"
 #include "ui_WorldEditor.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -17,12 +20,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHash>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
 #include <utility>
 
+using ByteText::fromDisplay;
 using ByteText::markLineBreaks;
 using ByteText::toDisplay;
 using wevel::WorldKey;
@@ -96,6 +103,8 @@ void WorldEditor::fillTypes()
         {"telnet", tr("a plain telnet service: no login by the client, telnet options answered")},
     };
     auto* model = new QStandardItemModel(0, 2, ui->comboType);
+    // Hidden on screen, the headers still name the columns to a screen reader.
+    model->setHorizontalHeaderLabels({tr("Type"), tr("What it is for")});
     for (const auto& [type, line] : types) {
         auto* name = new QStandardItem(QString::fromLatin1(type));
         auto* about = new QStandardItem(line);
@@ -113,8 +122,9 @@ void WorldEditor::fillTypes()
     ui->comboType->setModel(model);
     ui->comboType->setView(list);
     ui->comboType->setModelColumn(0);
-    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Wide enough to show every line whole (the popup is otherwise only as
     // wide as the box).
     int typeWidth = 0;
@@ -123,8 +133,12 @@ void WorldEditor::fillTypes()
         typeWidth = std::max(typeWidth, list->fontMetrics().horizontalAdvance(QString::fromLatin1(type)));
         lineWidth = std::max(lineWidth, list->fontMetrics().horizontalAdvance(line));
     }
-    list->setMinimumWidth(typeWidth + lineWidth + 6 * list->fontMetrics().averageCharWidth()
+    // Never wider than about sixty characters: the longest line is cut
+    // short with an ellipsis, and its tool tip says it whole.
+    const int most = 60 * list->fontMetrics().averageCharWidth();
+    list->setMinimumWidth(std::min(most, typeWidth + lineWidth + 6 * list->fontMetrics().averageCharWidth())
                           + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    list->setTextElideMode(Qt::ElideRight);
 }
 
 void WorldEditor::setNameCheck(NameCheck check)
@@ -140,11 +154,14 @@ void WorldEditor::setReadOnly(const QString& reason)
     for (QWidget* w : std::initializer_list<QWidget*>{ui->comboType, ui->checkSecure, ui->checkDirect, ui->checkEcho,
                                                       ui->buttonBrowseFile, ui->buttonWorldOK})
         w->setEnabled(!readOnly_);
-    // The fields stay readable and reachable by Tab; Escape or Cancel closes.
+    // The fields stay readable and reachable by Tab; Return, Escape or
+    // Cancel closes. (Making one button the default takes it from the other.)
+    ui->buttonWorldOK->setDefault(!readOnly_);
     ui->buttonWorldCancel->setDefault(readOnly_);
     if (readOnly_) {
         ui->labelWorldError->setMessage(reason);
         ui->textWorldName->setFocus();
+        setWindowTitle(tr("World (Read-Only)"));
     }
 }
 
@@ -175,6 +192,7 @@ void WorldEditor::setWorld(const WorldRecord& base, Mode mode)
     setWindowTitle(mode == Mode::Edit ? tr("Edit World") : mode == Mode::Duplicate ? tr("Duplicate World")
                                                                                   : tr("Add World"));
     fitToContents();
+    opened_ = world();
     ui->comboType->setFocus();
     // A duplicate differs from its original mostly in its name: it is ready to be typed over.
     if (mode == Mode::Duplicate) {
@@ -338,6 +356,7 @@ QLineEdit* WorldEditor::fieldFor(WorldKey key) const
     case WorldKey::Pass: return ui->textPassword;
     case WorldKey::Host: return ui->textHost;
     case WorldKey::Port: return ui->textPort;
+    case WorldKey::UseFile: return ui->textFile;
     default: return nullptr;
     }
 }
@@ -390,6 +409,7 @@ void WorldEditor::updateWarning()
     if (text != warning_) {
         warning_ = text;
         if (!text.isEmpty() && isVisible()) {
+            growForMessages();
             ui->labelWorldWarning->announce();
             ui->scrollWorldFields->ensureWidgetVisible(ui->labelWorldWarning);
         }
@@ -403,8 +423,9 @@ void WorldEditor::showError(const QString& message, QWidget* field)
     errorStands_ = {};
     updateWarning();
     ui->labelWorldError->announce();
-    // The dialog keeps its size: the message shows below the fields, which
-    // scroll when it needs the room.
+    // The message shows below the fields; the dialog grows for it while
+    // the screen has room, and only then do the fields scroll.
+    growForMessages();
     ui->scrollWorldFields->ensureWidgetVisible(field);
     field->setFocus(Qt::OtherFocusReason);
 }
@@ -440,8 +461,76 @@ void WorldEditor::fitToContents()
     resize(width, std::max(height, minimumSizeHint().height()));
 }
 
+void WorldEditor::growForMessages()
+{
+    if (!isVisible())
+        return;
+    QWidget* contents = ui->scrollWorldFieldsContents;
+    contents->layout()->activate();
+    const int width = ui->scrollWorldFields->viewport()->width();
+    const int needed = contents->hasHeightForWidth() ? contents->heightForWidth(width) : contents->sizeHint().height();
+    const int missing = needed - ui->scrollWorldFields->viewport()->height();
+    if (missing <= 0)
+        return;
+    const QScreen* screen = this->screen();
+    const int room = screen ? screen->availableGeometry().height() * 9 / 10 : QWIDGETSIZE_MAX;
+    // Only ever taller while the editor is open: a dialog that shrinks as a
+    // warning goes moves its buttons under the mouse.
+    const int height = std::min(this->height() + missing, std::max(room, this->height()));
+    if (height > this->height())
+        resize(this->width(), height);
+}
+
+bool WorldEditor::isChanged() const
+{
+    return !(world() == opened_);
+}
+
+void WorldEditor::keyPressEvent(QKeyEvent* event)
+{
+    // Escape throws away what was typed: asked first, going back being the
+    // default, as the window asks before it quits.
+    if (event->matches(QKeySequence::Cancel) && isChanged()) {
+        QMessageBox question(QMessageBox::Question, tr("Discard the changes?"),
+                             tr("Discard what you typed for this world?"), QMessageBox::Discard | QMessageBox::Cancel,
+                             this);
+        question.button(QMessageBox::Discard)->setText(tr("&Discard"));
+        question.button(QMessageBox::Cancel)->setText(tr("&Back to the World"));
+        question.setDefaultButton(QMessageBox::Cancel);
+        question.setEscapeButton(QMessageBox::Cancel);
+        if (question.exec() == QMessageBox::Discard)
+            emit cancelClicked();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool WorldEditor::pasteWorldLine()
+{
+    // Only a clipboard that holds one whole world line, as the client reads
+    // it, fills the form; any other text is pasted into the field as usual.
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.trimmed().startsWith(QLatin1Char('/')))
+        return false;
+    std::vector<WorldRecord> worlds = wevel::readScriptText(fromDisplay(text)).worlds;
+    if (worlds.size() != 1)
+        return false;
+    WorldRecord pasted = std::move(worlds.front());
+    // Still the world the editor opened for: an edit stays an edit of it.
+    pasted.setSource(base_ ? base_->source() : WorldRecord::kNoSource);
+    base_ = pasted;
+    fill(pasted);
+    for (const ByteLineEdit* field : findChildren<ByteLineEdit*>())
+        left_.insert(field);
+    updateWarning();
+    return true;
+}
+
 bool WorldEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)
+        && pasteWorldLine())
+        return true;
     // A field the user leaves (for another field or a button of the
     // editor, not for another window) may now be warned about.
     if (event->type() == QEvent::FocusOut) {

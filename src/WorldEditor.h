@@ -71,6 +71,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The client's world types, each with a line on what it is for.
@@ -88,6 +89,13 @@ private:
     // Wide enough to show the longest value whole, high enough for every
     // message, within the screen.
     void fitToContents();
+    // Taller, within the screen, when the messages need more room than the
+    // fields' area has.
+    void growForMessages();
+    // Fills the form from a world line on the clipboard; false when it holds none.
+    bool pasteWorldLine();
+    // Whether any field differs from what the editor opened with.
+    bool isChanged() const;
     QLineEdit* fieldFor(wevel::WorldKey key) const;
 
     std::unique_ptr<Ui::WorldEditor> ui;
@@ -98,6 +106,8 @@ private:
     // The world the editor opened with (edit, duplicate), which world()
     // changes only where the user did; none for a new world.
     std::optional<wevel::WorldRecord> base_;
+    // The world as the fields showed it on opening.
+    wevel::WorldRecord opened_;
     // The options it opened with: flag words stay as written unless the
     // user changes one.
     wevel::WorldOptions baseOptions_;

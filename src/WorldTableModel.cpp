@@ -49,6 +49,11 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
     const auto secure = [&] {
         return wevel::readWorldOptions(source_.objectValueForTableColumn("UseProxy", row)).secure;
     };
+    // What the italics show, in words.
+    const auto readOnlyText = [&] {
+        return tr("Read-only: you cannot change %1, so this world can be copied (Duplicate…) but not changed.")
+            .arg(ByteText::toDisplay(source_.objectValueForTableColumn("Source", row)));
+    };
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
@@ -68,9 +73,7 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
             const std::string_view home = source_.objectValueForTableColumn("Source", row);
             text += QLatin1Char('\n') + tr("Defined in %1.").arg(ByteText::toDisplay(home));
             if (source_.isRowReadOnly(row))
-                text += QLatin1Char('\n') + tr("Read-only: you cannot change %1, so this world can be "
-                                                "copied (Duplicate…) but not changed.")
-                                                 .arg(ByteText::toDisplay(home));
+                text += QLatin1Char('\n') + readOnlyText();
             if (secure())
                 text += QLatin1Char('\n') + tr("Connects securely (SSL/TLS).");
             if (first)
@@ -78,6 +81,19 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
                                                 "without a world name.");
         }
         return text;
+    }
+    case Qt::AccessibleDescriptionRole: {
+        // What the padlock and the bold name show, for a screen reader.
+        if (!nameCell)
+            return {};
+        QStringList said;
+        if (first)
+            said << tr("The client connects to this world when it is started without a world name.");
+        if (secure())
+            said << tr("Connects securely (SSL/TLS).");
+        if (source_.isRowReadOnly(row))
+            said << readOnlyText();
+        return said.isEmpty() ? QVariant() : QVariant(said.join(QLatin1Char(' ')));
     }
     case Qt::DecorationRole:
         if (nameCell && secure())

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <utility>
 #include <QStyle>
 
@@ -22,7 +23,20 @@ QColor contrasting(const QColor& back, std::initializer_list<QColor> choices)
 
 } // namespace
 
-WorldTableView::WorldTableView(QWidget* parent) : QTableView(parent) {}
+WorldTableView::WorldTableView(QWidget* parent) : QTableView(parent)
+{
+    fitRowHeight();
+}
+
+void WorldTableView::fitRowHeight()
+{
+    // A line of text and the padlock with a little air, not the style's
+    // roomy default: more worlds in view.
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const int height = std::max(fontMetrics().height(), icon) + fontMetrics().height() / 3 + 2;
+    verticalHeader()->setMinimumSectionSize(std::min(verticalHeader()->minimumSectionSize(), height));
+    verticalHeader()->setDefaultSectionSize(height);
+}
 
 void WorldTableView::setPlaceholderText(const QString& text)
 {
@@ -48,9 +62,20 @@ void WorldTableView::setModel(QAbstractItemModel* model)
     // New values may want wider columns; a filter shows no new values.
     if (auto* worlds = qobject_cast<WorldTableModel*>(model))
         connect(worlds, &WorldTableModel::filterAboutToChange, this, [this] { filtering_ = true; });
+    // Only new values widen a column, and a removed or edited one never
+    // narrows it while the window is open: columns that jump at each change
+    // move what the user is about to click.
     const auto valuesChanged = [this] {
-        if (!std::exchange(filtering_, false))
+        if (!std::exchange(filtering_, false)) {
+            const std::optional<QList<int>> before = natural_;
             forgetWidths();
+            if (before) {
+                QList<int> now = naturalWidths();
+                for (int column = 0; column < now.size() && column < before->size(); ++column)
+                    now[column] = std::max(now[column], before->at(column));
+                natural_ = now;
+            }
+        }
         fitColumns();
     };
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
@@ -148,8 +173,12 @@ void WorldTableView::fitColumns()
         return;
     const QList<int> least = leastWidths();
     QList<int> widths = naturalWidths();
-    // The user's widths stand; the other columns share what is left.
+    // The user's widths stand; the other columns share what is left. The
+    // vertical scroll bar's room is kept whether or not it shows, so that
+    // a filter that hides it does not widen every column.
     int room = viewport()->width();
+    if (!verticalScrollBar()->isVisible() && !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this))
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     int shares = 0;
     int wanted = 0;
     for (int column = 0; column < widths.size(); ++column) {
@@ -216,6 +245,7 @@ void WorldTableView::changeEvent(QEvent* event)
 {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        fitRowHeight();
         forgetWidths();
         fitColumns();
     }

@@ -58,6 +58,8 @@ private:
     // same ones): looking at a thousand rows for each resize and each
     // filtered letter made start-up and filtering several times slower.
     void forgetWidths() { natural_.reset(); }
+    // Rows as high as a line of text and the padlock need.
+    void fitRowHeight();
 
     QString placeholder_;
     QString problem_;

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QToolButton>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -254,6 +255,64 @@ TEST_F(AccessibleWindowTest, CellsAreReadWithTheirColumn)
     const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
     ASSERT_EQ(headers.size(), 1);
     EXPECT_EQ(headers.first()->text(QAccessible::Name), "Host");
+}
+
+// A pop-up's value is its text, as a reader reads it; a change is told as
+// the new value, and the list's selected item is the value.
+TEST_F(AccessibleWindowTest, PopupsSayTheirValueAndTellItsChanges)
+{
+    writeScript(kThree);
+    open();
+    for (const char* name : {"popupISize", "popupDefMatch"}) {
+        SCOPED_TRACE(name);
+        auto* popup = widget<QComboBox>(name);
+        QAccessibleTextInterface* text = a11y(popup)->textInterface();
+        ASSERT_NE(text, nullptr) << "the value is readable as text";
+        EXPECT_EQ(text->text(0, text->characterCount()), popup->currentText());
+        heard.clear();
+        pressInWindow(popup, Qt::Key_Down);
+        const QString now = popup->currentText();
+        EXPECT_EQ(text->text(0, text->characterCount()), now);
+        EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [&](const Heard& h) {
+            return h.type == QAccessible::ValueChanged && h.object == popup && h.text == now;
+        })) << "the change is told with the new value";
+        QAccessibleInterface* list = a11y(popup->view());
+        ASSERT_NE(list, nullptr);
+        const QModelIndexList picked = popup->view()->selectionModel()->selectedIndexes();
+        ASSERT_FALSE(picked.isEmpty()) << "the list has a selected item";
+        EXPECT_EQ(picked.first().data().toString(), now);
+    }
+}
+
+// What the bold name and the padlock show is in the cell's description, and
+// the parts Qt makes without a name have one.
+TEST_F(AccessibleWindowTest, StartWorldAndUnnamedPartsAreSaid)
+{
+    writeScript("/addworld default bob pw\n/addworld -x First h 1\n/addworld Second h 2\n");
+    open();
+    QAccessibleTableInterface* grid = a11y(table())->tableInterface();
+    ASSERT_NE(grid, nullptr);
+    const int nameColumn = static_cast<int>(std::find(WorldTableModel::kColumnIdentifiers.begin(),
+                                                WorldTableModel::kColumnIdentifiers.end(), "World")
+                                      - WorldTableModel::kColumnIdentifiers.begin());
+    const QString first = grid->cellAt(1, nameColumn)->text(QAccessible::Description);
+    EXPECT_TRUE(first.contains("connects to this world")) << first.toStdString();
+    EXPECT_TRUE(first.contains("securely")) << first.toStdString();
+    EXPECT_FALSE(grid->cellAt(0, nameColumn)->text(QAccessible::Description).contains("connects to this world"));
+    EXPECT_FALSE(grid->cellAt(2, nameColumn)->text(QAccessible::Description).contains("connects to this world"));
+
+    const QList<QToolButton*> clear = widget<QLineEdit>("textFilter")->findChildren<QToolButton*>();
+    ASSERT_FALSE(clear.isEmpty());
+    for (QToolButton* button : clear)
+        EXPECT_EQ(name(button), "Clear the filter");
+
+    // The type list's columns are named, not numbered.
+    QAbstractItemModel* types = window->findChild<QComboBox*>("comboType")->model();
+    for (int column = 0; column < 2; ++column) {
+        const QString heading = types->headerData(column, Qt::Horizontal).toString();
+        EXPECT_FALSE(heading.isEmpty());
+        EXPECT_NE(heading, QString::number(column + 1));
+    }
 }
 
 TEST_F(AccessibleWindowTest, EmptyTableSaysHowToAddAWorld)
@@ -595,9 +654,9 @@ TEST_F(AccessibleWindowTest, WholeJobByKeyboardAlone)
     const std::string out = printedBy([&] { key(Qt::Key_S, Qt::ControlModifier); });
     EXPECT_NE(out.find("/lcd " + folder.toStdString() + "\n"), std::string::npos) << out << status().toStdString();
     const std::string saved = readFile(scriptPath());
-    EXPECT_NE(saved.find("/addworld -T'tiny' A ca pa first.example.org 1\n"
+    EXPECT_NE(saved.find("/addworld -Ttiny A ca pa first.example.org 1\n"
                          "/addworld -p -T'lp' B cb pb-secret elsewhere.example.org 2\n"
-                         "/addworld -T'tiny.mush' New me pw new.example.org 4000\n"),
+                         "/addworld -Ttiny.mush New me pw new.example.org 4000\n"),
               std::string::npos)
         << saved;
     EXPECT_EQ(saved.find(" C cc "), std::string::npos);

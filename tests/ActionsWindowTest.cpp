@@ -1,11 +1,15 @@
 #include "WindowFixture.h"
 
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QScrollBar>
 
 namespace {
 
 using wevel::WorldKey;
+using wevel::WorldRecord;
 
 const std::string kThree = "/addworld -T'tiny' A ca pa ha 1\n"
                            "/addworld -p -T'lp' B cb pb hb 2 b.tf\n"
@@ -149,7 +153,8 @@ TEST_F(ChooserTest, CancelledChooserKeepsTheField)
     EXPECT_EQ(window->findChild<QFileDialog*>(), nullptr) << "the chooser is gone";
 }
 
-// A folder under the home folder keeps the "~/" form the field used; the
+// A folder under the home folder keeps the "~/" form the field used, and an
+// empty field takes it; the
 // folder already shown, however it is written, is no change.
 TEST_F(ChooserTest, KeepsTheHomeFormAndTheSameFolderChangesNothing)
 {
@@ -164,6 +169,8 @@ TEST_F(ChooserTest, KeepsTheHomeFormAndTheSameFolderChangesNothing)
         {"/lcd ~/worlds\n", "worlds", "~/worlds", false},
         {"/lcd ~/worlds\n", "worlds/.", "~/worlds", false},
         {"/lcd ~\n", "other", "~/other", true},
+        {"/more on\n", "other", "~/other", true}, // an empty field takes the home form
+        {"/more on\n", ".", "~", true},
         {"/lcd /tmp\n", "other", nullptr, true}, // an absolute field stays absolute
     };
     for (const Case& c : cases) {
@@ -178,6 +185,29 @@ TEST_F(ChooserTest, KeepsTheHomeFormAndTheSameFolderChangesNothing)
         EXPECT_EQ(action("actionUndo")->isEnabled(), c.changed);
         window.reset();
     }
+}
+
+// The line where the client stops reading is still in the script whatever
+// the window does: its message stays, and comes back when another goes.
+TEST_F(ChooserTest, TheStopLineMessageStaysWhileTheLineDoes)
+{
+    writeScript("/more on\n  ; my worlds\n/addworld W h 1\n");
+    ::mkdir((home + "/worlds").c_str(), 0700);
+    open();
+    const QString stop = status();
+    ASSERT_TRUE(stop.contains("line 2")) << stop.toStdString();
+    chooseTyped(QString::fromStdString(home + "/worlds"));
+    EXPECT_EQ(folderText(), "~/worlds");
+    EXPECT_EQ(status(), stop) << "after a folder is chosen";
+    pressInWindow(table(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(folderText(), "");
+    EXPECT_EQ(status(), stop) << "after an undo";
+    // A refused Save says its own word; put right, the stop line's comes back.
+    widget<QLineEdit>("textScriptFolder")->setText(" ~/worlds");
+    EXPECT_EQ(printedBy([&] { pressInWindow(table(), Qt::Key_S, Qt::ControlModifier); }), "");
+    EXPECT_TRUE(status().contains("begins with a space")) << status().toStdString();
+    widget<QLineEdit>("textScriptFolder")->setText("~/worlds");
+    EXPECT_EQ(status(), stop) << "after the refused Save's cause is put right";
 }
 
 // Cancelling the chooser gives the keys back to its button, with the focus drawn.
@@ -254,7 +284,8 @@ TEST_F(ActionsTest, EditThenCancelChangesNothing)
     selectRow(0);
     const auto visit = inEditor([&] { click("buttonEditWorld"); }, [&](QDialog* panel) {
         fillEditor("x", "Changed", "x", "x", "x", "x", "x");
-        QTest::keyClick(panel, Qt::Key_Escape); // Escape is Cancel
+        // Escape is Cancel, once the typed fields may go.
+        EXPECT_EQ(answering({discard}, [&] { QTest::keyClick(panel, Qt::Key_Escape); }).size(), 1);
     });
     ASSERT_TRUE(visit.opened);
     EXPECT_FALSE(visit.leftOpen);
@@ -436,7 +467,7 @@ TEST_F(ActionsTest, AddedAndEditedWorldsAreSaved)
     ASSERT_TRUE(window->isActiveWindow()) << "the window has the keys again";
     const std::string out = printedBy([&] { QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier); });
     EXPECT_FALSE(out.empty()) << status().toStdString();
-    EXPECT_NE(readFile(scriptPath()).find(kThree + "/addworld Lone    \n"), std::string::npos);
+    EXPECT_NE(readFile(scriptPath()).find(kThree + "/addworld Lone\n"), std::string::npos);
 }
 
 TEST_F(ActionsTest, PasswordFieldsAreMaskedAndExplained)
@@ -595,6 +626,123 @@ TEST_F(ActionsTest, TabOrderAndMnemonics)
         QTest::keyClick(panel, Qt::Key_H, Qt::AltModifier);
         EXPECT_EQ(panel->focusWidget(), widget<QWidget>("textHost"));
         panel->reject();
+    });
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Copy, paste and the row's menu
+
+namespace {
+
+QString clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+// A copied world is its script line, its password left out unless asked.
+TEST_F(ActionsTest, CopyGivesTheWorldsLineWithoutItsPassword)
+{
+    writeScript(kThree);
+    open();
+    selectRow(1);
+    pressInWindow(table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), "/addworld -p -Tlp B hb 2 b.tf\n");
+    pressInWindow(table(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(clipboardText(), "/addworld -p -Tlp B cb pb hb 2 b.tf\n");
+    // In a field, Ctrl+C copies its text, not a world.
+    auto* filter = widget<QLineEdit>("textFilter");
+    filter->setText("ha");
+    filter->selectAll();
+    pressInWindow(filter, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), "ha");
+}
+
+// Pasted lines are read as the client reads a script: each world line, in
+// any form it takes, becomes a new world after the selected one, under a
+// name of its own; one undo takes them all back.
+TEST_F(ActionsTest, PasteAddsTheWorldsOfTheLinesAsTheClientReadsThem)
+{
+    writeScript(kThree);
+    open();
+    QGuiApplication::clipboard()->setText("  /addworld -xe -T'tiny mush' New bob pw new.example.org 4000\n"
+                                          "/adddiku Other o.example.org 23\n"
+                                          "/addworld a h 9\n");
+    selectRow(0);
+    pressInWindow(table(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(column(0), (QStringList{"A", "New", "Other", "a-2", "B", "C"}));
+    const auto& worlds = window->worlds();
+    EXPECT_EQ(worlds[1].value(WorldKey::Type), "tiny mush");
+    EXPECT_EQ(worlds[1].value(WorldKey::UseProxy), "-xe") << "the flags as written";
+    EXPECT_EQ(worlds[1].value(WorldKey::Pass), "pw");
+    EXPECT_EQ(worlds[2].value(WorldKey::Type), "diku");
+    EXPECT_EQ(worlds[3].value(WorldKey::Host), "h");
+    pressInWindow(table(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(column(0), (QStringList{"A", "B", "C"}));
+
+    // Copied and pasted back, a world is the same but for its name.
+    selectRow(1);
+    pressInWindow(table(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    pressInWindow(table(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(rows(), 4);
+    WorldRecord copy = window->worlds()[2];
+    EXPECT_EQ(copy.value(WorldKey::World), "B-2");
+    copy.set(WorldKey::World, "B");
+    EXPECT_EQ(copy, window->worlds()[1]);
+
+    // Text that holds no world line adds nothing, and says so.
+    QGuiApplication::clipboard()->setText("connect bob pw");
+    pressInWindow(table(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(rows(), 4);
+    EXPECT_TRUE(status().contains("no world line")) << status().toStdString();
+}
+
+TEST_F(ActionsTest, TheRowsMenuActsOnTheRowUnderThePointer)
+{
+    writeScript(kThree);
+    open();
+    selectRow(0);
+    const QPoint onC = table()->visualRect(table()->model()->index(2, 0)).center();
+    emit table()->customContextMenuRequested(onC);
+    auto* menu = table()->findChild<QMenu*>("menuWorld");
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"&Edit…", "Duplicate World", "Delete World", "&Copy", "Copy with &Password",
+                                  "P&aste", "Move World Up", "Move World Down"}));
+    EXPECT_EQ(cell(selected(), 0), "C") << "the row under the pointer is the one acted on";
+    for (QAction* action : menu->actions())
+        if (action->text() == "Delete World")
+            action->trigger();
+    menu->close();
+    EXPECT_EQ(column(0), (QStringList{"A", "B"}));
+}
+
+// A world line pasted into the editor fills its fields, flags as written.
+TEST_F(ActionsTest, AWorldLinePastedIntoTheEditorFillsIt)
+{
+    writeScript(kThree);
+    open();
+    QGuiApplication::clipboard()->setText("/addworld -xe -Tlp Pasted bob pw p.example.org 4000 p.tf\n");
+    const std::string saved = [&] {
+        inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
+            pressInWindow(widget<QLineEdit>("textWorldName"), Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(widget<QLineEdit>("textWorldName")->text(), "Pasted");
+            EXPECT_EQ(widget<QLineEdit>("textHost")->text(), "p.example.org");
+            EXPECT_TRUE(widget<QCheckBox>("checkSecure")->isChecked());
+            click("buttonWorldOK");
+        });
+        printedBy([&] { pressInWindow(table(), Qt::Key_S, Qt::ControlModifier); });
+        return readFile(scriptPath());
+    }();
+    EXPECT_NE(saved.find("/addworld -xe -Tlp Pasted bob pw p.example.org 4000 p.tf\n"), std::string::npos) << saved;
+    // Other text is pasted into the field as usual.
+    QGuiApplication::clipboard()->setText("plain");
+    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog*) {
+        pressInWindow(widget<QLineEdit>("textHost"), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(widget<QLineEdit>("textHost")->text(), "plain");
     });
 }
 

@@ -1,15 +1,21 @@
 #include "AtomicFile.h"
+#include "SaveStepHook.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <set>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace wevel;
@@ -250,7 +256,8 @@ TEST_P(WriteWayTest, FailedWriteLeavesNothing)
     EXPECT_NE(error->message.find("cannot write the new " + path(".wevelrc") + ": No space left"), std::string::npos)
         << error->message;
     EXPECT_EQ(read(".wevelrc"), "former");
-    EXPECT_EQ(entries(), (std::set<std::string>{".wevelrc", ".wevelrc.bak"}));
+    // The backup made for it goes with it: there was none before.
+    EXPECT_EQ(entries(), (std::set<std::string>{".wevelrc"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, WriteWayTest, ::testing::Values(false, true),
@@ -446,6 +453,174 @@ TEST(ExpandTilde, ReplacesOnlyTheLeadingTilde)
     EXPECT_EQ(expandTilde("~/.wevelrc"), "/home/someone/.wevelrc");
     EXPECT_EQ(expandTilde("/etc/~x"), "/etc/~x");
     ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+// Where another program writes the script right before the rename: the
+// hook of that moment plays it.
+std::string g_writeAtRename;
+
+void writeBeforeRename(SaveStep step, const std::string& script)
+{
+    if (step != SaveStep::BeforeRename)
+        return;
+    const int fd = ::open(script.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, g_writeAtRename.data(), g_writeAtRename.size()),
+              static_cast<ssize_t>(g_writeAtRename.size()));
+    ::close(fd);
+}
+
+class FailedSaveTest : public AtomicFileTest {
+protected:
+    void TearDown() override
+    {
+        setSaveStepHook(nullptr);
+        AtomicFileTest::TearDown();
+    }
+};
+
+// Only a Save that puts its script in place replaces the backup: one that
+// fails, or finds the script changed at the last moment, leaves the backup
+// there before it as it was, a link as a link, and no backup where there
+// was none.
+TEST_F(FailedSaveTest, BackupIsReplacedOnlyWhenTheScriptIs)
+{
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& dir);
+        std::set<std::string> entries;
+    };
+    const Case cases[] = {
+        {"an earlier backup",
+         [](const std::string& d) { ASSERT_FALSE(writeFileAtomically(d + "/.wevelrc.bak", "older backup\n")); },
+         {".wevelrc", ".wevelrc.bak"}},
+        {"a link at the backup's name",
+         [](const std::string& d) {
+             ASSERT_FALSE(writeFileAtomically(d + "/elsewhere", "older backup\n"));
+             ASSERT_EQ(::symlink("elsewhere", (d + "/.wevelrc.bak").c_str()), 0);
+         },
+         {".wevelrc", ".wevelrc.bak", "elsewhere"}},
+        {"no backup yet", [](const std::string&) {}, {".wevelrc"}},
+    };
+    g_writeAtRename = "/visual off\n";
+    setSaveStepHook(writeBeforeRename);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::system(("rm -rf '" + dir + "'/.wevelrc* '" + dir + "'/elsewhere").c_str());
+        put(".wevelrc", "former\n", 0600);
+        c.make(dir);
+        const mode_t backupKind = c.entries.count(".wevelrc.bak") ? modeOf(".wevelrc.bak") & S_IFMT : 0;
+        FileStamp stamp;
+        std::string text;
+        ASSERT_FALSE(readStamped(path(".wevelrc"), text, stamp));
+        SaveOptions options;
+        options.expected = stamp;
+        const FileResult error = saveWithBackup(path(".wevelrc"), "generated\n", options);
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->changedOnDisk) << error->message;
+        EXPECT_EQ(read(".wevelrc"), "/visual off\n");
+        EXPECT_EQ(entries(), c.entries) << "nothing of the Save is left";
+        if (backupKind != 0) {
+            EXPECT_EQ(modeOf(".wevelrc.bak") & S_IFMT, backupKind);
+            EXPECT_EQ(read(".wevelrc.bak"), "older backup\n");
+        }
+    }
+    // Undisturbed, the same Save replaces both.
+    setSaveStepHook(nullptr);
+    put(".wevelrc", "former\n", 0600);
+    put(".wevelrc.bak", "older backup\n", 0600);
+    ASSERT_FALSE(saveWithBackup(path(".wevelrc"), "generated\n"));
+    EXPECT_EQ(read(".wevelrc.bak"), "former\n");
+    EXPECT_EQ(entries(), (std::set<std::string>{".wevelrc", ".wevelrc.bak"}));
+}
+
+// A script marked immutable cannot be replaced by anyone: the Save says
+// that, not that permissions are wrong, and leaves the backup alone.
+TEST_F(FailedSaveTest, ImmutableScriptIsNamedAsTheCause)
+{
+    put(".wevelrc", "former\n", 0600);
+    put(".wevelrc.bak", "older backup\n", 0600);
+    const int fd = ::open(path(".wevelrc").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "this file system has no immutable mark: " << std::strerror(errno);
+    }
+    flags |= FS_IMMUTABLE_FL;
+    if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "cannot mark a file immutable here (it takes root): " << std::strerror(errno);
+    }
+    const FileResult error = saveWithBackup(path(".wevelrc"), "generated\n");
+    flags &= ~FS_IMMUTABLE_FL;
+    ASSERT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+    ::close(fd);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->immutable) << error->message;
+    EXPECT_EQ(error->code, EPERM);
+    EXPECT_NE(error->message.find("immutable"), std::string::npos) << error->message;
+    EXPECT_EQ(read(".wevelrc"), "former\n");
+    EXPECT_EQ(read(".wevelrc.bak"), "older backup\n");
+    EXPECT_EQ(entries(), (std::set<std::string>{".wevelrc", ".wevelrc.bak"}));
+}
+
+// The backup can be given what the window read, when the script on disk
+// is a fragment another program is still writing.
+TEST_F(AtomicFileTest, BackupHoldsWhatItIsGiven)
+{
+    put(".wevelrc", "/more on\n/addw", 0600);
+    SaveOptions options;
+    options.backupContent = "/more on\n/addworld A a 1\n";
+    ASSERT_FALSE(saveWithBackup(path(".wevelrc"), "/more off\n/addworld A a 1\n", options));
+    EXPECT_EQ(read(".wevelrc.bak"), "/more on\n/addworld A a 1\n");
+}
+
+// An ACL that lets one user in and keeps the group out, and an attribute
+// of the user's, stay on the new script and go to its backup: the group
+// kept out must not be let in by a Save.
+TEST_F(AtomicFileTest, AccessListAndAttributesAreKept)
+{
+    put(".wevelrc", "former\n", 0600);
+    const std::string script = path(".wevelrc");
+    if (::setxattr(script.c_str(), "user.wevel.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "this file system refuses user attributes: " << std::strerror(errno);
+    // u::rw, u:1234:r, g::-, m::r, o::- in the kernel's form of an access
+    // list: a version, then tag, permissions and id per entry, in tag order.
+    std::string acl;
+    const auto add32 = [&acl](std::uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto entry = [&](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        acl.append(reinterpret_cast<const char*>(&tag), 2);
+        acl.append(reinterpret_cast<const char*>(&perm), 2);
+        add32(id);
+    };
+    add32(2);
+    entry(0x01, 6, 0xFFFFFFFFu);
+    entry(0x02, 4, 1234);
+    entry(0x04, 0, 0xFFFFFFFFu);
+    entry(0x10, 4, 0xFFFFFFFFu);
+    entry(0x20, 0, 0xFFFFFFFFu);
+    if (::setxattr(script.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "this file system refuses access lists: " << std::strerror(errno);
+    const auto attribute = [this](const std::string& name, const char* key) {
+        std::string value(256, '\0');
+        const ssize_t n = ::getxattr(path(name).c_str(), key, value.data(), value.size());
+        value.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+        return value;
+    };
+    const std::string aclBefore = attribute(".wevelrc", "system.posix_acl_access");
+    ASSERT_FALSE(aclBefore.empty());
+    const mode_t modeBefore = modeOf(".wevelrc") & 07777;
+    EXPECT_EQ(modeBefore, 0640u) << "the group bits show the ACL's mask";
+
+    ASSERT_FALSE(saveWithBackup(script, "generated\n"));
+    for (const char* name : {".wevelrc", ".wevelrc.bak"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(attribute(name, "system.posix_acl_access"), aclBefore);
+        EXPECT_EQ(attribute(name, "user.wevel.note"), "kept");
+        EXPECT_EQ(modeOf(name) & 07777, modeBefore);
+    }
+    EXPECT_EQ(read(".wevelrc"), "generated\n");
 }
 
 } // namespace

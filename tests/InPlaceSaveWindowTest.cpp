@@ -13,6 +13,7 @@
 namespace {
 
 using enum wevel::SettingKey;
+const std::string kEcho = savedEchoLine();
 
 // A script as the window shows it: the six settings and the world names.
 struct UntouchedCase {
@@ -101,7 +102,7 @@ TEST_F(InPlaceEditTest, AnEditedWorldChangesItsLineOnly)
         });
     });
     EXPECT_EQ(saved, "; worlds and macros\n/def -t'*pages*' pg = /beep\n/addworld -T'tiny' A ca pa ha 1\n"
-                     "; between\n/addworld -p B   hb 3\n/load x.wvl\n");
+                     "; between\n/addworld -p B hb 3\n/load x.wvl\n");
 }
 
 TEST_F(InPlaceEditTest, ADeletedWorldTakesOnlyItsLine)
@@ -122,7 +123,7 @@ TEST_F(InPlaceEditTest, AnAddedWorldGoesAfterTheLastWorldLine)
         });
     });
     EXPECT_EQ(saved, "; worlds and macros\n/def -t'*pages*' pg = /beep\n/addworld -T'tiny' A ca pa ha 1\n"
-                     "; between\n/addworld -p B hb 2\n/addworld N   hn 9\n/load x.wvl\n");
+                     "; between\n/addworld -p B hb 2\n/addworld N hn 9\n/load x.wvl\n");
 }
 
 TEST_F(InPlaceEditTest, ADuplicateIsANewLineAndTheOriginalStays)
@@ -132,7 +133,7 @@ TEST_F(InPlaceEditTest, ADuplicateIsANewLineAndTheOriginalStays)
         inEditor([&] { click("buttonDuplicateWorld"); }, [&](QDialog*) { click("buttonWorldOK"); });
     });
     EXPECT_EQ(saved, "; worlds and macros\n/def -t'*pages*' pg = /beep\n/addworld -T'tiny' A ca pa ha 1\n"
-                     "/addworld -T'tiny' A-2 ca pa ha 1\n; between\n/addworld -p B hb 2\n/load x.wvl\n");
+                     "/addworld -Ttiny A-2 ca pa ha 1\n; between\n/addworld -p B hb 2\n/load x.wvl\n");
 }
 
 TEST_F(InPlaceEditTest, MovedWorldsSwapTheirLines)
@@ -178,7 +179,25 @@ TEST_F(InPlaceEditTest, AFolderBeginningWithABlankIsNotSaved)
     const std::string out = printedBy([&] { pressInWindow(table(), Qt::Key_S, Qt::ControlModifier); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(terminated->count(), 0);
-    EXPECT_TRUE(status().contains("begins with a blank")) << status().toStdString();
+    EXPECT_TRUE(status().contains("begins with a space")) << status().toStdString();
+    // The warning under the field says the same, not that the folder is missing.
+    QLabel* warning = widget<QLabel>("labelFolderWarning");
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_TRUE(warning->text().contains("begins with a space")) << warning->text().toStdString();
+    EXPECT_FALSE(warning->text().contains("does not exist")) << warning->text().toStdString();
+    EXPECT_EQ(readFile(scriptPath()), kScript);
+}
+
+// Nor the blanks after it: "/lcd ~/worlds " is the folder ~/worlds.
+TEST_F(InPlaceEditTest, AFolderEndingWithABlankIsNotSaved)
+{
+    writeScript(kScript);
+    open();
+    widget<QLineEdit>("textScriptFolder")->setText("~/worlds ");
+    const std::string out = printedBy([&] { pressInWindow(table(), Qt::Key_S, Qt::ControlModifier); });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(terminated->count(), 0);
+    EXPECT_TRUE(status().contains("ends with a space")) << status().toStdString();
     EXPECT_EQ(readFile(scriptPath()), kScript);
 }
 

@@ -395,8 +395,10 @@ TEST_F(PlayerTest, TheWorldsGiveWayBeforeTheSettingsScroll)
         int height;
         bool settingsWhole;
     };
-    // A little lower than asked for (1024x600), then as low as 1280x800 at scale 2.
-    for (const Case c : {Case{full - 150, true}, Case{full - 250, true}, Case{370, false}}) {
+    // A little lower than asked for (1024x600: five and eight rows fewer),
+    // then as low as 1280x800 at scale 2.
+    const int row = table()->verticalHeader()->defaultSectionSize();
+    for (const Case c : {Case{full - 5 * row, true}, Case{full - 8 * row, true}, Case{370, false}}) {
         SCOPED_TRACE(c.height);
         window->resize(window->width(), c.height);
         QCoreApplication::processEvents();
@@ -479,19 +481,24 @@ TEST_F(PlayerTest, TheEditorKeepsItsSizeWhileTypingAndFitsEachWorld)
     QSize forLong, forShort, afterTyping;
     selectRow(0);
     inEditor([&] { click("buttonEditWorld"); }, [&](QDialog* panel) { forLong = panel->size(); });
+    QSize withMessages;
     selectRow(1);
     inEditor([&] { click("buttonEditWorld"); }, [&](QDialog* panel) {
         forShort = panel->size();
-        // Warnings and errors come and go; the dialog stays as it is.
+        // Warnings and errors come and go; the dialog grows only as far as
+        // they need, never while typing, and never shrinks.
         widget<QLineEdit>("textHost")->clear();
         widget<QLineEdit>("textPort")->clear();
         widget<QLineEdit>("textConfPass")->setText("x");
         click("buttonWorldOK");
+        withMessages = panel->size();
         QTest::keyClicks(widget<QLineEdit>("textConfPass"), "yz");
         afterTyping = panel->size();
     });
     EXPECT_LT(forShort.width(), forLong.width()) << "fitted afresh, not kept from the long host";
-    EXPECT_EQ(afterTyping, forShort);
+    EXPECT_EQ(withMessages.width(), forShort.width());
+    EXPECT_GE(withMessages.height(), forShort.height());
+    EXPECT_EQ(afterTyping, withMessages);
 }
 
 TEST_F(PlayerTest, TheTypeBoxSaysWhatEachTypeIsFor)
@@ -510,6 +517,123 @@ TEST_F(PlayerTest, TheTypeBoxSaysWhatEachTypeIsFor)
         box->setCurrentIndex(types.indexOf("lp"));
         EXPECT_EQ(box->currentText(), "lp") << "the box holds the type alone";
     });
+}
+
+// Escape in the editor throws away what was typed only once the player says so.
+TEST_F(PlayerTest, EscapeInTheEditorAsksBeforeThrowingAwayWhatWasTyped)
+{
+    writeScript(kThree);
+    open();
+    QStringList asked;
+    const auto visit = inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
+        widget<QLineEdit>("textWorldName")->setText("Typed");
+        // Back to the editor, the name still there; then thrown away.
+        asked << answering({goBack}, [&] { pressInWindow(widget<QLineEdit>("textHost"), Qt::Key_Escape); });
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(widget<QLineEdit>("textWorldName")->text(), "Typed");
+        asked << answering({discard}, [&] { pressInWindow(widget<QLineEdit>("textHost"), Qt::Key_Escape); });
+        EXPECT_FALSE(panel->isVisible());
+    });
+    EXPECT_TRUE(visit.opened);
+    EXPECT_FALSE(visit.leftOpen);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(rows(), 3) << "nothing added";
+    // An editor with nothing changed closes at once.
+    selectRow(0);
+    const auto untouched = inEditor([&] { click("buttonEditWorld"); }, [&](QDialog* panel) {
+        asked = answering({}, [&] { pressInWindow(widget<QLineEdit>("textHost"), Qt::Key_Escape); });
+        EXPECT_FALSE(panel->isVisible());
+    });
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(untouched.leftOpen);
+}
+
+TEST_F(PlayerTest, DownInTheFilterGoesToTheWorldsItShows)
+{
+    writeScript(kThree);
+    open();
+    auto* filter = widget<QLineEdit>("textFilter");
+    filter->setFocus();
+    QTest::keyClicks(filter, "ec");
+    pressInWindow(filter, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), table());
+    ASSERT_GE(selected(), 0);
+    EXPECT_EQ(cell(selected(), 0), "Secure");
+}
+
+// Rows a line of text high, and columns that keep their widths while the
+// player filters or edits: what was under the pointer stays there.
+TEST_F(PlayerTest, RowsAreCompactAndColumnsDoNotJump)
+{
+    writeScript(manyWorlds(30) + "/addworld Short char pw " + std::string(60, 'h') + ".org 23\n");
+    open();
+    const int line = table()->fontMetrics().height();
+    EXPECT_LE(table()->verticalHeader()->defaultSectionSize(), line * 3 / 2 + 2);
+    EXPECT_GE(table()->verticalHeader()->defaultSectionSize(), table()->style()->pixelMetric(QStyle::PM_SmallIconSize));
+    QHeaderView* header = table()->horizontalHeader();
+    const auto widths = [&] {
+        QList<int> w;
+        for (int c = 0; c < header->count(); ++c)
+            w << header->sectionSize(c);
+        return w;
+    };
+    const QList<int> before = widths();
+    widget<QLineEdit>("textFilter")->setText("FurryMuck1"); // too few rows for a scroll bar
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widths(), before) << "filtering";
+    widget<QLineEdit>("textFilter")->clear();
+    QCoreApplication::processEvents();
+    selectRow(30);
+    inEditor([&] { click("buttonEditWorld"); }, [&](QDialog*) {
+        widget<QLineEdit>("textHost")->setText("s.org");
+        click("buttonWorldOK");
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widths(), before) << "a shorter value";
+}
+
+// The editor's warnings show whole: the dialog grows for them while the
+// screen has room, rather than scrolling them inside.
+TEST_F(PlayerTest, TheEditorGrowsForItsWarnings)
+{
+    writeScript(kThree);
+    open();
+    inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
+        QFont large = panel->font();
+        large.setPointSizeF(large.pointSizeF() * 1.5);
+        panel->setFont(large);
+        widget<QLineEdit>("textWorldName")->setText("ELSEWHERE");
+        widget<QLineEdit>("textHost")->setText("h");
+        widget<QLineEdit>("textPort")->setText("99999");
+        widget<QLineEdit>("textPassword")->setText("a");
+        widget<QLineEdit>("textConfPass")->setText("b");
+        click("buttonWorldOK"); // refused, and every field seen: every warning shows
+        ASSERT_TRUE(panel->isVisible());
+        QCoreApplication::processEvents();
+        QLabel* warning = widget<QLabel>("labelWorldWarning");
+        ASSERT_TRUE(warning->isVisible());
+        auto* fields = widget<QScrollArea>("scrollWorldFields");
+        EXPECT_EQ(fields->verticalScrollBar()->maximum(), 0) << "nothing scrolled out of sight";
+        EXPECT_GE(warning->height(), warning->heightForWidth(warning->width()));
+        EXPECT_LE(panel->height(), panel->screen()->availableGeometry().height());
+    });
+}
+
+// A warning that appears moves no world from under the pointer: a
+// double-click then edits the world the player aimed at.
+TEST_F(PlayerTest, AWarningAppearingMovesNoRow)
+{
+    writeScript(kThree);
+    open();
+    QCoreApplication::processEvents();
+    const auto rowTop = [&] {
+        return table()->viewport()->mapTo(window.get(), table()->visualRect(table()->model()->index(1, 0)).topLeft());
+    };
+    const QPoint before = rowTop();
+    widget<QLineEdit>("textScriptFolder")->setText("~/no such folder");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(widget<QLabel>("labelFolderWarning")->isVisible());
+    EXPECT_EQ(rowTop(), before);
 }
 
 } // namespace

@@ -157,7 +157,9 @@ TEST_P(AtRenameTest, OnlyTheScriptReadIsReplaced)
     const FileResult error = saveWithBackup(script, "generated\n", SaveOptions{c.keepBackup, read});
 
     EXPECT_EQ(g_renames, 1);
-    const bool backup = c.scriptAtStart && c.keepBackup;
+    // Only a Save that replaced the script leaves a backup of it: one
+    // refused leaves no backup where there was none.
+    const bool backup = c.scriptAtStart && c.keepBackup && c.replaced;
     if (c.replaced) {
         ASSERT_FALSE(error) << error->message;
         EXPECT_EQ(this->read(script), "generated\n");

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +160,47 @@ TEST_P(SaveLockPlaceTest, SecondTakerWaitsBoundedThenGetsItOnceFree)
     ASSERT_FALSE(removeLeftoverTemporaries(script, later));
     EXPECT_NE(::lstat(leftover.c_str(), &st), 0);
     ASSERT_FALSE(saveWithBackup(script, "generated\n"));
+}
+
+// Something at the lock file's name that cannot be opened as the lock (a
+// folder, a named pipe, a link) never lets a Save go unlocked: the script's
+// folder is locked instead, which every window falls back to alike.
+TEST_F(SaveLockTest, LockFileThatCannotBeOpenedFallsBackToTheScriptsFolder)
+{
+    const RuntimeDir runtime(dir + "/run");
+    const std::string lockFile = saveLockPath(script);
+    ASSERT_EQ(lockFile.rfind(dir + "/run/", 0), 0u) << lockFile;
+    struct Blocker {
+        const char* what;
+        int (*make)(const std::string& at, const std::string& dir);
+    };
+    const Blocker blockers[] = {
+        {"a folder", [](const std::string& at, const std::string&) { return ::mkdir(at.c_str(), 0700); }},
+        {"a named pipe", [](const std::string& at, const std::string&) { return ::mkfifo(at.c_str(), 0600); }},
+        {"a link", [](const std::string& at, const std::string& d) { return ::symlink((d + "/elsewhere").c_str(), at.c_str()); }},
+    };
+    for (const Blocker& blocker : blockers) {
+        SCOPED_TRACE(blocker.what);
+        std::system(("rm -rf '" + lockFile + "'").c_str());
+        ASSERT_EQ(blocker.make(lockFile, dir), 0);
+        EXPECT_EQ(saveLockPath(script), dir + "/home");
+
+        SaveLock lock;
+        ASSERT_EQ(SaveLock::take(script, milliseconds(0), lock), SaveLock::Outcome::Taken);
+        // The folder is what is held: another open of it cannot lock it.
+        const int folder = ::open((dir + "/home").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        EXPECT_NE(::flock(folder, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(errno, EWOULDBLOCK);
+        // A second window waits for it, as for the file.
+        SaveLock second;
+        EXPECT_EQ(SaveLock::take(script, milliseconds(0), second), SaveLock::Outcome::Busy);
+        lock = SaveLock();
+        EXPECT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+        ::close(folder);
+        struct stat st;
+        EXPECT_NE(::stat((dir + "/elsewhere").c_str(), &st), 0) << "the link was followed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SaveLockPlaceTest, ::testing::Values(true, false),

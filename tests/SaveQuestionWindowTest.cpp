@@ -325,7 +325,8 @@ TEST_F(SignalWindowTest, FailedSaveLeavesTheScriptThenTheToolEnds)
 
     EXPECT_EQ(printed, "");
     EXPECT_EQ(readFile(scriptPath()), big);
-    EXPECT_EQ(homeEntries(), (std::set<std::string>{".wevelrc", ".wevelrc.bak"}));
+    // The backup made for the failed Save went with it.
+    EXPECT_EQ(homeEntries(), (std::set<std::string>{".wevelrc"}));
 }
 
 } // namespace

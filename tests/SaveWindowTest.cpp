@@ -146,7 +146,8 @@ TEST_F(SaveWindowTest, WriteCutShortPrintsNothingAndKeepsTheFormerScript)
     EXPECT_TRUE(status().contains("File too large")) << status().toStdString();
     EXPECT_TRUE(status().contains(QString::fromStdString(home))) << status().toStdString();
     EXPECT_EQ(readFile(scriptPath()), big);
-    EXPECT_EQ(homeEntries(), (std::set<std::string>{".wevelrc", ".wevelrc.bak"})) << "no temporary file left";
+    // Nor a backup: only a Save that puts its script in place makes one.
+    EXPECT_EQ(homeEntries(), (std::set<std::string>{".wevelrc"})) << "no temporary file left";
     EXPECT_EQ(rows(), 2002) << "the window keeps its state";
 
     // The user can try again once the cause is gone.
@@ -244,7 +245,7 @@ TEST_F(ChangedOnDiskTest, ChangesThatDoNotMeetAreMergedWithoutAQuestion)
     changeScript(theirs);
     EXPECT_TRUE(saveAnswering(goBack).isEmpty()) << "nothing asked";
     EXPECT_EQ(terminated->count(), 1);
-    EXPECT_EQ(readFile(scriptPath()), "/more on\n/visual off\n/addworld Mine   h 7\n/def x = /echo theirs\n");
+    EXPECT_EQ(readFile(scriptPath()), "/more on\n/visual off\n/addworld Mine h 7\n/def x = /echo theirs\n");
     EXPECT_EQ(readFile(scriptPath() + ".bak"), theirs) << "the backup is the script as it was on disk";
     EXPECT_EQ(printed, printedFor({{SettingKey::Visual, "off"}, {SettingKey::More, "on"}}))
         << "the client is told what the file now says";
@@ -286,6 +287,7 @@ TEST_P(SettingConflictTest, AsksAndDoesWhatTheAnswerSays)
     });
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].contains("changed by another program")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].startsWith("~/.wevelrc ")) << asked[0].toStdString();
     if (*c.saved) {
         EXPECT_EQ(terminated->count(), 1);
         EXPECT_EQ(readFile(scriptPath()), c.saved);
@@ -323,6 +325,11 @@ TEST_F(ChangedOnDiskTest, ReloadShowsTheScriptOnDiskWithNothingUnsaved)
     EXPECT_EQ(widget<QCheckBox>("checkUseVisual")->checkState(), Qt::Unchecked);
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_FALSE(action("actionUndo")->isEnabled()) << "the dropped changes cannot come back by undo";
+    // The user is told the changes went, until changing something again.
+    EXPECT_TRUE(status().contains("changes were dropped")) << status().toStdString();
+    pressInWindow(widget<QCheckBox>("checkUseMore"), Qt::Key_Space);
+    EXPECT_EQ(status(), "");
+    pressInWindow(widget<QCheckBox>("checkUseMore"), Qt::Key_Space);
     // Saved now, it is that script, unchanged.
     EXPECT_TRUE(saveAnswering(goBack).isEmpty());
     EXPECT_EQ(readFile(scriptPath()), "/isize 5\n/visual off\n/addworld Them h 2\n");
@@ -348,7 +355,11 @@ TEST_F(ChangedOnDiskTest, AWorldChangedOnBothSidesIsNamed)
             if (button->text() == "Keep &Theirs")
                 QTest::mouseClick(button, Qt::LeftButton);
     });
-    EXPECT_TRUE(listed.contains("\u201cMine\u201d: changed by both")) << listed.toStdString();
+    // What each side did to it, field by field.
+    EXPECT_TRUE(listed.contains("\u201cMine\u201d, changed by both: ")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("port yours \u201c7\u201d, theirs \u201c9\u201d")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("name yours \u201cMine\u201d, theirs \u201cmine\u201d")) << listed.toStdString();
+    EXPECT_FALSE(listed.contains("host")) << "a field neither changed is not listed";
     EXPECT_TRUE(listed.contains("\u201cOther\u201d: you deleted it, they changed it")) << listed.toStdString();
     EXPECT_EQ(readFile(scriptPath()), "/addworld mine h 9\n/addworld Other h 3\n") << "theirs kept";
 }

@@ -31,7 +31,7 @@ const char* const kScripts[] = {
     "/more on\nconnect bob pw\n/isize 5\n",
     "/def x = \\\n; inside\n  /echo x\n/addworld -xTtiny -- -Y h 24\n",
     "/addworld Elsewhere h 1\n/addworld elsewhere h 2\n/addworld Default bob pw\n",
-    "; crlf\r\n/visual off\r\n/addworld -T'tiny' W c p h 23\r\n\r\n/lcd ~/tf\r\n",
+    "; crlf\r\n/visual off\r\n/addworld -Ttiny W c p h 23\r\n\r\n/lcd ~/tf\r\n",
     "/cd\n/isize 4\n/set isize 2\n/def unended = \\\n",
     "\t/visual   OFF   \n/addworld\t-p\tW\th\t23\tf.tf\t\n",
 };
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"editedWorldInItsLine", kMixed,
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[1].set(WorldKey::Host, "b.example"); },
                  "; my script\n\n/def -t'*pages*' pg = /beep\n/set matching=regexp\n; worlds\n"
-                 "/addworld -Tlp A c p a.example 1\n/bind ^X = /quit\n/addworld B   b.example 2\n"
+                 "/addworld -Tlp A c p a.example 1\n/bind ^X = /quit\n/addworld B b.example 2\n"
                  "; after the worlds\n/addworld C h 3\n/load x.wvl\n"},
         EditCase{"setBackToWhatWasReadIsNoChange", "/addworld -Tlp  A  h 1\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) {
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "/addworld -Tlp  A  h 1\n"},
         EditCase{"editKeepsFlagsAndCrLfElsewhere", "/addworld -xe W h 23\r\n/addworld V h 1\r\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[1].set(WorldKey::Port, "2"); },
-                 "/addworld -xe W h 23\r\n/addworld V   h 2\n"},
+                 "/addworld -xe W h 23\r\n/addworld V h 2\n"},
         EditCase{"deletedWorldTakesEveryDefinition", "/addworld A h 1\n/addworld B h 2\n/addworld a h 3\n; end\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w.erase(w.begin()); },
                  "/addworld B h 2\n; end\n"},
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w.push_back(newWorld("D", "d", "4")); },
                  "; my script\n\n/def -t'*pages*' pg = /beep\n/set matching=regexp\n; worlds\n"
                  "/addworld -Tlp A c p a.example 1\n/bind ^X = /quit\n/addworld B h 2\n; after the worlds\n"
-                 "/addworld C h 3\n/addworld D   d 4\n/load x.wvl\n"},
+                 "/addworld C h 3\n/addworld D d 4\n/load x.wvl\n"},
         // A new world the list shows before a world of the script goes
         // right before that world's line: the client's list keeps the
         // window's order, and its first world is the one shown first.
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                      copy.setSource(WorldRecord::kNoSource);
                      w.insert(w.begin() + 1, copy);
                  },
-                 "/addworld A h 1\n/addworld A-2   h 1\n/addworld B h 2\n/def x = y\n"},
+                 "/addworld A h 1\n/addworld A-2 h 1\n/addworld B h 2\n/def x = y\n"},
         EditCase{"addedAndMovedFirstIsTheFirstWorld", "/more on\n/addworld A h 1\n/addworld B h 2\n",
                  [](ScriptSettings& s, std::vector<WorldRecord>& w) {
                      s[SettingKey::Visual] = "off";
@@ -167,13 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                      w.insert(w.begin(), newWorld("M", "m", "4"));
                      std::swap(w[2], w[3]);
                  },
-                 "/visual off\n/more on\n/addworld M   m 4\n/addworld N   n 3\n/addworld B h 2\n/addworld A h 1\n"},
+                 "/visual off\n/more on\n/addworld M m 4\n/addworld N n 3\n/addworld B h 2\n/addworld A h 1\n"},
         EditCase{"addedWithNoWorldLineGoesAtTheEnd", "/def x = y",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w.push_back(newWorld("D", "d", "4")); },
-                 "/def x = y\n/addworld D   d 4\n"},
+                 "/def x = y\n/addworld D d 4\n"},
         EditCase{"addedNeverAfterTheStop", "/more on\n  ; indented\n/def x = y\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w.push_back(newWorld("D", "d", "4")); },
-                 "/more on\n/addworld D   d 4\n  ; indented\n/def x = y\n"},
+                 "/more on\n/addworld D d 4\n  ; indented\n/def x = y\n"},
         EditCase{"movedWorldsTakeTheWorldLinesPlaces", kMixed,
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { std::swap(w[0], w[2]); },
                  "; my script\n\n/def -t'*pages*' pg = /beep\n/set matching=regexp\n; worlds\n"
@@ -185,23 +185,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "/addworld B h 2\n/addworld a h 9\n"},
         EditCase{"editedRedefinedWorldInItsLastLine", "/addworld A h 1\n/addworld a h 9\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::Port, "8"); },
-                 "/addworld A h 1\n/addworld a   h 8\n"},
+                 "/addworld A h 1\n/addworld a h 8\n"},
         // Renamed, a world defined twice would leave its first line behind
         // as a world of the old name: the new line takes the first place.
         EditCase{"renamedRedefinedWorldLeavesNoOldDefinition",
                  "/addworld Foo h 1\n/def x = y\n/addworld FOO h 3\n/addworld foo h 2\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::World, "Bar"); },
-                 "/addworld Bar   h 2\n/def x = y\n"},
+                 "/addworld Bar h 2\n/def x = y\n"},
         EditCase{"joinedWorldLineRewrittenWhole", "/addworld W \\\n  h 1\n/x\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::Port, "2"); },
-                 "/addworld W   h 2\n/x\n"},
+                 "/addworld W h 2\n/x\n"},
         // A comment inside a joined command is the player's: it stays where
         // it stood when the command is written anew, deleted or moved.
         EditCase{"commentInAJoinedSettingStays", "/set isize=\\\n; four rows\n4\n/x\n",
                  [](ScriptSettings& s, auto&) { s[SettingKey::ISize] = "2"; }, "; four rows\n/set isize=2\n/x\n"},
         EditCase{"commentInAJoinedWorldStaysWhenEdited", "/addworld W \\\n; the old host\n  h 1\n/x\n",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::Port, "2"); },
-                 "; the old host\n/addworld W   h 2\n/x\n"},
+                 "; the old host\n/addworld W h 2\n/x\n"},
         EditCase{"commentInAJoinedWorldStaysWhenDeleted", "/addworld A h 1\n/addworld B \\\n# note\n h 2",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w.pop_back(); },
                  "/addworld A h 1\n# note\n"},
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ScriptSettings& s, auto&) { s[SettingKey::Folder].clear(); }, "; was ~/b\n/x\n"},
         EditCase{"lastLineWithoutLineFeedGetsOneBeforeANewLine", "/addworld A h 1",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w.push_back(newWorld("B", "h", "2")); },
-                 "/addworld A h 1\n/addworld B   h 2\n"},
+                 "/addworld A h 1\n/addworld B h 2\n"},
         // A joined world ended by an empty line, moved to the last line of a
         // script without a final line feed, keeps that empty line: without
         // it the client would wait for the rest of the command.
@@ -224,10 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
                      w.pop_back();
                      w.push_back(newWorld("C", "h", "3"));
                  },
-                 "/addworld A h 1\n/addworld C   h 3\n"},
+                 "/addworld A h 1\n/addworld C h 3\n"},
         EditCase{"lastLineWithoutLineFeedStaysSoWhenRewritten", "/addworld A h 1",
                  [](ScriptSettings&, std::vector<WorldRecord>& w) { w[0].set(WorldKey::Port, "2"); },
-                 "/addworld A   h 2"}),
+                 "/addworld A h 2"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(EditedScript, PassesLongUnchangedStretchesAndStopsOnFailure)

@@ -158,7 +158,9 @@ TEST_P(EditorKeyTest, PressesTheRightButton)
         for (int i = 0; i < GetParam().backTabs; ++i)
             press(panel, Qt::Key_Backtab, Qt::ShiftModifier);
         focused = panel->focusWidget()->objectName();
-        press(panel, GetParam().key);
+        // Escape asks before it throws the typed fields away.
+        const QStringList asked = answering({discard}, [&] { press(panel, GetParam().key); });
+        EXPECT_EQ(asked.size(), GetParam().key == Qt::Key_Escape ? 1 : 0);
     });
     ASSERT_TRUE(visit.opened);
     EXPECT_EQ(focused, GetParam().focused);

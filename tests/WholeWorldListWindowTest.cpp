@@ -108,6 +108,8 @@ TEST_F(WholeListTest, AWorldOfAFileTheUserCannotChangeIsShownNotEdited)
         ::chmod(path("worlds.wvl").c_str(), 0444);
     open();
     selectRow(1);
+    // A screen reader hears what the italics show.
+    EXPECT_TRUE(table()->model()->index(1, 0).data(Qt::AccessibleDescriptionRole).toString().contains("Read-only"));
     EXPECT_FALSE(widget<QAbstractButton>("buttonDeleteWorld")->isEnabled());
     EXPECT_TRUE(widget<QAbstractButton>("buttonDuplicateWorld")->isEnabled());
     QString said;
@@ -118,6 +120,18 @@ TEST_F(WholeListTest, AWorldOfAFileTheUserCannotChangeIsShownNotEdited)
     });
     EXPECT_FALSE(okEnabled);
     EXPECT_TRUE(said.contains("~/worlds.wvl")) << said.toStdString();
+    // Duplicate… copies it, Return taking the copy as it does for any world,
+    // after the worlds of that file: where the client will have it.
+    selectRow(1);
+    inEditor([&] { click("buttonDuplicateWorld"); }, [&](QDialog* panel) { press(panel, Qt::Key_Return); });
+    EXPECT_EQ(column(0), (QStringList{"default", "Saved", "Plain", "Saved-2", "Later"}));
+    EXPECT_EQ(cell(3, sourceColumn()), "~/.wevelrc");
+    printedBy([&] { pressInWindow(table(), Qt::Key_S, Qt::ControlModifier); });
+    ASSERT_EQ(terminated->count(), 1) << status().toStdString();
+    EXPECT_EQ(readFile(path("worlds.wvl")), kWorlds);
+    const std::string script = readFile(scriptPath());
+    EXPECT_TRUE(script.starts_with("/addworld default me pw\n/load -q worlds.wvl\n/addworld ")) << script;
+    EXPECT_NE(script.find("Saved-2"), std::string::npos) << script;
 }
 
 // Made to fail at the script's rename, once the loaded file is in place.

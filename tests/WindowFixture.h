@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptWriter.h"
 #include "WevelConfController.h"
 
 #include <QApplication>
@@ -28,6 +29,14 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The seventh line a Save prints, the one that tells the player where the
+// settings went, as the writer makes it.
+inline std::string savedEchoLine()
+{
+    const std::string lines = wevel::channelLines({});
+    return lines.substr(lines.rfind('\n', lines.size() - 2) + 1);
+}
 
 // Captures what is written to file descriptor 1 while it lives.
 class StdoutCapture {
@@ -266,6 +275,7 @@ protected:
         ADD_FAILURE() << "no button goes ahead in: " << box->text().toStdString();
     }
     static void goBack(QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton); }
+    static void discard(QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Discard), Qt::LeftButton); }
 
     // Runs `trigger`, which may open a modal dialog of type T and wait in
     // its loop, and `act` on that dialog from inside the loop. A dialog

@@ -181,7 +181,7 @@ TEST(Homes, AnUnreadableFileIsNamedWithItsReason)
 
 // Settings as the client reads numbers, carriage returns and digits.
 struct ValueCase {
-    const char* line;
+    std::string line;
     ScriptSettings expected;
 };
 
@@ -209,6 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"/set isize=1.5e1\n", with("15")}, ValueCase{"/set isize=00012\n", with("12")},
                       ValueCase{"/set isize=99999\n", with("99999")}, ValueCase{"/isize 4 \n", with("4")},
                       ValueCase{"/set isize=+6\n", with("6")},
+                      ValueCase{"/set isize=1" + std::string(1000, '0') + "e-1000\n", with("1")},
+                      ValueCase{"/set isize=0.0000012e7\n", with("12")},
                       // Refused: below 1, or no number.
                       ValueCase{"/set isize=0\n", with("3")}, ValueCase{"/set isize=-1\n", with("3")},
                       ValueCase{"/set isize=0.9\n", with("3")}, ValueCase{"/set isize=0x4\n", with("3")},
@@ -370,6 +372,44 @@ TEST(SaveWhereItLives, AWorldOfAFileLoadedTwiceIsEditedWhereItsDecidingLineIs)
     e.worlds[0].set(WorldKey::Port, "2");
     EXPECT_EQ(e.changed(), std::vector<std::uint32_t>{1});
     EXPECT_EQ(e.readBack(), e.worlds);
+}
+
+TEST(SaveWhereItLives, ANumberChangedKeepsTheBlanksAroundIt)
+{
+    Edit e({{kRc, "/set isize\r9\n"}});
+    ASSERT_EQ(e.settings[wevel::SettingKey::ISize], "9");
+    e.settings[wevel::SettingKey::ISize] = "5";
+    EXPECT_EQ(e.file(0), "/set isize\r5\n");
+}
+
+// A world the line of its form cannot hold is written in the other form:
+// a command line gives no character without a host, the saved form keeps
+// no local address.
+TEST(SaveWhereItLives, AWorldItsFormCannotHoldIsWrittenInTheOther)
+{
+    Edit moved({{kRc, "/addworld A c p h 1\n/addworld a\n/addworld B h 2\n"}});
+    ASSERT_EQ(moved.worlds.size(), 2u);
+    std::swap(moved.worlds[0], moved.worlds[1]);
+    EXPECT_EQ(moved.readBack(), moved.worlds) << moved.file(0);
+    // With an empty type flag, which only a command line holds: the values
+    // come first.
+    Edit typed({{kRc, "/addworld -T A c p h 1\n/addworld a\n/addworld B h 2\n"}});
+    std::swap(typed.worlds[0], typed.worlds[1]);
+    const std::vector<WorldRecord> typedBack = typed.readBack();
+    ASSERT_EQ(typedBack.size(), 2u);
+    EXPECT_EQ(typedBack[1].value(WorldKey::Character), "c") << typed.file(0);
+    EXPECT_EQ(typedBack[1].value(WorldKey::Host), "") << typed.file(0);
+
+    Edit saved({{kRc, "/test addworld(\"A\", \"\", \"a.org\", \"1\")\n"}});
+    saved.worlds[0].set(WorldKey::UseProxy, "-s10.0.0.1");
+    EXPECT_EQ(saved.readBack(), saved.worlds) << saved.file(0);
+    // A world made in the window, added after a saved-form line.
+    WorldRecord added = makeEditorWorld("", "B", "", "", "b.org", "2");
+    added.set(WorldKey::UseProxy, "-pe -s10.0.0.1");
+    saved.worlds.push_back(added);
+    const std::vector<WorldRecord> back = saved.readBack();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].value(WorldKey::UseProxy), "-pe -s10.0.0.1") << saved.file(0);
 }
 
 TEST(SaveWhereItLives, AReadOnlyFileIsNeverWrittenAndItsWorldsAreNotChangeable)

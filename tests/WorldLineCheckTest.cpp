@@ -115,6 +115,23 @@ TEST(ClientWarnings, SayWhatTheClientCannotUse)
     EXPECT_EQ(neither[0].fields, (std::vector<WorldKey>{WorldKey::Host, WorldKey::Port}));
 }
 
+// "/addworld default bob pw localhost 23" makes "localhost" the file every
+// world loads: a file that reads as a host is worth a word; a script file is not.
+TEST(ClientWarnings, SayWhenTheDefaultWorldsFileLooksLikeAHost)
+{
+    for (const char* host : {"localhost", "aardmud.org", "Mud.Example.NET", "10.0.0.1"}) {
+        const auto warned = clientWarnings(withFlagsAndFile(entry("", "default", "bob", "pw", "", ""), "", host));
+        ASSERT_EQ(warned.size(), 1u) << host;
+        EXPECT_EQ(warned[0].fields, std::vector<WorldKey>{WorldKey::UseFile}) << host;
+        EXPECT_NE(warned[0].text.find(host), std::string::npos) << warned[0].text;
+    }
+    for (const char* file : {"d.wvl", "default.tf", "~/worlds/x.org", "worlds", "v1.2", "x.TF", ""})
+        EXPECT_TRUE(clientWarnings(withFlagsAndFile(entry("", "default", "bob", "pw", "", ""), "", file)).empty())
+            << file;
+    EXPECT_TRUE(clientWarnings(withFlagsAndFile(entry("", "W", "", "", "h", "1"), "", "localhost")).empty())
+        << "another world's file is its own business";
+}
+
 // A refusal names the field the user has to change.
 TEST(WorldEntryProblem, NamesTheFieldAtFault)
 {

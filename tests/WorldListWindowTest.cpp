@@ -488,7 +488,7 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, KeptFlagsTest,
     ::testing::Values(
         FlagsCase{"hostOnly", [](WorldListTest* t) { t->get<QLineEdit>("textHost")->setText("new.example.net"); },
-                  "/addworld -xe -s10.0.0.1 -T'lp' Beta bob pb new.example.net 5000 beta.tf"},
+                  "/addworld -xe -s10.0.0.1 -Tlp Beta bob pb new.example.net 5000 beta.tf"},
         FlagsCase{"optionOffAndOnAgain",
                   [](WorldListTest* t) {
                       t->get<QCheckBox>("checkEcho")->setChecked(false);
@@ -496,11 +496,11 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "/addworld -xe -s10.0.0.1 -T'lp' Beta bob pb beta.example.net 5000 beta.tf"},
         FlagsCase{"echoOff", [](WorldListTest* t) { t->get<QCheckBox>("checkEcho")->setChecked(false); },
-                  "/addworld -x -s10.0.0.1 -T'lp' Beta bob pb beta.example.net 5000 beta.tf"},
+                  "/addworld -x -s10.0.0.1 -Tlp Beta bob pb beta.example.net 5000 beta.tf"},
         FlagsCase{"directOn", [](WorldListTest* t) { t->get<QCheckBox>("checkDirect")->setChecked(true); },
-                  "/addworld -p -x -e -s10.0.0.1 -T'lp' Beta bob pb beta.example.net 5000 beta.tf"},
+                  "/addworld -p -x -e -s10.0.0.1 -Tlp Beta bob pb beta.example.net 5000 beta.tf"},
         FlagsCase{"addressCleared", [](WorldListTest* t) { t->get<QLineEdit>("textLocalAddress")->clear(); },
-                  "/addworld -x -e -T'lp' Beta bob pb beta.example.net 5000 beta.tf"},
+                  "/addworld -x -e -Tlp Beta bob pb beta.example.net 5000 beta.tf"},
         FlagsCase{"everythingOff",
                   [](WorldListTest* t) {
                       t->get<QCheckBox>("checkSecure")->setChecked(false);
@@ -508,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t->get<QLineEdit>("textLocalAddress")->clear();
                       t->get<QLineEdit>("textFile")->clear();
                   },
-                  "/addworld -T'lp' Beta bob pb beta.example.net 5000"}),
+                  "/addworld -Tlp Beta bob pb beta.example.net 5000"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WorldListTest, BrowseForTheFileStartsInTheScriptFolder)

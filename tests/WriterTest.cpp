@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kSome,
                  {world("tiny", "W", "c", "p", "h", "23")},
                  "/visual on\n/set isize=3\n/more off\n/redef on\n/set matching=regexp\n"
-                 "/lcd /home/me/tf\n/addworld -T'tiny' W c p h 23\n"},
+                 "/lcd /home/me/tf\n/addworld -Ttiny W c p h 23\n"},
         FillCase{"anyCaseAndRepeated", "%%visual%% %%Visual%% %%VISUAL%% %%ViSuAl%%", kSome, {},
                  "on on on on"},
         FillCase{"missingPlaceholderLeavesRest", "keep %%OTHER%% and %VISUAL% as they are", kSome, {},
@@ -61,48 +61,122 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"folderHoldingPlaceholdersWrittenAsTyped", "[%%SCRIPTFOLDER%%]%%WORLDLIST%%",
                  settingsWith({{Visual, "off"}, {ISize, "1"}, {Redef, "off"}, {Folder, "a%%worldlist%%b%%KEPTLINES%%%%visual%%"}}),
                  {world("t", "W", "c", "p", "h", "1")},
-                 "[a%%worldlist%%b%%KEPTLINES%%%%visual%%]/addworld -T't' W c p h 1\n"},
+                 "[a%%worldlist%%b%%KEPTLINES%%%%visual%%]/addworld -Tt W c p h 1\n"},
         FillCase{"worldFieldWrittenLiterally", "%%WORLDLIST%%", ScriptSettings{},
                  {world("t", "%%VISUAL%%", "c", "p", "h", "1")},
-                 "/addworld -T't' %%VISUAL%% c p h 1\n"},
+                 "/addworld -Tt %%VISUAL%% c p h 1\n"},
         FillCase{"emptyTypeAndName", "%%WORLDLIST%%", ScriptSettings{},
                  {world("", "", "c", "p", "h", "")},
                  "/addworld -T''  c p h \n"},
         FillCase{"duplicatesInListOrder", "%%WORLDLIST%%", ScriptSettings{},
                  {world("t", "A", "", "", "h", "1"), world("t", "B", "c", "p", "h", "2"),
                   world("t", "A", "", "", "h", "1")},
-                 "/addworld -T't' A   h 1\n/addworld -T't' B c p h 2\n/addworld -T't' A   h 1\n"},
+                 "/addworld -Tt A h 1\n/addworld -Tt B c p h 2\n/addworld -Tt A h 1\n"},
         FillCase{"emptyWorldList", "a%%WORLDLIST%%b", ScriptSettings{}, {}, "ab"},
         FillCase{"emptyTemplate", "", kSome, {world("t", "W", "c", "p", "h", "1")}, ""},
         // A proxied world stays proxied, and its file argument stays.
         FillCase{"proxyAndFileKept", "%%WORLDLIST%%", ScriptSettings{},
                  {world("lp", "W", "c", "p", "h", "1", "-P", "w.tf"), world("lp", "V", "c", "p", "h", "2", "", "v.tf"),
                   world("lp", "U", "c", "p", "h", "3", "-p", "")},
-                 "/addworld -P -T'lp' W c p h 1 w.tf\n/addworld -T'lp' V c p h 2 v.tf\n"
-                 "/addworld -p -T'lp' U c p h 3\n"},
+                 "/addworld -P -Tlp W c p h 1 w.tf\n/addworld -Tlp V c p h 2 v.tf\n"
+                 "/addworld -p -Tlp U c p h 3\n"},
         FillCase{"editorRecordInPlainForm", "%%WORLDLIST%%", ScriptSettings{},
-                 {makeEditorWorld("tiny", "W", "c", "p", "h", "23")}, "/addworld -T'tiny' W c p h 23\n"},
+                 {makeEditorWorld("tiny", "W", "c", "p", "h", "23")}, "/addworld -Ttiny W c p h 23\n"},
         // No type flag when the world has none: the client then lends it the
         // default world's type. Empty fields leave runs of blanks.
         FillCase{"worldWithoutType", "%%WORLDLIST%%", ScriptSettings{},
                  {makeEditorWorld("", "W", "", "", "h", "23"), makeEditorWorld("", "Lone", "", "", "", "")},
-                 "/addworld W   h 23\n/addworld Lone    \n"},
+                 "/addworld W h 23\n/addworld Lone\n"},
         FillCase{"defaultWorldWithFile", "%%WORLDLIST%%", ScriptSettings{},
                  {world("tiny", "default", "bob", "pw", "", "", "", "d.wvl")},
-                 "/addworld -T'tiny' default bob pw   d.wvl\n"},
+                 "/addworld -Ttiny default bob pw d.wvl\n"},
         FillCase{"typeQuotedByWhatItDoesNotHold", "%%WORLDLIST%%", ScriptSettings{},
                  {world("it's mush", "A", "c", "p", "h", "1"), world("a'b\"c", "B", "c", "p", "h", "1")},
                  "/addworld -T\"it's mush\" A c p h 1\n/addworld -Ta'b\"c B c p h 1\n"},
         // A line ending in a backslash would be joined to the next one.
         FillCase{"backslashAtTheEndGetsABlank", "%%WORLDLIST%%", ScriptSettings{},
-                 {world("t", "W", "c", "p", "h", "1\\")}, "/addworld -T't' W c p h 1\\ \n"},
+                 {world("t", "W", "c", "p", "h", "1\\")}, "/addworld -Tt W c p h 1\\ \n"},
         // A name beginning with "-" goes after "--", or it would be read as a flag.
         FillCase{"nameBeginningWithDash", "%%WORLDLIST%%", ScriptSettings{},
-                 {world("", "-Y", "", "", "h", "24")}, "/addworld -T'' -- -Y   h 24\n"},
+                 {world("", "-Y", "", "", "h", "24")}, "/addworld -T'' -- -Y h 24\n"},
         // Nothing a fill puts in is searched again.
         FillCase{"earlierInsertNotSearchedLater", "%%ISIZE%%",
                  settingsWith({{Visual, "off"}, {ISize, "%%more%%"}, {More, "on"}, {Redef, "off"}}), {}, "%%more%%"}),
     [](const auto& info) { return info.param.name; });
+
+// A world line as a player would write it by hand, which the reader takes
+// back as the same world: one blank between words, the type bare unless it
+// needs its quotes.
+struct WorldLineCase {
+    const char* name;
+    WorldRecord world;
+    std::string line;
+};
+
+class WrittenWorldLineTest : public ::testing::TestWithParam<WorldLineCase> {};
+
+TEST_P(WrittenWorldLineTest, WritesTheLineAPlayerWouldAndReadsBack)
+{
+    const WorldLineCase& c = GetParam();
+    std::string line;
+    appendWorldLine(line, c.world);
+    EXPECT_EQ(line, c.line);
+    const ScriptRead back = readScriptText(line);
+    ASSERT_EQ(back.worlds.size(), 1u) << line;
+    EXPECT_EQ(back.worlds.front(), c.world) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WrittenWorldLineTest,
+    ::testing::Values(
+        WorldLineCase{"plainTypeStaysBare", world("diku", "W", "c", "p", "h", "23"), "/addworld -Tdiku W c p h 23\n"},
+        WorldLineCase{"dottedTypeStaysBare", world("tiny.mush", "W", "c", "p", "h", "1"),
+                      "/addworld -Ttiny.mush W c p h 1\n"},
+        WorldLineCase{"typeWithABlankIsQuoted", world("tiny mush", "W", "c", "p", "h", "1"),
+                      "/addworld -T'tiny mush' W c p h 1\n"},
+        WorldLineCase{"typeWithATabIsQuoted", world("a\tb", "W", "c", "p", "h", "1"), "/addworld -T'a\tb' W c p h 1\n"},
+        WorldLineCase{"typeBeginningWithAQuoteIsQuotedWithTheOther", world("'x", "W", "c", "p", "h", "1"),
+                      "/addworld -T\"'x\" W c p h 1\n"},
+        WorldLineCase{"blankTypeWithAQuoteIsQuotedWithTheOther", world("it's mine", "W", "c", "p", "h", "1"),
+                      "/addworld -T\"it's mine\" W c p h 1\n"},
+        WorldLineCase{"emptyTypeIsAnEmptyQuote", world("", "W", "c", "p", "h", "1"), "/addworld -T'' W c p h 1\n"},
+        WorldLineCase{"noCharacterNoTripleBlank", world("tiny", "Aardwolf", "", "", "aardmud.org", "4000"),
+                      "/addworld -Ttiny Aardwolf aardmud.org 4000\n"},
+        WorldLineCase{"noCharacterWithFile", world("lp", "W", "", "", "h", "1", "-x", "w.tf"),
+                      "/addworld -x -Tlp W h 1 w.tf\n"},
+        WorldLineCase{"defaultWorldHasNoHostOrPort", world("tiny", "default", "bob", "pw", "", "", "", "d.tf"),
+                      "/addworld -Ttiny default bob pw d.tf\n"},
+        WorldLineCase{"nameOnly", world("tiny", "W", "", "", "", ""), "/addworld -Ttiny W\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A copied world leaves its password out unless asked, with the character
+// (a line with one and not the other reads as other fields); what is left
+// reads back as the same world otherwise.
+TEST(SharedWorldLine, LeavesThePasswordOutUnlessAsked)
+{
+    struct Case {
+        WorldRecord world;
+        const char* without;
+        const char* with;
+    };
+    const Case cases[] = {
+        {world("tiny", "Elsewhere", "bob", "s3cret", "elsewhere.example.org", "4201", "-x", "e.tf"),
+         "/addworld -x -Ttiny Elsewhere elsewhere.example.org 4201 e.tf\n",
+         "/addworld -x -Ttiny Elsewhere bob s3cret elsewhere.example.org 4201 e.tf\n"},
+        {world("", "Bare", "", "", "h", "23"), "/addworld -T'' Bare h 23\n", "/addworld -T'' Bare h 23\n"},
+        {world("lp", "default", "bob", "pw", "", "", "", "d.tf"), "/addworld -Tlp default\n",
+         "/addworld -Tlp default bob pw d.tf\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sharedWorldLine(c.world, false), c.without);
+        EXPECT_EQ(sharedWorldLine(c.world, true), c.with);
+        const ScriptRead back = readScriptText(sharedWorldLine(c.world, false));
+        ASSERT_EQ(back.worlds.size(), 1u) << c.without;
+        EXPECT_EQ(back.worlds[0].value(WorldKey::Pass), "");
+        EXPECT_EQ(back.worlds[0].value(WorldKey::Host), c.world.value(WorldKey::Host));
+        EXPECT_EQ(back.worlds[0].value(WorldKey::Port), c.world.value(WorldKey::Port));
+    }
+}
 
 TEST(ReplaceAllIgnoreCase, DoesNotRescanItsOwnInsertions)
 {
@@ -199,8 +273,16 @@ TEST(NewSettingLine, EverySettingReadsBackFromTheLineWrittenForIt)
 // The lines the client has always been told for its own defaults.
 TEST(ChannelLines, DefaultsAsEverBefore)
 {
+    EXPECT_EQ(channelLines(kSome), "/visual on\n"
+                                   "/set isize=3\n"
+                                   "/more off\n"
+                                   "/redef on\n"
+                                   "/set matching=regexp\n"
+                                   "/lcd /home/me/tf\n"
+                                   "/echo -aCyellow +++ Saved Configuration to ~/.wevelrc\n");
     EXPECT_EQ(channelLines(ScriptSettings{}), "/visual on\n/set isize=3\n/more off\n/redef on\n"
-                                              "/set matching=glob\n/lcd \n" + std::string(kSavedEcho));
+                                              "/set matching=glob\n/lcd \n"
+                                              "/echo -aCyellow +++ Saved Configuration to ~/.wevelrc\n");
 }
 
 TEST(FindLineBreak, NamesTheValueThatHoldsOneAmongThoseWritten)

@@ -219,10 +219,6 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         </translation>
     </message>
     <message>
-        <source>The client stops reading %1 at line %2, &quot;%3&quot;, which is not a command (a comment must begin at the very start of its line). Nothing below it takes effect: the window shows what the client reads, and Save keeps the rest as it is.</source>
-        <translation>Der Client liest %1 nur bis Zeile %2, „%3“: Sie ist kein Befehl (ein Kommentar muss ganz am Anfang seiner Zeile beginnen). Nichts darunter wirkt: Das Fenster zeigt, was der Client liest, und Speichern lässt den Rest, wie er ist.</translation>
-    </message>
-    <message>
         <source>Not saved: the template built into wevelconf cannot be read (%1), so %2 has not been created. Reinstall wevelconf.</source>
         <translation>Nicht gespeichert: Die in wevelconf eingebaute Vorlage kann nicht gelesen werden (%1), daher wurde %2 nicht angelegt. Installieren Sie wevelconf neu.</translation>
     </message>
@@ -276,7 +272,7 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>Not saved: the folder %1 does not exist, so %2 cannot be written (%3). Check that HOME names your home folder, or create the folder, then save again; or Cancel to quit without saving.</source>
-        <translation>Nicht gespeichert: Der Ordner %1 existiert nicht, daher kann %2 nicht geschrieben werden (%3). Prüfen Sie, ob HOME Ihren Persönlichen Ordner nennt, oder legen Sie den Ordner an und speichern Sie dann erneut; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
+        <translation>Nicht gespeichert: Der Ordner %1 existiert nicht, daher kann %2 nicht geschrieben werden (%3). Prüfen Sie, ob HOME Ihren persönlichen Ordner nennt, oder legen Sie den Ordner an und speichern Sie dann erneut; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
     </message>
     <message>
         <source>Not saved: %1 was changed by another program, and wevelconf %2, so it has not been changed. Fix the cause, then save again; or Cancel to quit without saving.</source>
@@ -307,7 +303,7 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>the matching style</source>
-        <translation>die Art des Musterabgleichs</translation>
+        <translation>der Mustervergleich</translation>
     </message>
     <message>
         <source>the script folder</source>
@@ -335,11 +331,7 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>%1 has been changed by another program since wevelconf read it. Your other changes go into its version as they are; these were changed on both sides:</source>
-        <translation>%1 wurde von einem anderen Programm geändert, seit wevelconf es gelesen hat. Ihre übrigen Änderungen kommen unverändert in dessen Fassung; diese wurden auf beiden Seiten geändert:</translation>
-    </message>
-    <message>
-        <source>Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops this window&apos;s changes and shows the script as it is now. A Save keeps the version now on disk as %1.bak.</source>
-        <translation>„Meine behalten“ speichert hier Ihre Werte, „Deren behalten“ die des anderen Programms. „Neu laden“ verwirft die Änderungen dieses Fensters und zeigt das Skript, wie es jetzt ist. Beim Speichern wird die jetzige Fassung auf der Platte als %1.bak aufbewahrt.</translation>
+        <translation>%1 wurde von einem anderen Programm geändert, seit wevelconf es gelesen hat. Ihre übrigen Änderungen werden in seine Fassung übernommen; diese wurden auf beiden Seiten geändert:</translation>
     </message>
     <message>
         <source>Keep &amp;Mine</source>
@@ -347,7 +339,7 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>Keep &amp;Theirs</source>
-        <translation>&amp;Deren behalten</translation>
+        <translation>&amp;Die anderen behalten</translation>
     </message>
     <message>
         <source>~/.wevelrc does not exist yet: the window shows the client&apos;s defaults, and Save will create it, readable by you alone.</source>
@@ -377,8 +369,287 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>&amp;Neu laden</translation>
     </message>
     <message>
-        <source>Not saved: the script folder begins with a blank, which the client would not read as part of the folder in %1. Remove the blank and save again.</source>
+        <source>Clear the filter</source>
+        <translation>Filter leeren</translation>
+    </message>
+    <message>
+        <source>Clear the filter (Escape)</source>
+        <translation>Filter leeren (Esc)</translation>
+    </message>
+    <message>
+        <source>The client stops reading ~/.wevelrc at line %1, &quot;%2&quot;, which is not a command (a comment must begin at the very start of its line). Nothing below it takes effect: the window shows what the client reads, and Save keeps the rest as it is.</source>
+        <translation>Der Client hört in Zeile %1 von ~/.wevelrc auf zu lesen: „%2“ ist kein Befehl (ein Kommentar muss ganz am Anfang seiner Zeile beginnen). Was darunter steht, bleibt ohne Wirkung: Das Fenster zeigt, was der Client liest, und Speichern lässt den Rest, wie er ist.</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the world as its line of the script, without its password (Ctrl+C)</source>
+        <translation>Die Welt als ihre Zeile des Skripts kopieren, ohne ihr Passwort (Strg+C)</translation>
+    </message>
+    <message>
+        <source>Copy with &amp;Password</source>
+        <translation>Kopieren mit Pass&amp;wort</translation>
+    </message>
+    <message>
+        <source>Copy the world as its line of the script, its password included (Ctrl+Shift+C)</source>
+        <translation>Die Welt als ihre Zeile des Skripts kopieren, mit ihrem Passwort (Strg+Umschalt+C)</translation>
+    </message>
+    <message>
+        <source>P&amp;aste</source>
+        <translation>E&amp;infügen</translation>
+    </message>
+    <message>
+        <source>Add the worlds of the world lines on the clipboard (Ctrl+V)</source>
+        <translation>Die Welten der Weltzeilen aus der Zwischenablage hinzufügen (Strg+V)</translation>
+    </message>
+    <message>
+        <source>Nothing pasted: the clipboard holds no world line the client would read, such as &quot;/addworld Name host.example.org 4000&quot;.</source>
+        <translation>Nichts eingefügt: Die Zwischenablage enthält keine Weltzeile, die der Client lesen würde, etwa „/addworld Name host.example.org 4000“.</translation>
+    </message>
+    <message>
+        <source>paste the world %1</source>
+        <translation>die Welt %1 einfügen</translation>
+    </message>
+    <message numerus="yes">
+        <source>paste %n worlds</source>
+        <translation>
+            <numerusform>%n Welt einfügen</numerusform>
+            <numerusform>%n Welten einfügen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Edit…</source>
+        <translation>&amp;Bearbeiten…</translation>
+    </message>
+    <message>
+        <source>Not saved: the script folder begins with a space, which the client would not read as part of the folder in %1. Remove the space and save again.</source>
         <translation>Nicht gespeichert: Der Skriptordner beginnt mit einem Leerzeichen, das der Client in %1 nicht als Teil des Ordners lesen würde. Entfernen Sie das Leerzeichen und speichern Sie erneut.</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>leer</translation>
+    </message>
+    <message>
+        <source>hidden</source>
+        <translation>verborgen</translation>
+    </message>
+    <message>
+        <source>type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>character</source>
+        <translation>Charakter</translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>%1 yours %2, theirs %3</source>
+        <translation>%1: Ihr Wert %2, der andere %3</translation>
+    </message>
+    <message>
+        <source>the world %1, changed by both: %2</source>
+        <translation>die Welt %1, von beiden geändert: %2</translation>
+    </message>
+    <message>
+        <source>Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops all of this window&apos;s changes, and their undo, and shows the script as it is now. A Save keeps the version now on disk as %1.bak.</source>
+        <translation>„Meine behalten“ speichert hier Ihre Werte, „Die anderen behalten“ die des anderen Programms. „Neu laden“ verwirft alle Änderungen dieses Fensters samt ihrem Rückgängigmachen und zeigt das Skript, wie es jetzt ist. Speichern bewahrt die Fassung, die jetzt auf dem Datenträger liegt, als %1.bak auf.</translation>
+    </message>
+    <message>
+        <source>Reloaded ~/.wevelrc as another program left it: this window&apos;s changes were dropped, and cannot be undone. Make them again if you still want them.</source>
+        <translation>~/.wevelrc wurde neu geladen, wie ein anderes Programm es hinterlassen hat: Die Änderungen dieses Fensters sind verworfen und lassen sich nicht rückgängig machen. Nehmen Sie sie erneut vor, wenn Sie sie noch wollen.</translation>
+    </message>
+    <message>
+        <source>Remove the mark as root (chattr -i, or chattr -a), then save again</source>
+        <translation>Entfernen Sie die Markierung als root (chattr -i oder chattr -a) und speichern Sie dann erneut</translation>
+    </message>
+    <message>
+        <source>Save a script the client stops reading early?</source>
+        <translation>Ein Skript speichern, das der Client früh zu lesen aufhört?</translation>
+    </message>
+    <message>
+        <source>Another program changed %1, and the client now stops reading it at line %2, &quot;%3&quot;, which is not a command. Nothing below that line takes effect: worlds and settings the window shows there are not read, and the client connects first to the first world above it.
+
+Save puts your changes above that line all the same.</source>
+        <translation>Ein anderes Programm hat %1 geändert, und der Client liest es jetzt nur bis Zeile %2, „%3“: Sie ist kein Befehl. Nichts unter dieser Zeile wirkt: Welten und Einstellungen, die das Fenster dort zeigt, werden nicht gelesen, und der Client verbindet sich zuerst mit der ersten Welt darüber.
+
+Speichern setzt Ihre Änderungen trotzdem über diese Zeile.</translation>
+    </message>
+    <message>
+        <source>%1 is empty now; wevelconf read %2 lines from it.</source>
+        <translation>%1 ist jetzt leer; wevelconf hat %2 Zeilen daraus gelesen.</translation>
+    </message>
+    <message>
+        <source>%1 now holds only the first %2 of the %3 lines wevelconf read from it (%4 of %5 bytes).</source>
+        <translation>%1 enthält jetzt nur noch die ersten %2 der %3 Zeilen, die wevelconf daraus gelesen hat (%4 von %5 Bytes).</translation>
+    </message>
+    <message>
+        <source>%1 now ends in the middle of a line, after %2 lines (%3 bytes; wevelconf read %4 lines, %5 bytes).</source>
+        <translation>%1 endet jetzt mitten in einer Zeile, nach %2 Zeilen (%3 Bytes; wevelconf hat %4 Zeilen gelesen, %5 Bytes).</translation>
+    </message>
+    <message>
+        <source>%1 now has %2 lines where wevelconf read %3 (%4 of %5 bytes), and the last line it read is gone.</source>
+        <translation>%1 hat jetzt %2 Zeilen, wo wevelconf %3 gelesen hat (%4 von %5 Bytes), und die zuletzt gelesene Zeile fehlt.</translation>
+    </message>
+    <message>
+        <source>Script half written by another program?</source>
+        <translation>Skript von einem anderen Programm halb geschrieben?</translation>
+    </message>
+    <message>
+        <source>Another program may be writing it right now, or have stopped halfway. Merging your changes into it would lose the rest of your script.</source>
+        <translation>Vielleicht schreibt ein anderes Programm es gerade oder hat auf halbem Weg aufgehört. Ihre Änderungen dort einzufügen, würde den Rest Ihres Skripts verlieren.</translation>
+    </message>
+    <message>
+        <source>Keep the Window&apos;s Script saves the script as this window shows it, and keeps the one wevelconf read as %1.bak. Merge into It keeps their version as it is now, with your changes.</source>
+        <translation>„Skript des Fensters behalten“ speichert das Skript so, wie dieses Fenster es zeigt, und bewahrt das von wevelconf gelesene als %1.bak auf. „In ihre Fassung einfügen“ behält deren Fassung, wie sie jetzt ist, mit Ihren Änderungen.</translation>
+    </message>
+    <message>
+        <source>&amp;Keep the Window&apos;s Script</source>
+        <translation>Skript des &amp;Fensters behalten</translation>
+    </message>
+    <message>
+        <source>Merge &amp;into It</source>
+        <translation>&amp;In ihre Fassung einfügen</translation>
+    </message>
+    <message>
+        <source>Another wevelconf window is saving %1. This Save goes on once that one is done.</source>
+        <translation>Ein anderes wevelconf-Fenster speichert gerade %1. Dieses Speichern geht weiter, sobald jenes fertig ist.</translation>
+    </message>
+    <message>
+        <source>&amp;Stop Waiting</source>
+        <translation>Warten &amp;beenden</translation>
+    </message>
+    <message>
+        <source>Waiting for Another Window</source>
+        <translation>Warten auf ein anderes Fenster</translation>
+    </message>
+    <message>
+        <source>Save without the lock?</source>
+        <translation>Ohne Sperre speichern?</translation>
+    </message>
+    <message>
+        <source>wevelconf %1.
+
+The lock keeps the Saves of two wevelconf windows from running into each other. Save without it only when no other wevelconf window is saving this script.</source>
+        <translation>wevelconf %1.
+
+Die Sperre verhindert, dass sich das Speichern zweier wevelconf-Fenster überschneidet. Speichern Sie ohne sie nur, wenn kein anderes wevelconf-Fenster dieses Skript speichert.</translation>
+    </message>
+    <message>
+        <source>Save &amp;Unlocked</source>
+        <translation>&amp;Ohne Sperre speichern</translation>
+    </message>
+    <message>
+        <source>Save without the script&apos;s attributes?</source>
+        <translation>Ohne die Attribute des Skripts speichern?</translation>
+    </message>
+    <message>
+        <source>wevelconf %1.
+
+The new script would lack %2.</source>
+        <translation>wevelconf %1.
+
+Dem neuen Skript würde %2 fehlen.</translation>
+    </message>
+    <message>
+        <source>Its access list (ACL) would be gone: who may read the passwords in it would then follow its permissions alone.</source>
+        <translation>Seine Zugriffsliste (ACL) ginge verloren: Wer die Passwörter darin lesen darf, folgte dann allein seinen Zugriffsrechten.</translation>
+    </message>
+    <message>
+        <source>Save &amp;Without Them</source>
+        <translation>&amp;Ohne sie speichern</translation>
+    </message>
+    <message>
+        <source>Save again and choose to save without them, or have them removed from the script first</source>
+        <translation>Speichern Sie erneut und wählen Sie, ohne sie zu speichern, oder lassen Sie sie zuerst vom Skript entfernen</translation>
+    </message>
+    <message>
+        <source>line %1 of %2</source>
+        <translation>Zeile %1 von %2</translation>
+    </message>
+    <message>
+        <source>%1 (loaded at %2) does not exist: the client says so and goes on without it.</source>
+        <translation>%1 (geladen in %2) gibt es nicht: Der Client meldet das und macht ohne sie weiter.</translation>
+    </message>
+    <message>
+        <source>%1 (loaded at %2) cannot be read (%3): its worlds are not shown.</source>
+        <translation>%1 (geladen in %2) kann nicht gelesen werden (%3): Ihre Welten werden nicht gezeigt.</translation>
+    </message>
+    <message>
+        <source>%1 (loaded at %2) loads itself round a loop: the client loads it again and again until it gives up; its worlds are shown once.</source>
+        <translation>%1 (geladen in %2) lädt sich über eine Schleife selbst: Der Client lädt sie immer wieder, bis er aufgibt; ihre Welten werden einmal gezeigt.</translation>
+    </message>
+    <message>
+        <source>Worlds may also come from &quot;%1&quot; (%2), which wevelconf cannot read: it names its file only when the client runs it.</source>
+        <translation>Welten können auch aus „%1“ (%2) kommen, das wevelconf nicht lesen kann: Es nennt seine Datei erst, wenn der Client es ausführt.</translation>
+    </message>
+    <message>
+        <source>The client stops reading %1 at line %2, &quot;%3&quot;, which is not a command; the rest of that file takes no effect.</source>
+        <translation>Der Client hört in Zeile %2 auf, %1 zu lesen: „%3“ ist kein Befehl; der Rest dieser Datei wirkt nicht.</translation>
+    </message>
+    <message>
+        <source>This world is defined in %1, which you cannot change (it belongs to another user or to the system), so it is shown here, not edited. Duplicate… copies it into ~/.wevelrc, where you can change the copy.</source>
+        <translation>Diese Welt ist in %1 festgelegt, das Sie nicht ändern können (es gehört einem anderen Benutzer oder dem System); sie wird hier gezeigt, nicht bearbeitet. Duplizieren… kopiert sie nach ~/.wevelrc, wo Sie die Kopie ändern können.</translation>
+    </message>
+    <message>
+        <source>Not saved: the script folder ends with a space, which the client would not read as part of the folder in %1. Remove the space and save again.</source>
+        <translation>Nicht gespeichert: Der Skriptordner endet mit einem Leerzeichen, das der Client in %1 nicht als Teil des Ordners lesen würde. Entfernen Sie das Leerzeichen und speichern Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Saved in part: %1 already hold the changes that belong there; %2 does not yet.</source>
+        <translation>Teilweise gespeichert: %1 enthalten schon die Änderungen, die dorthin gehören; %2 noch nicht.</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file</source>
+        <translation>es ist %1, keine Datei</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist</source>
+        <translation>den Ordner %1 gibt es nicht</translation>
+    </message>
+    <message>
+        <source>it is no longer there</source>
+        <translation>es ist nicht mehr da</translation>
+    </message>
+    <message>
+        <source>Not saved: a change belongs in %1, which the script loads, but %2, so no file has been changed. Fix the cause, then save again; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: Eine Änderung gehört in %1, das das Skript lädt, aber %2; daher wurde keine Datei geändert. Beheben Sie die Ursache und speichern Sie erneut, oder beenden Sie mit Abbrechen ohne zu speichern.</translation>
+    </message>
+    <message>
+        <source>Not saved: wevelconf %1, so no file has been changed. %2; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: wevelconf %1, daher wurde keine Datei geändert. %2; oder beenden Sie mit Abbrechen ohne zu speichern.</translation>
+    </message>
+    <message>
+        <source>Saved in part: %1 now hold your changes, but wevelconf %2, so %3 and ~/.wevelrc have not been changed. %4; or Cancel, leaving the files as they are now.</source>
+        <translation>Teilweise gespeichert: %1 enthalten jetzt Ihre Änderungen, aber wevelconf %2, daher wurden %3 und ~/.wevelrc nicht geändert. %4; oder Abbrechen, womit die Dateien bleiben, wie sie jetzt sind.</translation>
+    </message>
+    <message>
+        <source>The folder begins with a space, which the client skips: it would look for %1 instead. Remove the space.</source>
+        <translation>Der Ordner beginnt mit einem Leerzeichen, das der Client überspringt: Er würde stattdessen %1 suchen. Entfernen Sie das Leerzeichen.</translation>
     </message>
 </context>
 <context>
@@ -737,7 +1008,7 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>What kind of server the world runs, which decides how the client logs in and shows prompts; the list says what each is for. Empty for none (Alt+T)</source>
-        <translation>Welche Art Server die Welt betreibt; davon hängt ab, wie der Client sich anmeldet und Eingabeaufforderungen zeigt. Die Liste sagt, wofür jede Art ist. Leer für keine (Alt+T)</translation>
+        <translation>Welchen Typ von Server die Welt betreibt; davon hängt ab, wie der Client sich anmeldet und Eingabeaufforderungen zeigt. Die Liste sagt, wofür jeder Typ ist. Leer für keinen (Alt+T)</translation>
     </message>
     <message>
         <source>The name you connect to the world by, without spaces (Alt+W)</source>
@@ -745,11 +1016,11 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>The character the client logs in as, without spaces; leave it and the password empty to log in yourself (Alt+C)</source>
-        <translation>Die Figur, als die sich der Client anmeldet, ohne Leerzeichen; lassen Sie sie und das Passwort leer, um sich selbst anzumelden (Alt+C)</translation>
+        <translation>Der Charakter, als der sich der Client anmeldet, ohne Leerzeichen; lassen Sie ihn und das Passwort leer, um sich selbst anzumelden (Alt+C)</translation>
     </message>
     <message>
         <source>The character&apos;s password, without spaces (Alt+P; Ctrl+H shows it in clear)</source>
-        <translation>Das Passwort der Figur, ohne Leerzeichen (Alt+P; Strg+H zeigt es im Klartext)</translation>
+        <translation>Das Passwort des Charakters, ohne Leerzeichen (Alt+P; Strg+H zeigt es im Klartext)</translation>
     </message>
     <message>
         <source>The port the world&apos;s server listens on: a number such as 4201, or a service name such as telnet (Alt+R)</source>
@@ -757,7 +1028,7 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>TinyMUD-like worlds (MUSH, MUCK, MOO): logs in with &quot;connect character password&quot;</source>
-        <translation>Welten nach Art von TinyMUD (MUSH, MUCK, MOO): meldet sich mit „connect Figur Passwort“ an</translation>
+        <translation>Welten wie TinyMUD (MUSH, MUCK, MOO): meldet sich mit „connect Charakter Passwort“ an</translation>
     </message>
     <message>
         <source>a TinyMUSH world: logs in as tiny does</source>
@@ -769,7 +1040,7 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>LP and Diku worlds: sends the character and the password on lines of their own, and shows prompts that end without a line break</source>
-        <translation>LP- und Diku-Welten: sendet Figur und Passwort in eigenen Zeilen und zeigt Eingabeaufforderungen ohne Zeilenende</translation>
+        <translation>LP- und Diku-Welten: sendet Charakter und Passwort in eigenen Zeilen und zeigt Eingabeaufforderungen ohne Zeilenende</translation>
     </message>
     <message>
         <source>LP worlds that mark the end of their prompts: logs in as lp does</source>
@@ -785,11 +1056,35 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>World types</source>
-        <translation>Arten von Welten</translation>
+        <translation>Welttypen</translation>
     </message>
     <message>
         <source>The file &quot;%1&quot; was not taken: a file name in a world&apos;s line cannot contain spaces or line breaks, and must be valid UTF-8. Rename the file, or choose another.</source>
         <translation>Die Datei „%1“ wurde nicht übernommen: Ein Dateiname in der Zeile einer Welt darf weder Leerzeichen noch Zeilenumbrüche enthalten und muss gültiges UTF-8 sein. Benennen Sie die Datei um, oder wählen Sie eine andere.</translation>
+    </message>
+    <message>
+        <source>What it is for</source>
+        <translation>Wofür er ist</translation>
+    </message>
+    <message>
+        <source>Discard the changes?</source>
+        <translation>Änderungen verwerfen?</translation>
+    </message>
+    <message>
+        <source>Discard what you typed for this world?</source>
+        <translation>Verwerfen, was Sie für diese Welt eingegeben haben?</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
+        <source>&amp;Back to the World</source>
+        <translation>&amp;Zurück zur Welt</translation>
+    </message>
+    <message>
+        <source>World (Read-Only)</source>
+        <translation>Welt (schreibgeschützt)</translation>
     </message>
 </context>
 <context>
@@ -862,6 +1157,18 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <source>Options</source>
         <translation>Optionen</translation>
     </message>
+    <message>
+        <source>Defined in %1.</source>
+        <translation>Festgelegt in %1.</translation>
+    </message>
+    <message>
+        <source>Read-only: you cannot change %1, so this world can be copied (Duplicate…) but not changed.</source>
+        <translation>Schreibgeschützt: Sie können %1 nicht ändern; diese Welt kann kopiert (Duplizieren…), aber nicht geändert werden.</translation>
+    </message>
+    <message>
+        <source>Defined In</source>
+        <translation>Festgelegt in</translation>
+    </message>
 </context>
 <context>
     <name>wevel</name>
@@ -907,7 +1214,7 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>The type</source>
-        <translation>Die Art</translation>
+        <translation>Der Typ</translation>
     </message>
     <message>
         <source>The world name</source>
@@ -915,7 +1222,7 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>The character</source>
-        <translation>Die Figur</translation>
+        <translation>Der Charakter</translation>
     </message>
     <message>
         <source>The password</source>
@@ -939,23 +1246,23 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>The default world has no host or port: it only lends its character, password, type and file to the worlds that leave them empty. Leave Host and Port empty.</source>
-        <translation>Die Standardwelt hat weder Host noch Port: Sie leiht nur ihre Figur, ihr Passwort, ihre Art und ihre Datei den Welten, die diese leer lassen. Lassen Sie Host und Port leer.</translation>
+        <translation>Die Standardwelt hat weder Host noch Port: Ihr Charakter, ihr Passwort, ihr Typ und ihre Datei gelten für die Welten, die diese leer lassen. Lassen Sie Host und Port leer.</translation>
     </message>
     <message>
         <source>Fill in both character and password, or neither: the client would take this password for the default world&apos;s character.</source>
-        <translation>Füllen Sie Figur und Passwort beide aus oder keines: Der Client würde dieses Passwort für die Figur der Standardwelt halten.</translation>
+        <translation>Füllen Sie Charakter und Passwort beide aus oder keines: Der Client würde dieses Passwort für den Charakter der Standardwelt halten.</translation>
     </message>
     <message>
         <source>Fill in both character and password, or neither: the client refuses the default world with a character alone.</source>
-        <translation>Füllen Sie Figur und Passwort beide aus oder keines: Der Client lehnt die Standardwelt mit einer Figur allein ab.</translation>
+        <translation>Füllen Sie Charakter und Passwort beide aus oder keines: Der Client lehnt die Standardwelt mit einem Charakter allein ab.</translation>
     </message>
     <message>
         <source>Fill in both character and password, or neither: with only one of them the client would take it for the host or the port.</source>
-        <translation>Füllen Sie Figur und Passwort beide aus oder keines: Mit nur einem davon würde der Client es für den Host oder den Port halten.</translation>
+        <translation>Füllen Sie Charakter und Passwort beide aus oder keines: Mit nur einem davon würde der Client es für den Host oder den Port halten.</translation>
     </message>
     <message>
         <source>A world with a character and password needs a host and a port too: without them the client would take the character and password for the host and port.</source>
-        <translation>Eine Welt mit Figur und Passwort braucht auch Host und Port: Ohne sie würde der Client Figur und Passwort für Host und Port halten.</translation>
+        <translation>Eine Welt mit Charakter und Passwort braucht auch Host und Port: Ohne sie würde der Client Charakter und Passwort für Host und Port halten.</translation>
     </message>
     <message>
         <source>A port needs a host: without one the client would take the port for the host.</source>
@@ -987,7 +1294,7 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>This type cannot be saved as typed: it holds both kinds of quotation mark and a space, or begins with a quotation mark.</source>
-        <translation>Diese Art lässt sich nicht wie eingegeben speichern: Sie enthält beide Sorten Anführungszeichen und ein Leerzeichen oder beginnt mit einem Anführungszeichen.</translation>
+        <translation>Dieser Typ lässt sich nicht wie eingegeben speichern: Er enthält beide Sorten Anführungszeichen und ein Leerzeichen oder beginnt mit einem Anführungszeichen.</translation>
     </message>
     <message>
         <source>The client could not read this world back from ~/.wevelrc as it is.</source>
@@ -995,7 +1302,7 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>The client would not read the type back as typed.</source>
-        <translation>Der Client würde die Art nicht wie eingegeben zurücklesen.</translation>
+        <translation>Der Client würde den Typ nicht wie eingegeben zurücklesen.</translation>
     </message>
     <message>
         <source>%1 would not be read back as typed: this world also loads the file &quot;%2&quot;, which the client would take for the part left empty.</source>
@@ -1019,7 +1326,7 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     </message>
     <message>
         <source>A world named &quot;default&quot; (in any letter case) is the default world: the client does not connect to it; it lends its character, password, type and file to the worlds that leave them empty.</source>
-        <translation>Eine Welt namens „default“ (in beliebiger Schreibweise) ist die Standardwelt: Der Client verbindet sich nicht mit ihr; sie leiht ihre Figur, ihr Passwort, ihre Art und ihre Datei den Welten, die diese leer lassen.</translation>
+        <translation>Eine Welt namens „default“ (in beliebiger Schreibweise) ist die Standardwelt: Der Client verbindet sich nicht mit ihr; ihr Charakter, ihr Passwort, ihr Typ und ihre Datei gelten für die Welten, die diese leer lassen.</translation>
     </message>
     <message>
         <source>The name is taken: a world is already named &quot;%1&quot;. The client does not tell capital from small letters in names and keeps only one of the two worlds.</source>
@@ -1032,6 +1339,10 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
     <message>
         <source>%1 cannot contain a line break (shown as ⏎; a script saved on Windows leaves one at the end of each line): it would end the world&apos;s line in ~/.wevelrc and start a command of its own.</source>
         <translation>%1 darf keinen Zeilenumbruch enthalten (angezeigt als ⏎; ein unter Windows gespeichertes Skript hinterlässt einen am Ende jeder Zeile): Er würde die Zeile der Welt in ~/.wevelrc beenden und einen eigenen Befehl beginnen.</translation>
+    </message>
+    <message>
+        <source>The default world has no host or port: &quot;%1&quot; is read as the file the client loads for every world. If it is a host, give it to a world of its own.</source>
+        <translation>Die Standardwelt hat weder Host noch Port: „%1“ wird als die Datei gelesen, die der Client für jede Welt lädt. Ist es ein Host, geben Sie ihn einer eigenen Welt.</translation>
     </message>
 </context>
 </TS>

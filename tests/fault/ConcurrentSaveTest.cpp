@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -178,6 +179,75 @@ TEST(LockWait, HeldPastTheWaitLeavesAllAsItWasWithAPlainMessage)
     EXPECT_EQ(countLines(holder.out()), kPrintedLines);
 }
 
+// The wait for another window's lock is shown, and the window stays alive
+// through it: the user can stop waiting, which writes nothing and says so,
+// and a signal ends the tool as Cancel does. The holder stands still at its
+// rename until told, so the wait lasts whatever the machine's speed.
+struct WaitEnd {
+    const char* name;
+    bool byUser; // else SIGTERM
+};
+
+void PrintTo(const WaitEnd& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LockWaitShown : public ::testing::TestWithParam<WaitEnd> {};
+
+TEST_P(LockWaitShown, CanBeStoppedAndWritesNothing)
+{
+    const WaitEnd& c = GetParam();
+    ScratchDir home;
+    writeFile(home / ".wevelrc", kFormer);
+    SpawnOptions holderOptions = waitingHarness(home.path());
+    holderOptions.args.insert(holderOptions.args.end(), {"--pause-before-rename", "--report"});
+    ChildProcess holder(harnessPath(), holderOptions);
+    ASSERT_TRUE(holder.readStderrUntil("ready\n")) << holder.err();
+    ASSERT_TRUE(holder.sendByte());
+    ASSERT_TRUE(holder.readStderrUntil("before rename\n")) << holder.err();
+    const std::string backupOfTheHolder = readFile(home / ".wevelrc.bak");
+
+    // Far longer than the test could ever take: only the user or the
+    // signal ends this wait.
+    SpawnOptions options = waitingHarness(home.path());
+    options.args.insert(options.args.end(), {"--report", "--lock-wait", "600000", "--folder", "/late"});
+    if (c.byUser)
+        options.args.push_back("--stop-waiting");
+    ChildProcess late(harnessPath(), options);
+    ASSERT_TRUE(late.readStderrUntil("ready\n")) << late.err();
+    ASSERT_TRUE(late.sendByte());
+    ASSERT_TRUE(late.readStderrUntil("wait shown: ")) << late.err();
+    EXPECT_NE(late.err().find("wait shown: Another wevelconf window is saving " + home / ".wevelrc"),
+              std::string::npos)
+        << late.err();
+    if (!c.byUser)
+        late.kill(SIGTERM);
+    const int status = late.wait();
+    if (c.byUser) {
+        EXPECT_TRUE(exitedWith(status, harness::kStillOpen)) << ChildProcess::describe(status) << "\n" << late.err();
+        EXPECT_NE(late.err().find("status: Not saved: wevelconf stopped waiting for another wevelconf window to "
+                                  "finish saving " + home / ".wevelrc"),
+                  std::string::npos)
+            << late.err();
+    } else {
+        EXPECT_TRUE(exitedWith(status, 128 + SIGTERM)) << ChildProcess::describe(status) << "\n" << late.err();
+    }
+    EXPECT_EQ(late.out(), "");
+    EXPECT_EQ(readFile(home / ".wevelrc"), kFormer);
+    EXPECT_EQ(readFile(home / ".wevelrc.bak"), backupOfTheHolder);
+
+    ASSERT_TRUE(holder.sendByte());
+    const int holderStatus = holder.wait();
+    EXPECT_TRUE(exitedWith(holderStatus, 0)) << ChildProcess::describe(holderStatus) << "\n" << holder.err();
+    EXPECT_EQ(countLines(holder.out()), kPrintedLines);
+    EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LockWaitShown,
+                         ::testing::Values(WaitEnd{"StoppedByTheUser", true}, WaitEnd{"EndedBySignal", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ------------------------------------------------------------ another program at the rename
 
 struct OutsideChange {
@@ -272,5 +342,124 @@ INSTANTIATE_TEST_SUITE_P(
                       OutsideChange{"Created", false, createScript, true},
                       OutsideChange{"CreatedNamed", false, createScript, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A program that writes the script in place (a shell's ">", an editor that
+// writes in place, one that ran out of room) empties it, then writes it. A
+// Save that meets it in between, at the check before its rename, never
+// merges into the fragment: it asks. Keeping the window's script saves the
+// whole script the window shows, with the one it read as the backup; going
+// back leaves the fragment and the earlier backup as they were.
+struct InPlaceCase {
+    const char* name;
+    std::string fragment;
+    bool goAhead;
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InPlaceWriter : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(InPlaceWriter, HalfWrittenScriptIsNeverMergedSilently)
+{
+    const InPlaceCase& c = GetParam();
+    ScratchDir home;
+    const std::string script = home / ".wevelrc";
+    const std::string olderBackup = "; an earlier backup\n";
+    writeFile(script, kFormer);
+    writeFile(script + ".bak", olderBackup);
+
+    SpawnOptions options = waitingHarness(home.path());
+    options.args.insert(options.args.end(), {"--report", "--pause-before-rename", "--folder", "/mine", "--answer",
+                                             c.goAhead ? "go-ahead" : "back"});
+    ChildProcess child(harnessPath(), options);
+    ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
+    ASSERT_TRUE(child.sendByte());
+    ASSERT_TRUE(child.readStderrUntil("before rename\n")) << child.err();
+    // Emptied and written in place: the same file, cut short.
+    {
+        const int fd = ::open(script.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, c.fragment.data(), c.fragment.size()), static_cast<ssize_t>(c.fragment.size()));
+        ::close(fd);
+    }
+    ASSERT_TRUE(child.sendByte());
+    if (c.goAhead) {
+        ASSERT_TRUE(child.readStderrUntil("before rename\n", 2)) << child.err();
+        ASSERT_TRUE(child.sendByte());
+    }
+    const int status = child.wait();
+
+    EXPECT_EQ(count(child.err(), "question: Script half written by another program?\n"), 1u) << child.err();
+    EXPECT_EQ(count(child.err(), "question: "), 1u) << child.err();
+    EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
+    if (c.goAhead) {
+        ASSERT_TRUE(exitedWith(status, 0)) << ChildProcess::describe(status) << "\n" << child.err();
+        EXPECT_EQ(countLines(child.out()), kPrintedLines);
+        const std::string saved = readFile(script);
+        EXPECT_EQ(saved, "; mine\n/lcd /mine\n/visual on\n/addworld Alpha alice pw1 alpha.example.org 4000\n")
+            << "not the window's whole script";
+        EXPECT_EQ(readFile(script + ".bak"), kFormer) << "the backup is not the script as the window read it";
+    } else {
+        ASSERT_TRUE(exitedWith(status, harness::kStillOpen)) << ChildProcess::describe(status) << "\n" << child.err();
+        EXPECT_EQ(child.out(), "");
+        EXPECT_EQ(readFile(script), c.fragment);
+        EXPECT_EQ(readFile(script + ".bak"), olderBackup) << "a Save that did not happen replaced the backup";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InPlaceWriter,
+    ::testing::Values(InPlaceCase{"EmptiedKeepWindows", "", true}, InPlaceCase{"EmptiedBack", "", false},
+                      InPlaceCase{"CutMidLineKeepWindows", "; mine\n/visual on\n/addworld Alpha alice pw1", true},
+                      InPlaceCase{"CutMidLineBack", "; mine\n/visual on\n/addworld Alpha alice pw1", false},
+                      InPlaceCase{"TheirsCutAtALineKeepWindows", "/more on\n; mine\n", true},
+                      InPlaceCase{"TheirsCutAtALineBack", "/more on\n; mine\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another program puts a line that is no command above the worlds: the
+// client would stop reading there, and connect first to whatever world is
+// above it. The window says so before merging into that version.
+class StopInTheirVersion : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StopInTheirVersion, IsToldBeforeTheMerge)
+{
+    const bool goAhead = GetParam();
+    ScratchDir home;
+    const std::string script = home / ".wevelrc";
+    writeFile(script, kFormer);
+    SpawnOptions options = waitingHarness(home.path());
+    options.args.insert(options.args.end(), {"--report", "--pause-before-rename", "--folder", "/mine", "--answer",
+                                             goAhead ? "go-ahead" : "back"});
+    ChildProcess child(harnessPath(), options);
+    ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
+    ASSERT_TRUE(child.sendByte());
+    ASSERT_TRUE(child.readStderrUntil("before rename\n")) << child.err();
+    const std::string theirs = "; mine\n/visual on\nconnect bob pw\n/addworld Alpha alice pw1 alpha.example.org 4000\n";
+    writeFile(script + ".editor-tmp", theirs);
+    ASSERT_EQ(::rename((script + ".editor-tmp").c_str(), script.c_str()), 0);
+    ASSERT_TRUE(child.sendByte());
+    if (goAhead) {
+        ASSERT_TRUE(child.readStderrUntil("before rename\n", 2)) << child.err();
+        ASSERT_TRUE(child.sendByte());
+    }
+    const int status = child.wait();
+
+    EXPECT_EQ(count(child.err(), "question: Save a script the client stops reading early?\n"), 1u) << child.err();
+    if (goAhead) {
+        ASSERT_TRUE(exitedWith(status, 0)) << ChildProcess::describe(status) << "\n" << child.err();
+        const std::string saved = readFile(script);
+        EXPECT_LT(saved.find("/lcd /mine\n"), saved.find("connect bob pw\n")) << saved;
+        EXPECT_EQ(readFile(script + ".bak"), theirs);
+    } else {
+        ASSERT_TRUE(exitedWith(status, harness::kStillOpen)) << ChildProcess::describe(status) << "\n" << child.err();
+        EXPECT_EQ(readFile(script), theirs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, StopInTheirVersion, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Save" : "Back"; });
 
 } // namespace

@@ -1,24 +1,21 @@
 // A Save killed with SIGKILL at any moment leaves ~/.wevelrc whole: either
 // all of the former script or all of the new one, and ~/.wevelrc.bak either
-// the backup that was there or all of the former script. Nothing else of the
-// Save's stays: with unnamed temporary files, the new content has a name of
-// its own only between its link and its rename, so a kill leaves at most a
-// whole file, and only when it falls into that moment; with named ones, a
-// kill may leave a part. Either way the next start removes it, so that the
-// home folder holds the script and its backup and nothing else.
+// the backup that was there or all of the former script. The kill points
+// are reached through the Save's hook points, not guessed by timing: the
+// harness stands still at the chosen step and is killed there, at each
+// step of the Save in turn (the lock taken, the backup half written, whole,
+// put in place, the script half written, whole before its check, put in
+// place, all done before the client is told). Two sizes matter: a script
+// written in one piece, and one of more pieces than one, which stands half
+// written at the "writing" step.
 //
-// The former script is large (some 5 MB), so that each step of the Save
-// (building the text, writing and syncing the backup, renaming it, the same
-// for the script, telling the client) takes long enough to be hit. Half the
-// runs kill at a spread of delays after the go byte; the other half wait for
-// the k-th file event of the Save in the home folder (a temporary named,
-// closed, renamed into place) and kill at once or a little later.
+// While a Save runs, the former backup keeps a second, hidden name, so that
+// a Save that fails can put it back; a kill leaves that name, and named
+// temporaries a part of the file being written. The next start removes
+// them all, so that the home folder holds the script and its backup and
+// nothing else.
 //
 // A killed Save never leaves its lock held: the next window saves at once.
-// A Save killed while it stands at the check before its rename (the lock
-// held, the new script written and synced, stopped there by the harness's
-// hook) leaves the former script, and at most a whole new file that the
-// next start removes.
 //
 // SIGTERM, SIGINT and SIGHUP during a Save let it finish and then end the
 // tool; while the window waits for the user they end it like Cancel.
@@ -29,14 +26,14 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <vector>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
+#include <tuple>
 #include <unistd.h>
 
 using namespace fault;
@@ -44,28 +41,18 @@ using namespace std::chrono;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-// The same steps at the sanitizers' pace, where starting the window costs most.
-constexpr int kWorldLines = 30'000;
-constexpr int kRuns = 100;
-#else
+// Enough for the signal tests' file events to come one by one.
 constexpr int kWorldLines = 60'000;
-constexpr int kRuns = 120;
-#endif
 
-// Extra waits after the chosen file event, from "at once" to well past the
-// next event.
-constexpr std::array<int, 8> kAfterEventMicros = {0, 0, 20, 100, 400, 1500, 5000, 20000};
-
-std::string largeFormerScript()
+std::string largeFormerScript(int worldLines = kWorldLines)
 {
     std::string s;
-    s.reserve(static_cast<std::size_t>(kWorldLines) * 64 + 4096);
+    s.reserve(static_cast<std::size_t>(worldLines) * 64 + 4096);
     s += "; written by hand; Save keeps only what it understands\n"
          "/visual on\n/set isize=4\n/more on\n/redef on\n/set matching=regexp\n"
          "/lcd /srv/wevel scripts\n";
     char line[160];
-    for (int i = 0; i < kWorldLines; ++i) {
+    for (int i = 0; i < worldLines; ++i) {
         if (i % 1000 == 0)
             s += "; group " + std::to_string(i / 1000) + "\n";
         std::snprintf(line, sizeof line,
@@ -135,16 +122,6 @@ std::string howItDiffers(const std::string& got, const std::string& former, cons
            " bytes (first difference at " + std::to_string(firstDiff(fresh)) + ")";
 }
 
-struct KillPlan {
-    int events = 0; // file events to wait for after the go byte
-    microseconds delay{0};
-    std::string describe() const
-    {
-        return "kill after " + std::to_string(events) + " file events + " +
-               std::to_string(delay.count()) + " us";
-    }
-};
-
 } // namespace
 
 // The two ways a Save writes: an unnamed file that gets its name last, and
@@ -171,175 +148,151 @@ const std::string kOlderBackup = "; the backup of an earlier Save\n/visual off\n
 
 class KillMidSave : public ::testing::TestWithParam<WriteWay> {};
 
-TEST_P(KillMidSave, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
-{
-    const WriteWay& way = GetParam();
-    const auto testStart = steady_clock::now();
-    const std::string former = largeFormerScript();
-    const std::string& olderBackup = kOlderBackup;
+// The sizes that matter: a script the Save writes in one piece, and one of
+// more than one (pieces are 1 MiB), which stands half written at "writing".
+struct ScriptSize {
+    const char* name;
+    int worldLines;
+    bool severalPieces;
+};
 
-    // What an undisturbed Save makes of the same script, and how long it takes.
-    const CompletedSave full = saveToCompletion(former);
-    ASSERT_TRUE(WIFEXITED(full.status) && WEXITSTATUS(full.status) == 0)
-        << ChildProcess::describe(full.status) << "\n" << full.err;
-    ASSERT_EQ(countLines(full.out), kPrintedLines) << full.out;
-    ASSERT_EQ(full.backup, former);
-    ASSERT_EQ(full.temporaries, 0u);
-    const std::string& fresh = full.script;
-    ASSERT_NE(fresh, former);
-    ASSERT_NE(fresh.find("/addworld -T'tiny.mush' World199 char199 secret199"), std::string::npos);
+void PrintTo(const ScriptSize& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+// A step of the Save to be killed at, and what stands on disk then.
+struct KillPoint {
+    const char* name;
+    const char* pauseAt; // the harness's --pause-at
+    bool onlyInPieces;   // reached only by a script of several pieces
+    bool scriptIsNew;
+    bool backupIsFormer;
+    // Left beside them: the former backup's hidden name while the Save
+    // runs, and with named temporaries the file being written.
+    std::size_t leftUnnamed, leftNamed;
+};
+
+constexpr KillPoint kKillPoints[] = {
+    {"LockTaken", "lock-taken", false, false, false, 0, 0},
+    {"BackupHalfWritten", "writing:.wevelrc.bak", true, false, false, 1, 2},
+    {"BackupWritten", "backup-written", false, false, false, 1, 2},
+    {"BackupInPlace", "replaced:.wevelrc.bak", false, false, true, 1, 1},
+    {"ScriptHalfWritten", "writing:.wevelrc", true, false, true, 1, 2},
+    {"BeforeRename", "before-rename", false, false, true, 1, 2},
+    {"ScriptInPlace", "replaced:.wevelrc", false, true, true, 1, 1},
+    {"Saved", "saved", false, true, true, 0, 0},
+};
+
+struct KillCase {
+    WriteWay way;
+    ScriptSize size;
+    KillPoint point;
+};
+
+void PrintTo(const KillCase& c, std::ostream* os)
+{
+    *os << c.way.name << " " << c.size.name << " " << c.point.pauseAt;
+}
+
+// Every step for both ways and both sizes, but the half-written steps only
+// for the script of several pieces, the only one that has them.
+std::vector<KillCase> killCases()
+{
+    std::vector<KillCase> cases;
+    for (const WriteWay way : {WriteWay{"Unnamed", false}, WriteWay{"Named", true}})
+        for (const ScriptSize size : {ScriptSize{"OnePiece", 200, false}, ScriptSize{"SeveralPieces", 14'000, true}})
+            for (const KillPoint& point : kKillPoints)
+                if (size.severalPieces || !point.onlyInPieces)
+                    cases.push_back({way, size, point});
+    return cases;
+}
+
+class KillAtEachStep : public ::testing::TestWithParam<KillCase> {};
+
+// One kill per test, so that each stays short however slow the machine:
+// two starts of the window, the killed one and the next.
+TEST_P(KillAtEachStep, ScriptIsAlwaysTheWholeFormerOrTheWholeNewOne)
+{
+    const auto& [way, size, point] = GetParam();
+    const auto testStart = steady_clock::now();
+    const std::string former = largeFormerScript(size.worldLines);
+    ASSERT_EQ(former.size() > (std::size_t(1) << 20), size.severalPieces) << former.size() << " bytes";
+    // The harness's one change, the folder, touches only its own line.
+    const std::string folderLine = "/lcd /srv/wevel scripts\n";
+    std::string fresh = former;
+    fresh.replace(fresh.find(folderLine), folderLine.size(), "/lcd /srv/wevel scripts/edited\n");
+    const std::string& olderBackup = kOlderBackup;
 
     ScratchDir home;
     const std::string script = home / ".wevelrc";
     const std::string backup = home / ".wevelrc.bak";
-
-    // The Save's file events, counted once on an undisturbed run here, with
-    // the backup already there as in the runs below.
-    int saveEventCount = 0;
+    writeFile(script, former);
+    writeFile(backup, olderBackup);
     {
-        writeFile(script, former);
-        writeFile(backup, olderBackup);
-        ChildProcess child(harnessPath(), harnessFor(home.path(), way));
+        SpawnOptions options = harnessFor(home.path(), way);
+        options.args.insert(options.args.end(), {"--pause-at", point.pauseAt});
+        ChildProcess child(harnessPath(), options);
         ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
-        SaveEvents events(home.path());
-        ASSERT_GE(events.fd(), 0) << "inotify unavailable";
-        child.sendByte();
-        const int status = child.wait();
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ChildProcess::describe(status);
-        saveEventCount = events.drain();
-        // For the backup, then the script: a temporary named, closed and
-        // renamed in. An unnamed file is closed after its rename, under the
-        // name it had when opened: none.
-        ASSERT_EQ(saveEventCount, way.named ? 6 : 4);
-        ASSERT_EQ(readFile(script), fresh);
-        ASSERT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
-    }
-
-    int sawFormer = 0, sawFormerWithNewBackup = 0, sawNew = 0, leftTemporaries = 0, exitedByItself = 0;
-    int leftPartial = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        KillPlan plan;
-        const int half = run / 2;
-        if (run % 2 == 0) {
-            plan.events = half % (saveEventCount + 1);
-            plan.delay = microseconds(kAfterEventMicros[(half / (saveEventCount + 1)) % kAfterEventMicros.size()]);
-        } else {
-            // Spread over the whole Save and a little past its end.
-            const double fraction = 1.3 * half / (kRuns / 2 - 1);
-            plan.delay = duration_cast<microseconds>(duration<double>(full.seconds * fraction));
-        }
-        SCOPED_TRACE("run " + std::to_string(run) + ": " + plan.describe());
-
-        writeFile(script, former);
-        ::chmod(script.c_str(), 0600);
-        writeFile(backup, olderBackup);
-
-        ChildProcess child(harnessPath(), harnessFor(home.path(), way));
-        ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
-        // What the run before left is gone once the window stands.
-        ASSERT_EQ(saveTemporaries(home.path()), std::vector<std::string>{})
-            << "the start did not remove what the killed Save before left";
-        SaveEvents events(home.path());
-        ASSERT_GE(events.fd(), 0);
-
         ASSERT_TRUE(child.sendByte());
-        for (int seen = 0; seen < plan.events;) {
-            if (!child.waitReadable(events.fd()))
-                break; // it finished first
-            seen += events.drain();
-        }
-        if (plan.delay.count() > 0)
-            std::this_thread::sleep_for(plan.delay);
+        ASSERT_TRUE(child.readStderrUntil("paused at ")) << "the Save never reached the step:\n" << child.err();
         child.kill(SIGKILL);
         const int status = child.wait();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << ChildProcess::describe(status);
         ASSERT_FALSE(saveLockHeld(home.path())) << "the killed Save left its lock held";
-
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        ASSERT_TRUE(killed || finished) << ChildProcess::describe(status) << "\n" << child.err();
-        exitedByItself += finished;
-
-        ASSERT_TRUE(exists(script)) << "~/.wevelrc is gone";
-        const std::string nowScript = readFile(script);
-        const bool isFormer = nowScript == former;
-        const bool isNew = nowScript == fresh;
-        ASSERT_TRUE(isFormer || isNew) << "~/.wevelrc is neither whole script: "
-                                       << howItDiffers(nowScript, former, fresh);
-
-        ASSERT_TRUE(exists(backup)) << "~/.wevelrc.bak is gone";
-        const std::string nowBackup = readFile(backup);
-        ASSERT_TRUE(nowBackup == olderBackup || nowBackup == former)
-            << "~/.wevelrc.bak is neither the earlier backup nor the former script: "
-            << howItDiffers(nowBackup, former, fresh);
-        // The backup is made before the script is replaced.
-        if (isNew) {
-            EXPECT_EQ(nowBackup, former) << "new script without the backup of the former one";
-        }
-
-        // The client hears of a Save only once the script is written.
-        EXPECT_TRUE(child.out().empty() || child.out() == full.out) << "stdout: " << child.out();
-        if (!child.out().empty()) {
-            EXPECT_TRUE(isNew) << "the client was told of a Save that is not on disk";
-        }
-        if (finished) {
-            EXPECT_EQ(child.out(), full.out);
-        }
-
-        // At most the one temporary the killed Save was writing, and private:
-        // it may hold passwords. An unnamed file gets its name only once it
-        // is whole, so only a named one can be left with a part.
-        const std::vector<std::string> temporaries = saveTemporaries(home.path());
-        EXPECT_LE(temporaries.size(), 1u);
-        if (finished) {
-            EXPECT_TRUE(temporaries.empty());
-        }
-        for (const std::string& name : temporaries) {
-            struct stat st;
-            ASSERT_EQ(::stat((home / name).c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 077, 0u) << name << " is open to others";
-            const std::string left = readFile(home / name);
-            const bool whole = left == fresh || left == former;
-            if (!way.named) {
-                EXPECT_TRUE(whole) << name << " holds a part: " << howItDiffers(left, former, fresh);
-            }
-            leftPartial += !whole;
-        }
-        leftTemporaries += static_cast<int>(temporaries.size());
-
-        if (isNew)
-            ++sawNew;
-        else if (nowBackup == former)
-            ++sawFormerWithNewBackup;
-        else
-            ++sawFormer;
-        if (HasFailure())
-            break;
+        // The client hears of a Save only once it is done, after all steps.
+        EXPECT_EQ(child.out(), "");
     }
 
-    // The last run's leftover goes with the next start too.
-    if (!HasFailure()) {
-        ChildProcess child(harnessPath(), harnessFor(home.path(), way));
-        ASSERT_TRUE(child.readStderrUntil("ready\n")) << child.err();
-        EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{});
+    ASSERT_TRUE(exists(script)) << "~/.wevelrc is gone";
+    const std::string nowScript = readFile(script);
+    EXPECT_TRUE(nowScript == (point.scriptIsNew ? fresh : former))
+        << "~/.wevelrc is not the whole " << (point.scriptIsNew ? "new" : "former")
+        << " script: " << howItDiffers(nowScript, former, fresh);
+    ASSERT_TRUE(exists(backup)) << "~/.wevelrc.bak is gone";
+    const std::string nowBackup = readFile(backup);
+    EXPECT_TRUE(nowBackup == (point.backupIsFormer ? former : olderBackup))
+        << "~/.wevelrc.bak is not the " << (point.backupIsFormer ? "former script" : "earlier backup") << ": "
+        << howItDiffers(nowBackup, former, fresh);
+
+    // What is left is private (it may hold passwords). An unnamed file gets
+    // its name only once it is whole, so only a named one can be left with
+    // a part; the former backup's hidden name holds it whole.
+    const std::vector<std::string> left = saveTemporaries(home.path());
+    EXPECT_EQ(left.size(), way.named ? point.leftNamed : point.leftUnnamed);
+    for (const std::string& name : left) {
+        struct stat st;
+        ASSERT_EQ(::stat((home / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u) << name << " is open to others";
+        const std::string held = readFile(home / name);
+        if (!way.named) {
+            EXPECT_TRUE(held == olderBackup) << name << " holds " << howItDiffers(held, former, fresh);
+        }
     }
+
+    // The next start removes what is left, and its Save runs at once: no
+    // lock is left held.
+    writeFile(script, former);
+    ChildProcess next(harnessPath(), harnessFor(home.path(), way));
+    ASSERT_TRUE(next.readStderrUntil("ready\n")) << next.err();
+    EXPECT_EQ(saveTemporaries(home.path()), std::vector<std::string>{}) << "the start did not remove the leftovers";
+    ASSERT_TRUE(next.sendByte());
+    const int status = next.wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ChildProcess::describe(status) << next.err();
+    EXPECT_EQ(next.err().find("waiting for the lock"), std::string::npos) << next.err();
+    EXPECT_EQ(countLines(next.out()), kPrintedLines) << next.out();
+    EXPECT_TRUE(readFile(script) == fresh) << howItDiffers(readFile(script), former, fresh);
+    EXPECT_TRUE(readFile(backup) == former);
 
     const double seconds = duration<double>(steady_clock::now() - testStart).count();
-    std::printf("%s temporaries, %d runs on a %zu-byte script (full Save %.3f s): former script %d, "
-                "former script with the backup already replaced %d, new script %d (%d of them "
-                "finished before the kill); temporaries left by the kill %d (%d of them partial), "
-                "left after the next start 0; %.1f s in all\n",
-                way.name, kRuns, former.size(), full.seconds, sawFormer, sawFormerWithNewBackup,
-                sawNew, exitedByItself, leftTemporaries, leftPartial, seconds);
-    RecordProperty("leftByKill", leftTemporaries);
-    RecordProperty("former", sawFormer);
-    RecordProperty("formerWithNewBackup", sawFormerWithNewBackup);
-    RecordProperty("new", sawNew);
-
-    // A kill right after the go byte finds nothing written; a kill after the
-    // script's rename event finds the new one: both ends are always hit.
-    EXPECT_GT(sawFormer, 0);
-    EXPECT_GT(sawNew, 0);
+    std::printf("%s temporaries, %s script of %zu bytes, killed at %s: %.2f s\n", way.name, size.name,
+                former.size(), point.pauseAt, seconds);
+    RecordProperty("seconds", std::to_string(seconds));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, KillAtEachStep, ::testing::ValuesIn(killCases()), [](const auto& info) {
+    return std::string(info.param.way.name) + "_" + info.param.size.name + "_" + info.param.point.name;
+});
 
 TEST_P(KillMidSave, KilledAtTheCheckBeforeTheRenameLeavesTheFormerScriptAndNoLock)
 {
@@ -367,11 +320,18 @@ TEST_P(KillMidSave, KilledAtTheCheckBeforeTheRenameLeavesTheFormerScriptAndNoLoc
     EXPECT_EQ(readFile(home / ".wevelrc"), former);
     EXPECT_EQ(readFile(home / ".wevelrc.bak"), former) << "the backup is written before the check";
     // An unnamed file has no name before its rename; a named one is whole
-    // by then.
+    // by then. Beside it, the former backup's hidden name, kept until the
+    // script is in place.
     const std::vector<std::string> left = saveTemporaries(home.path());
-    ASSERT_EQ(left.size(), way.named ? 1u : 0u);
-    for (const std::string& name : left)
-        EXPECT_EQ(readFile(home / name), full.script);
+    ASSERT_EQ(left.size(), way.named ? 2u : 1u);
+    std::size_t whole = 0, olderBackups = 0;
+    for (const std::string& name : left) {
+        const std::string held = readFile(home / name);
+        whole += held == full.script;
+        olderBackups += held == kOlderBackup;
+    }
+    EXPECT_EQ(whole, way.named ? 1u : 0u);
+    EXPECT_EQ(olderBackups, 1u);
 
     // The next window finds the lock free and saves at once.
     ChildProcess next(harnessPath(), harnessFor(home.path(), way));
@@ -424,7 +384,9 @@ TEST_P(SignalMidSave, SaveFinishesThenTheToolEnds)
 
     ScratchDir home;
     const WriteWay unnamed{"Unnamed", false};
-    constexpr int kEvents = 4; // as counted above: two names given, two renames
+    // The former backup's hidden name given, then for the backup and the
+    // script each a name given and a rename.
+    constexpr int kEvents = 5;
     for (int k = 1; k <= kEvents; ++k) {
         SCOPED_TRACE("signal after file event " + std::to_string(k));
         writeFile(home / ".wevelrc", former);

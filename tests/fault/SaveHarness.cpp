@@ -28,6 +28,16 @@
 //             rename\n" to stderr and go on only after one more byte on
 //             stdin: the caller can change the script or start another
 //             window meanwhile.
+//   --pause-at STEP[:FILE]
+//             The first time a Save reaches STEP (lock-taken, writing,
+//             backup-written, before-rename, replaced, saved), for the file
+//             named FILE (".wevelrc", ".wevelrc.bak") when given, write
+//             "paused at STEP\n" to stderr and stand still there: the
+//             caller kills it at that very point of the Save.
+//   --stop-waiting
+//             Stop waiting for another window's lock as soon as the wait is
+//             shown, as a user would with its button. Either way the wait
+//             is reported on stderr as "wait shown: <its text>\n".
 //   --folder TEXT
 //             Type TEXT into the script folder field before pressing Save,
 //             so that two windows save two different scripts.
@@ -56,10 +66,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <string_view>
+#include <utility>
 #include <optional>
 #include <cstdio>
 #include <cstdlib>
@@ -83,15 +96,41 @@ int readGoByte()
 }
 
 bool g_pauseBeforeRename = false;
+std::optional<wevel::SaveStep> g_pauseAt;
+std::string g_pauseAtName;
+std::string g_pauseAtFile;
 
-void reportSaveStep(wevel::SaveStep step, const std::string&)
+std::optional<wevel::SaveStep> stepNamed(std::string_view name)
 {
+    using wevel::SaveStep;
+    static const std::pair<std::string_view, SaveStep> kSteps[] = {
+        {"lock-taken", SaveStep::LockTaken},   {"writing", SaveStep::Writing},
+        {"backup-written", SaveStep::BackupWritten}, {"before-rename", SaveStep::BeforeRename},
+        {"replaced", SaveStep::Replaced},      {"saved", SaveStep::Saved},
+    };
+    for (const auto& [n, step] : kSteps)
+        if (n == name)
+            return step;
+    return std::nullopt;
+}
+
+void reportSaveStep(wevel::SaveStep step, const std::string& file)
+{
+    if (g_pauseAt && step == *g_pauseAt
+        && (g_pauseAtFile.empty() || file.substr(file.rfind('/') + 1) == g_pauseAtFile)) {
+        g_pauseAt.reset();
+        std::fprintf(stderr, "paused at %s\n", g_pauseAtName.c_str());
+        std::fflush(stderr);
+        // Stands still until killed, or until its stdin ends.
+        while (readGoByte() != 0) {
+        }
+    }
     if (step == wevel::SaveStep::WaitingForLock) {
         std::fputs("waiting for the lock\n", stderr);
         std::fflush(stderr);
         return;
     }
-    if (!g_pauseBeforeRename)
+    if (step != wevel::SaveStep::BeforeRename || !g_pauseBeforeRename)
         return;
     std::fputs("before rename\n", stderr);
     std::fflush(stderr);
@@ -103,11 +142,18 @@ void reportSaveStep(wevel::SaveStep step, const std::string&)
 // own loop, as a user would click.
 class QuestionAnswerer : public QObject {
 public:
-    explicit QuestionAnswerer(bool goAhead) : goAhead_(goAhead) {}
+    QuestionAnswerer(bool goAhead, bool stopWaiting) : goAhead_(goAhead), stopWaiting_(stopWaiting) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (auto* wait = qobject_cast<QProgressDialog*>(watched); wait && event->type() == QEvent::Show) {
+            std::fprintf(stderr, "wait shown: %s\n", wait->labelText().toUtf8().constData());
+            std::fflush(stderr);
+            if (stopWaiting_)
+                QTimer::singleShot(0, wait, [wait] { wait->cancel(); });
+            return false;
+        }
         auto* box = qobject_cast<QMessageBox*>(watched);
         if (!box || event->type() != QEvent::Show)
             return false;
@@ -126,6 +172,7 @@ protected:
 
 private:
     bool goAhead_;
+    bool stopWaiting_;
 };
 
 } // namespace
@@ -138,6 +185,7 @@ int main(int argc, char** argv)
     bool report = false;
     bool edit = false;
     bool goAhead = false;
+    bool stopWaiting = false;
     std::optional<QString> folder;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--wait") == 0) {
@@ -151,10 +199,22 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--answer") == 0 && i + 1 < argc
                    && (std::strcmp(argv[i + 1], "back") == 0 || std::strcmp(argv[i + 1], "go-ahead") == 0)) {
             goAhead = std::strcmp(argv[++i], "go-ahead") == 0;
+        } else if (std::strcmp(argv[i], "--stop-waiting") == 0) {
+            stopWaiting = true;
         } else if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
             folder = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--pause-before-rename") == 0) {
             g_pauseBeforeRename = true;
+        } else if (std::strcmp(argv[i], "--pause-at") == 0 && i + 1 < argc) {
+            const std::string_view arg(argv[++i]);
+            const std::size_t colon = arg.find(':');
+            g_pauseAtName = std::string(arg.substr(0, colon));
+            g_pauseAtFile = colon == std::string_view::npos ? std::string() : std::string(arg.substr(colon + 1));
+            g_pauseAt = stepNamed(g_pauseAtName);
+            if (!g_pauseAt) {
+                std::fprintf(stderr, "save_harness: no step %s\n", g_pauseAtName.c_str());
+                return harness::kUsage;
+            }
         } else if (std::strcmp(argv[i], "--lock-wait") == 0 && i + 1 < argc) {
             wevel::setSaveLockWait(std::chrono::milliseconds(std::atoi(argv[++i])));
         } else if (std::strcmp(argv[i], "--client-wait") == 0 && i + 1 < argc) {
@@ -170,7 +230,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    QuestionAnswerer answerer(goAhead);
+    QuestionAnswerer answerer(goAhead, stopWaiting);
     app.installEventFilter(&answerer);
     TerminationSignals endSignals;
     WevelConfController controller;

@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace fault;
@@ -113,7 +115,8 @@ TEST_P(FileSizeLimit, SaveFailsAndLeavesTheScript)
     expectRefusedSave(run, home.path(), "File too large");
     EXPECT_NE(run.statusText.find("ulimit -f"), std::string::npos) << run.statusText;
     EXPECT_EQ(readFile(home / ".wevelrc"), former);
-    EXPECT_EQ(readFile(home / ".wevelrc.bak"), c.backupWritten ? former : olderBackup);
+    // Only a Save that succeeds replaces the backup, even one it could write.
+    EXPECT_EQ(readFile(home / ".wevelrc.bak"), olderBackup);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,6 +161,8 @@ TEST_P(FullFileSystem, SaveFailsAndLeavesTheScript)
         GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
 
     writeFile(home + "/.wevelrc", former);
+    const std::string olderBackup = "; the backup of an earlier Save\n";
+    writeFile(home + "/.wevelrc.bak", olderBackup);
     const std::string filler = fillFileSystem(home);
     const auto fillerSize = std::filesystem::file_size(filler);
     std::filesystem::resize_file(filler, (fillerSize / kPage - c.pagesLeft) * kPage);
@@ -173,17 +178,77 @@ TEST_P(FullFileSystem, SaveFailsAndLeavesTheScript)
 
     expectRefusedSave(run, home, "No space left on device");
     EXPECT_EQ(readFile(home + "/.wevelrc"), former);
-    if (c.backupWritten) {
-        EXPECT_EQ(readFile(home + "/.wevelrc.bak"), former);
-    } else {
-        EXPECT_FALSE(exists(home + "/.wevelrc.bak"));
-    }
+    // Whether or not the new backup could be written, a Save that fails
+    // leaves the backup before it.
+    EXPECT_EQ(readFile(home + "/.wevelrc.bak"), olderBackup);
+    EXPECT_EQ(saveTemporaries(home), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullFileSystem,
                          ::testing::Values(FullDiskCase{"NoRoomAtAll", 0, false},
                                            FullDiskCase{"RoomForTheBackupOnly", 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ attributes that cannot be kept
+
+// An attribute the user saving may not set (a file capability, which takes
+// a privilege to give) cannot go to the new script: Save names it and asks
+// before replacing the script without it. Going back leaves everything as
+// it was; going ahead saves, without it. Played by root setting the
+// attribute on a script of an unprivileged user's, who then saves.
+class AttributeNotKept : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AttributeNotKept, IsNamedAndAskedAbout)
+{
+    const bool goAhead = GetParam();
+    constexpr uid_t kUser = 65534; // nobody
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a script a file capability and save as another user";
+    if (!exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "no /usr/bin/setpriv";
+    ScratchDir outer;
+    ASSERT_EQ(::chmod(outer.path().c_str(), 0711), 0);
+    const std::string home = outer / "home";
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(home.c_str(), kUser, kUser), 0);
+    const std::string script = home + "/.wevelrc";
+    const std::string former = "/visual on\n/addworld A alice pw1 a.example.org 4000\n";
+    const std::string olderBackup = "; an earlier backup\n";
+    writeFile(script, former);
+    writeFile(script + ".bak", olderBackup);
+    for (const std::string& file : {script, script + ".bak"})
+        ASSERT_EQ(::chown(file.c_str(), kUser, kUser), 0);
+    // Version 2 of a capability set: cap_net_bind_service, permitted.
+    const std::uint32_t capability[5] = {0x02000000u, 1u << 10, 0, 0, 0};
+    if (::setxattr(script.c_str(), "security.capability", capability, sizeof capability, 0) != 0)
+        GTEST_SKIP() << "this file system refuses file capabilities: " << std::strerror(errno);
+
+    SpawnOptions options;
+    options.args = {"--answer", goAhead ? "go-ahead" : "back"};
+    options.env = {{"XDG_RUNTIME_DIR", ""}, {"XDG_CACHE_HOME", home + "/.cache"}, {"XDG_CONFIG_HOME", home + "/.config"}};
+    const FailedSave run = saveExpectingFailure(
+        home, options, {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+
+    EXPECT_NE(run.err.find("question: Save without the script's attributes?\n"), std::string::npos) << run.err;
+    char value[64];
+    if (goAhead) {
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << ChildProcess::describe(run.status)
+                                                                           << "\n" << run.err;
+        EXPECT_EQ(countLines(run.out), kPrintedLines);
+        EXPECT_NE(readFile(script), former);
+        EXPECT_EQ(readFile(script + ".bak"), former);
+        EXPECT_LT(::getxattr(script.c_str(), "security.capability", value, sizeof value), 0);
+    } else {
+        expectRefusedSave(run, home, "security.capability");
+        EXPECT_EQ(readFile(script), former);
+        EXPECT_EQ(readFile(script + ".bak"), olderBackup);
+        EXPECT_EQ(::getxattr(script.c_str(), "security.capability", value, sizeof value),
+                  static_cast<ssize_t>(sizeof capability));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AttributeNotKept, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "SaveWithoutThem" : "Back"; });
 
 // ------------------------------------------------------------ missing home folder
 

@@ -1,0 +1,209 @@
+#include "EditSession.h"
+
+#include "ScriptReader.h"
+
+#include <algorithm>
+
+namespace wevel {
+
+void EditSession::open(std::string text, const FileAccess* files)
+{
+    readScriptDocument(std::move(text), doc_, worlds_, files);
+    settings_ = doc_.settings;
+    steps_.clear();
+    done_ = 0;
+    clean_ = 0;
+    if (observer_)
+        observer_->historyChanged();
+}
+
+bool EditSession::isReadOnly(std::size_t row) const
+{
+    return rowReadOnly(doc_, worlds_, row);
+}
+
+std::string_view EditSession::fileOf(std::size_t row) const
+{
+    return rowFile(doc_, worlds_, row);
+}
+
+std::size_t EditSession::rowForNewWorldAfter(std::size_t row) const
+{
+    return newWorldRow(doc_, worlds_, row);
+}
+
+bool EditSession::canMove(std::size_t from, std::size_t to) const
+{
+    return rowMayMove(doc_, worlds_, from, to);
+}
+
+void EditSession::setSetting(SettingKey key, std::string value)
+{
+    const std::string now = settings_[key];
+    if (value == now)
+        return;
+    // A change drops the steps undone before it.
+    if (clean_ && *clean_ > done_)
+        clean_.reset();
+    steps_.resize(done_);
+    // The same setting changed again right after: one step, unless the
+    // first is the saved state, which must stay reachable.
+    if (done_ > 0 && !(clean_ && *clean_ == done_)) {
+        SessionStep& last = steps_.back();
+        if (last.kind == SessionStep::Kind::Setting && last.setting == key) {
+            last.after = value;
+            changeSetting(key, value);
+            if (last.after == last.before) {
+                // Back where it was: no step at all.
+                steps_.pop_back();
+                --done_;
+            }
+            if (observer_)
+                observer_->historyChanged();
+            return;
+        }
+    }
+    SessionStep step;
+    step.kind = SessionStep::Kind::Setting;
+    step.setting = key;
+    step.before = now;
+    step.after = std::move(value);
+    push(std::move(step));
+}
+
+void EditSession::addWorld(std::size_t row, WorldRecord world)
+{
+    SessionStep step;
+    step.kind = SessionStep::Kind::AddWorld;
+    step.row = std::min(row, worlds_.size());
+    step.world = std::move(world);
+    push(std::move(step));
+}
+
+void EditSession::editWorld(std::size_t row, WorldRecord world)
+{
+    if (row >= worlds_.size() || isReadOnly(row) || world == worlds_[row])
+        return;
+    SessionStep step;
+    step.kind = SessionStep::Kind::EditWorld;
+    step.row = row;
+    step.previous = worlds_[row];
+    // The world stays the one read: Save rewrites its own lines.
+    world.setSource(step.previous.source());
+    step.world = std::move(world);
+    push(std::move(step));
+}
+
+void EditSession::deleteWorld(std::size_t row)
+{
+    if (row >= worlds_.size() || isReadOnly(row))
+        return;
+    SessionStep step;
+    step.kind = SessionStep::Kind::DeleteWorld;
+    step.row = row;
+    step.world = worlds_[row];
+    push(std::move(step));
+}
+
+void EditSession::moveWorld(std::size_t from, std::size_t to)
+{
+    if (from == to || !canMove(from, to))
+        return;
+    SessionStep step;
+    step.kind = SessionStep::Kind::MoveWorld;
+    step.row = from;
+    step.to = to;
+    push(std::move(step));
+}
+
+void EditSession::undo()
+{
+    if (!canUndo())
+        return;
+    --done_;
+    apply(steps_[done_], false);
+    if (observer_)
+        observer_->historyChanged();
+}
+
+void EditSession::redo()
+{
+    if (!canRedo())
+        return;
+    apply(steps_[done_], true);
+    ++done_;
+    if (observer_)
+        observer_->historyChanged();
+}
+
+void EditSession::markClean()
+{
+    clean_ = done_;
+    if (observer_)
+        observer_->historyChanged();
+}
+
+ValuesToWrite EditSession::valuesToWrite() const
+{
+    return wevel::valuesToWrite(doc_, settings_, worlds_);
+}
+
+std::vector<std::uint32_t> EditSession::changedFiles() const
+{
+    return wevel::changedFiles(doc_, settings_, worlds_);
+}
+
+void EditSession::push(SessionStep step)
+{
+    // Steps undone are dropped; a saved state among them is out of reach.
+    if (clean_ && *clean_ > done_)
+        clean_.reset();
+    steps_.resize(done_);
+    steps_.push_back(std::move(step));
+    apply(steps_.back(), true);
+    ++done_;
+    if (observer_)
+        observer_->historyChanged();
+}
+
+void EditSession::changeSetting(SettingKey key, const std::string& value)
+{
+    settings_[key] = value;
+    if (observer_)
+        observer_->settingChanged(key);
+}
+
+void EditSession::apply(const SessionStep& step, bool forward)
+{
+    const auto insert = [this](std::size_t row, const WorldRecord& world) {
+        const auto change = [&] { worlds_.insert(worlds_.begin() + static_cast<std::ptrdiff_t>(row), world); };
+        observer_ ? observer_->worldInserted(row, change) : change();
+    };
+    const auto remove = [this](std::size_t row) {
+        const auto change = [&] { worlds_.erase(worlds_.begin() + static_cast<std::ptrdiff_t>(row)); };
+        observer_ ? observer_->worldRemoved(row, change) : change();
+    };
+    const auto replace = [this](std::size_t row, const WorldRecord& world) {
+        const auto change = [&] { worlds_[row] = world; };
+        observer_ ? observer_->worldReplaced(row, change) : change();
+    };
+    const auto move = [this](std::size_t from, std::size_t to) {
+        const auto change = [&] {
+            const auto at = [this](std::size_t row) { return worlds_.begin() + static_cast<std::ptrdiff_t>(row); };
+            if (from < to)
+                std::rotate(at(from), at(from + 1), at(to + 1));
+            else
+                std::rotate(at(to), at(from), at(from + 1));
+        };
+        observer_ ? observer_->worldMoved(from, to, change) : change();
+    };
+    switch (step.kind) {
+    case SessionStep::Kind::Setting: changeSetting(step.setting, forward ? step.after : step.before); break;
+    case SessionStep::Kind::AddWorld: forward ? insert(step.row, step.world) : remove(step.row); break;
+    case SessionStep::Kind::DeleteWorld: forward ? remove(step.row) : insert(step.row, step.world); break;
+    case SessionStep::Kind::EditWorld: replace(step.row, forward ? step.world : step.previous); break;
+    case SessionStep::Kind::MoveWorld: forward ? move(step.row, step.to) : move(step.to, step.row); break;
+    }
+}
+
+} // namespace wevel

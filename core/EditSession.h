@@ -1,0 +1,120 @@
+#pragma once
+
+#include "ScriptDocument.h"
+#include "ScriptSettings.h"
+#include "WorldRecord.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wevel {
+
+// One change the user made, as the history keeps it: values, never the
+// state of a control, so that any face can undo and redo it.
+struct SessionStep {
+    enum class Kind { Setting, AddWorld, EditWorld, DeleteWorld, MoveWorld };
+    Kind kind = Kind::Setting;
+    // Setting: the setting, and its value before and after.
+    SettingKey setting = SettingKey::Visual;
+    std::string before;
+    std::string after;
+    // Worlds: the row it happened at (Move: from `row` to `to`); the world
+    // added, deleted or as edited, and the world before an edit.
+    std::size_t row = 0;
+    std::size_t to = 0;
+    WorldRecord world;
+    WorldRecord previous;
+};
+
+// The editing session of one script: the files read (the script and those
+// it loads), the settings and the worlds as the user now has them, and the
+// history of the user's changes for undo and redo. Any face (the window, a
+// terminal) shows the session, turns the user's actions into its calls and
+// words what it reports; it holds no rule of its own.
+class EditSession {
+public:
+    // Told of each change just as it is made, so that a face can keep its
+    // views in step (a table model wraps `apply` in its notices).
+    class Observer {
+    public:
+        virtual void settingChanged(SettingKey key) = 0;
+        virtual void worldInserted(std::size_t row, const std::function<void()>& apply) = 0;
+        virtual void worldRemoved(std::size_t row, const std::function<void()>& apply) = 0;
+        virtual void worldReplaced(std::size_t row, const std::function<void()>& apply) = 0;
+        virtual void worldMoved(std::size_t from, std::size_t to, const std::function<void()>& apply) = 0;
+        // What can be undone or redone, or whether anything is unsaved, changed.
+        virtual void historyChanged() = 0;
+
+    protected:
+        ~Observer() = default;
+    };
+
+    void setObserver(Observer* observer) { observer_ = observer; }
+
+    // Takes `text` as the script read, and the files it loads through
+    // `files` (none: loads are passed over). The history starts empty.
+    void open(std::string text, const FileAccess* files);
+
+    const ScriptDocument& document() const { return doc_; }
+    ScriptDocument& document() { return doc_; }
+    const ScriptSettings& settings() const { return settings_; }
+    const std::vector<WorldRecord>& worlds() const { return worlds_; }
+    // The list the face shows as it stands; for reading it into the session
+    // and for the worlds a merge brings.
+    std::vector<WorldRecord>& worldList() { return worlds_; }
+
+    // A world of a file the user cannot change: shown and copied, never changed.
+    bool isReadOnly(std::size_t row) const;
+    // The file the world of `row` is defined in, as the user knows it.
+    std::string_view fileOf(std::size_t row) const;
+    // Where a world added after `row` goes (see newWorldRow).
+    std::size_t rowForNewWorldAfter(std::size_t row) const;
+    // Whether the world at `from` may end at `to`: it passes no world of a
+    // file the user cannot change.
+    bool canMove(std::size_t from, std::size_t to) const;
+
+    // The user's changes; each is a step of the history.
+    void setSetting(SettingKey key, std::string value);
+    void addWorld(std::size_t row, WorldRecord world);
+    void editWorld(std::size_t row, WorldRecord world);
+    void deleteWorld(std::size_t row);
+    void moveWorld(std::size_t from, std::size_t to);
+
+    // Undo and redo. Changes of one setting that follow each other are one
+    // step, and a step that brings the setting back to where it was goes:
+    // ticking a box twice leaves nothing to undo and nothing unsaved.
+    bool canUndo() const { return done_ > 0; }
+    bool canRedo() const { return done_ < steps_.size(); }
+    const SessionStep* undoStep() const { return canUndo() ? &steps_[done_ - 1] : nullptr; }
+    const SessionStep* redoStep() const { return canRedo() ? &steps_[done_] : nullptr; }
+    void undo();
+    void redo();
+    // No unsaved changes: the session shows what it read (or last saved).
+    bool isClean() const { return clean_ && *clean_ == done_; }
+    // What the session shows now counts as saved.
+    void markClean();
+
+    // What a Save writes: the values to check, and the bytes of each file.
+    ValuesToWrite valuesToWrite() const;
+    std::vector<std::uint32_t> changedFiles() const;
+
+private:
+    void push(SessionStep step);
+    void apply(const SessionStep& step, bool forward);
+    void changeSetting(SettingKey key, const std::string& value);
+
+    ScriptDocument doc_;
+    ScriptSettings settings_;
+    std::vector<WorldRecord> worlds_;
+    std::vector<SessionStep> steps_;
+    std::size_t done_ = 0;
+    // The number of steps done when the session was last clean; none once
+    // that point was undone past and the steps after it replaced.
+    std::optional<std::size_t> clean_ = 0;
+    Observer* observer_ = nullptr;
+};
+
+} // namespace wevel
