@@ -17,6 +17,28 @@ void EditSession::open(std::string text, const FileAccess* files)
         observer_->historyChanged();
 }
 
+std::optional<EditSession::OpenProblem> EditSession::openScript(std::string path)
+{
+    path_ = std::move(path);
+    std::string contents;
+    std::optional<OpenProblem> problem;
+    if (const FileResult error = readStamped(path_, contents, stamp_, &missing_)) {
+        problem = OpenProblem{*error, kindOfFileAt(path_)};
+        contents.clear();
+    }
+    const FileAccess files = filesOnDisk();
+    open(std::move(contents), &files);
+    return problem;
+}
+
+std::optional<EditSession::OpenProblem> EditSession::reload()
+{
+    std::optional<OpenProblem> problem = openScript(path_);
+    if (observer_)
+        observer_->sessionReset();
+    return problem;
+}
+
 bool EditSession::isReadOnly(std::size_t row) const
 {
     return rowReadOnly(doc_, worlds_, row);

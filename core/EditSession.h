@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AtomicFile.h"
+#include "FileStamp.h"
 #include "ScriptDocument.h"
 #include "ScriptSettings.h"
 #include "WorldRecord.h"
@@ -47,6 +49,8 @@ public:
         virtual void worldMoved(std::size_t from, std::size_t to, const std::function<void()>& apply) = 0;
         // What can be undone or redone, or whether anything is unsaved, changed.
         virtual void historyChanged() = 0;
+        // The session was read anew: everything may have changed.
+        virtual void sessionReset() {}
 
     protected:
         ~Observer() = default;
@@ -57,6 +61,28 @@ public:
     // Takes `text` as the script read, and the files it loads through
     // `files` (none: loads are passed over). The history starts empty.
     void open(std::string text, const FileAccess* files);
+
+    // Reads the script at `path` and the files it loads from disk. A missing
+    // script reads as an empty one (a Save makes it from the template); so
+    // does one that cannot be read, and the error is returned for the face
+    // to say. `blockedBy` then names what stands there (a folder, a pipe…).
+    struct OpenProblem {
+        FileError error;
+        std::string blockedBy;
+    };
+    std::optional<OpenProblem> openScript(std::string path);
+    // The script as it is on disk now, as if just opened; the changes and
+    // their history go.
+    std::optional<OpenProblem> reload();
+    const std::string& scriptPath() const { return path_; }
+    bool scriptMissing() const { return missing_; }
+    // How the script stood when read, or when this session last wrote it:
+    // any other content is another program's.
+    const FileStamp& scriptStamp() const { return stamp_; }
+    void setScriptStamp(const FileStamp& stamp) { stamp_ = stamp; }
+    // What a new script is made from, when there is none yet.
+    void setTemplate(std::string text) { template_ = std::move(text); }
+    const std::string& templateText() const { return template_; }
 
     const ScriptDocument& document() const { return doc_; }
     ScriptDocument& document() { return doc_; }
@@ -107,6 +133,10 @@ private:
     void changeSetting(SettingKey key, const std::string& value);
 
     ScriptDocument doc_;
+    std::string path_;
+    bool missing_ = false;
+    FileStamp stamp_;
+    std::string template_;
     ScriptSettings settings_;
     std::vector<WorldRecord> worlds_;
     std::vector<SessionStep> steps_;

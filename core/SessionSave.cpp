@@ -1,0 +1,350 @@
+#include "SessionSave.h"
+
+#include "Diagnostics.h"
+#include "EditSession.h"
+#include "FileStamp.h"
+#include "ScriptReader.h"
+#include "ScriptWriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+namespace wevel {
+
+namespace {
+
+// The script as another program left it, and the session's changes merged in.
+struct ScriptOnDisk {
+    ScriptRead read;
+    MergedScript merged;
+    FileStamp stamp;
+    // The backup a Save keeps in place of that version, when it is not kept.
+    std::optional<std::string> backup{};
+};
+
+using Outcome = SaveReport::Outcome;
+
+SaveReport report(Outcome outcome)
+{
+    SaveReport r;
+    r.outcome = outcome;
+    return r;
+}
+
+SaveReport report(Outcome outcome, const FileError& error)
+{
+    SaveReport r = report(outcome);
+    r.error = error;
+    return r;
+}
+
+// The first problem of the values a Save writes that would not read back
+// as the session shows them; none when all is well.
+std::optional<SaveReport> checkValues(const EditSession& session)
+{
+    const ScriptSettings& settings = session.settings();
+    const std::vector<WorldRecord>& worlds = session.worlds();
+    // Only what Save writes is checked: a value read from the script and
+    // left alone goes back as it stood, whatever it holds.
+    const ValuesToWrite written = session.valuesToWrite();
+    const bool writesFolder = std::find(written.settings.begin(), written.settings.end(), SettingKey::Folder)
+                              != written.settings.end();
+    const std::string& folder = settings[SettingKey::Folder];
+
+    // A line break in a value would end its line early and slip commands of
+    // its own into the script and the client.
+    if (std::optional<std::string> where = findLineBreak(settings, worlds, written)) {
+        SaveReport r = report(Outcome::LineBreak);
+        r.value = std::move(*where);
+        if (writesFolder && holdsLineBreak(folder)) {
+            r.setting = SettingKey::Folder;
+        } else {
+            for (std::size_t i : written.worlds)
+                for (std::size_t k = 0; k < kWorldKeyCount && !r.row; ++k)
+                    if (holdsLineBreak(worlds[i].value(static_cast<WorldKey>(k))))
+                        r.row = i;
+        }
+        return r;
+    }
+    if (!writesFolder || folder.empty())
+        return std::nullopt;
+    // A backslash at the end would join the "/lcd" line to the next.
+    if (joinsNextLine(folder)) {
+        SaveReport r = report(Outcome::FolderJoinsNextLine);
+        r.setting = SettingKey::Folder;
+        return r;
+    }
+    // The client takes the folder from the first byte after the blanks that
+    // follow "/lcd", and leaves blanks after it out.
+    if (isBlank(folder.front()) || isBlank(folder.back())) {
+        SaveReport r = report(isBlank(folder.front()) ? Outcome::FolderBeginsWithBlank : Outcome::FolderEndsWithBlank);
+        r.setting = SettingKey::Folder;
+        return r;
+    }
+    return std::nullopt;
+}
+
+// The checks of the script's place before anything is asked or written,
+// then the questions only the user can answer.
+std::optional<SaveReport> askBeforeWriting(const std::string& path, SaveQuestions& questions, SaveOptions& options)
+{
+    SaveFindings found;
+    if (const FileResult error = checkBeforeSave(path, found))
+        return report(Outcome::CannotCheck, *error);
+    // What no answer can get past is said before anything is asked.
+    if (!found.scriptBlockedBy.empty() || !found.missingFolder.empty()) {
+        SaveReport r = report(found.scriptBlockedBy.empty() ? Outcome::FolderMissing : Outcome::NotAFile);
+        r.found = found;
+        return r;
+    }
+    if (found.readOnly && !questions.replaceReadOnly(found))
+        return report(Outcome::WentBack);
+    if (found.otherNames > 0 && !questions.breakLinks(found))
+        return report(Outcome::WentBack);
+    if (found.exists && !found.backupBlockedBy.empty()) {
+        if (!questions.saveWithoutBackup(found))
+            return report(Outcome::WentBack);
+        options.keepBackup = false;
+    }
+    return std::nullopt;
+}
+
+bool loadedFilesStillHold(const ScriptDocument& doc)
+{
+    for (const LoadedFile& file : doc.loaded)
+        if (!stillHolds(file.path, file.stamp))
+            return false;
+    return true;
+}
+
+// Someone else wrote the script since it was read (another wevelconf, an
+// editor, the client's own /save): their version is kept, with the
+// session's changes put into it. Nothing returned: `onDisk` is what to save.
+std::optional<SaveReport> mergeScriptOnDisk(EditSession& session, SaveQuestions& questions,
+                                            std::optional<ScriptOnDisk>& onDisk)
+{
+    const std::string& path = session.scriptPath();
+    const ScriptDocument& script = session.document();
+    // A program writing the script in place is given a moment to finish:
+    // its version is read once it stands still.
+    waitUntilSteady(path, std::chrono::milliseconds(100), std::chrono::seconds(2));
+    FileStamp stamp;
+    std::string text;
+    bool missing = false;
+    const FileResult error = readStamped(path, text, stamp, &missing);
+    if (missing) {
+        // A script removed meanwhile holds no one's work: it is written anew.
+        onDisk.reset();
+        return std::nullopt;
+    }
+    if (error)
+        return report(Outcome::TheirsUnreadable, *error);
+    // Merged into, an emptied or half-written version would take the rest
+    // of the script with it: the user decides.
+    if (const VersionOnDisk version = judgeVersionOnDisk(script.text, text); version.partlyWritten()) {
+        switch (questions.partialVersion(version)) {
+        case SaveQuestions::PartialAnswer::Back: return report(Outcome::WentBack);
+        case SaveQuestions::PartialAnswer::MergeIntoIt: break;
+        case SaveQuestions::PartialAnswer::KeepSessions:
+            // The session's script as it stands, written over that version
+            // while it is still the one on disk; the backup is the script
+            // as read, not the fragment.
+            onDisk = ScriptOnDisk{ScriptRead{script, session.worlds()}, {session.settings(), session.worlds(), {}},
+                                  stamp, script.text};
+            return std::nullopt;
+        }
+    }
+    const FileAccess files = filesOnDisk();
+    ScriptRead theirs = readScriptText(std::move(text), &files);
+    MergedScript merged = mergeChanges(script, session.settings(), session.worlds(), theirs, ConflictChoice::Mine);
+    if (!merged.conflicts.empty()) {
+        switch (questions.conflicts(merged.conflicts)) {
+        case SaveQuestions::ConflictAnswer::Back: return report(Outcome::WentBack);
+        case SaveQuestions::ConflictAnswer::Reload:
+            if (const auto problem = session.reload())
+                return report(Outcome::TheirsUnreadable, problem->error);
+            return report(Outcome::Reloaded);
+        case SaveQuestions::ConflictAnswer::KeepMine: break;
+        case SaveQuestions::ConflictAnswer::KeepTheirs:
+            merged = mergeChanges(script, session.settings(), session.worlds(), theirs, ConflictChoice::Theirs);
+            break;
+        }
+    }
+    // The session's new worlds go above the line where the client stops
+    // reading; but a stop the other program put in means the client no
+    // longer reads what lies below it, which the user still sees.
+    if (theirs.doc.stop && !(script.stop && script.stop->text == theirs.doc.stop->text)
+        && !questions.saveWithEarlyStop(theirs.doc))
+        return report(Outcome::WentBack);
+    onDisk = ScriptOnDisk{std::move(theirs), std::move(merged), stamp};
+    return std::nullopt;
+}
+
+// Each loaded file that holds a change must be writable before any file
+// is replaced.
+std::optional<SaveReport> checkLoadedFiles(const ScriptDocument& doc, const std::vector<std::uint32_t>& files)
+{
+    for (std::uint32_t f : files) {
+        const LoadedFile& file = doc.loaded[f - 1];
+        SaveReport r = report(Outcome::LoadedFileBlocked);
+        const FileResult error = checkBeforeSave(file.path, r.found);
+        if (error || !r.found.scriptBlockedBy.empty() || !r.found.missingFolder.empty() || !r.found.exists) {
+            r.error = error;
+            r.file = file.shown;
+            return r;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+SaveReport saveSession(EditSession& session, SaveQuestions& questions)
+{
+    if (std::optional<SaveReport> problem = checkValues(session))
+        return *problem;
+    const std::string path = session.scriptPath();
+    const bool missing = session.scriptMissing();
+    // A user without a script gets one made from the template; every other
+    // Save edits the script read, in place.
+    if (missing && session.templateText().empty())
+        return report(Outcome::NoTemplate);
+
+    // What killed Saves left goes before this one adds its own.
+    if (const FileResult error = removeLeftoverTemporaries(path))
+        say(error->message);
+
+    // Once another program has changed the script, the Save writes its
+    // version with the session's changes merged in.
+    std::optional<ScriptOnDisk> onDisk;
+    const ByteSource script = [&](const ByteSink& sink) {
+        if (onDisk)
+            return writeEditedScript(onDisk->read.doc, onDisk->merged.settings, onDisk->merged.worlds, sink);
+        if (missing)
+            return fillTemplateInto(session.templateText(), session.settings(), session.worlds(), sink);
+        return writeEditedScript(session.document(), session.settings(), session.worlds(), sink);
+    };
+    // The questions are asked with no lock held, so another Save is never
+    // kept waiting on this one's user. Should another program write the
+    // script before or while it is saved, nothing is replaced: its version
+    // is read again, the session's changes are merged into it, and that is saved.
+    FileResult saved;
+    std::vector<std::string> savedElsewhere; // loaded files already saved with their changes
+    // Whatever stops the Save once a loaded file was saved, the user learns
+    // which files hold the change and which do not.
+    const auto stopped = [&](SaveReport r) {
+        r.savedElsewhere = savedElsewhere;
+        return r;
+    };
+    for (bool changedOnDisk = false;; changedOnDisk = true) {
+        if (changedOnDisk || !stillHolds(path, onDisk ? onDisk->stamp : session.scriptStamp())
+            || !loadedFilesStillHold(onDisk ? onDisk->read.doc : session.document())) {
+            if (std::optional<SaveReport> problem = mergeScriptOnDisk(session, questions, onDisk))
+                return stopped(*problem);
+        }
+        // The files the script loads that hold a change are checked before
+        // any file is replaced, and saved before the script.
+        const ScriptDocument& doc = onDisk ? onDisk->read.doc : session.document();
+        const std::vector<WorldRecord>& worlds = onDisk ? onDisk->merged.worlds : session.worlds();
+        const ScriptSettings& now = onDisk ? onDisk->merged.settings : session.settings();
+        std::vector<std::uint32_t> files;
+        if (!missing)
+            for (std::uint32_t f : changedFiles(doc, now, worlds))
+                if (f > 0)
+                    files.push_back(f);
+        if (std::optional<SaveReport> problem = checkLoadedFiles(doc, files))
+            return stopped(*problem);
+        SaveOptions how;
+        if (std::optional<SaveReport> problem = askBeforeWriting(path, questions, how))
+            return stopped(*problem);
+        bool loadedChangedOnDisk = false;
+        for (std::uint32_t f : files) {
+            const LoadedFile& file = doc.loaded[f - 1];
+            SaveOptions options;
+            options.expected = file.stamp;
+            const FileResult error = saveWithBackup(file.path, editedFile(doc, f, now, worlds), options);
+            if (!error || error->replaced) {
+                savedElsewhere.push_back(file.shown);
+                continue;
+            }
+            if (error->changedOnDisk && savedElsewhere.empty()) {
+                loadedChangedOnDisk = true; // another program wrote it: read again and merge
+                break;
+            }
+            // Some files may hold the change already, the others not: the
+            // user must know which.
+            SaveReport r = stopped(report(Outcome::LoadedFileFailed, *error));
+            r.file = file.shown;
+            return r;
+        }
+        if (loadedChangedOnDisk)
+            continue;
+        // The script the session took in (or merged into): Save replaces only that.
+        how.expected = onDisk ? onDisk->stamp : session.scriptStamp();
+        if (onDisk && onDisk->backup)
+            how.backupContent = *onDisk->backup;
+        bool waited = false;
+        how.keepWaiting = [&] {
+            waited = true;
+            return questions.keepWaitingForLock();
+        };
+        saved = saveWithBackup(path, script, how);
+        if (waited)
+            questions.lockWaitOver();
+        while (saved && !questions.ending()) {
+            if (saved->noLock && !how.allowUnlocked) {
+                if (!questions.saveUnlocked(*saved))
+                    break;
+                how.allowUnlocked = true;
+            } else if (!saved->attributesNotKept.empty() && !how.allowLosingAttributes) {
+                if (!questions.saveWithoutAttributes(*saved))
+                    break;
+                how.allowLosingAttributes = true;
+            } else {
+                break;
+            }
+            saved = saveWithBackup(path, script, how);
+        }
+        // A signal that came while the Save waited ends the tool as Cancel
+        // does: nothing more is written.
+        if (questions.ending())
+            return stopped(report(Outcome::Ended));
+        if (!saved || !saved->changedOnDisk)
+            break;
+    }
+    if (const FileResult& error = saved) {
+        if (!error->replaced)
+            return stopped(report(Outcome::NotWritten, *error));
+        // The new script is in place: it is the session's own, and saving
+        // again must not take it for another program's. (A merged one is
+        // merged again, which changes nothing more.)
+        if (!onDisk) {
+            std::string contents;
+            FileStamp stamp;
+            if (!readStamped(path, contents, stamp))
+                session.setScriptStamp(stamp);
+        }
+        return stopped(report(Outcome::WrittenNotSure, *error));
+    }
+    SaveReport done = report(Outcome::Saved);
+    done.announced = onDisk ? onDisk->merged.settings : session.settings();
+    return done;
+}
+
+bool saveProblemStands(const EditSession& session, const SaveReport& report)
+{
+    switch (report.outcome) {
+    case Outcome::LineBreak:
+    case Outcome::FolderJoinsNextLine:
+    case Outcome::FolderBeginsWithBlank:
+    case Outcome::FolderEndsWithBlank: {
+        const std::optional<SaveReport> now = checkValues(session);
+        return now && now->outcome == report.outcome;
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace wevel
