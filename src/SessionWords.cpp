@@ -377,7 +377,7 @@ QString SessionWords::saveReport(const wevel::SaveReport& report, const std::str
         QStringList saved;
         for (const std::string& file : report.savedElsewhere)
             saved << toDisplay(file);
-        text += (text.isEmpty() ? QString() : QStringLiteral("\n"))
+        text += (text.isEmpty() ? QString() : QString(QLatin1Char('\n')))
                 + tr("Saved in part: %1 already hold the changes that belong there; %2 does not yet.")
                       .arg(saved.join(QStringLiteral(", ")), path);
     }
