@@ -59,6 +59,52 @@ bool EditSession::canMove(std::size_t from, std::size_t to) const
     return rowMayMove(doc_, arrayWorlds, from, to);
 }
 
+WorldRecord EditSession::duplicateOf(std::size_t row) const
+{
+    WorldRecord copy = arrayWorlds.at(row);
+    copy.set(WorldKey::World, unusedWorldName(copy.value(WorldKey::World)));
+    // A world of its own: Save gives it a line of its own.
+    copy.setSource(WorldRecord::kNoSource);
+    return copy;
+}
+
+std::vector<WorldRecord> EditSession::worldsFromLines(std::string text) const
+{
+    std::vector<WorldRecord> pasted = readScriptText(std::move(text)).worlds;
+    std::vector<WorldRecord> before; // the pasted worlds named so far
+    for (WorldRecord& world : pasted) {
+        world.setSource(WorldRecord::kNoSource);
+        const auto named = [&](const WorldRecord& w) {
+            return equalsIgnoreCase(w.value(WorldKey::World), world.value(WorldKey::World));
+        };
+        const bool clash = std::any_of(arrayWorlds.begin(), arrayWorlds.end(), named)
+                           || std::any_of(before.begin(), before.end(), named);
+        if (clash && !isDefaultWorldName(world.value(WorldKey::World)))
+            world.set(WorldKey::World, unusedWorldName(world.value(WorldKey::World), before));
+        before.push_back(world);
+    }
+    return pasted;
+}
+
+std::string EditSession::unusedWorldName(std::string_view name, const std::vector<WorldRecord>& alsoTaken) const
+{
+    std::string base(name.empty() ? std::string_view("world") : name);
+    long next = 2;
+    if (const std::size_t dash = base.rfind('-'); dash != std::string::npos && dash + 1 < base.size()
+                                                  && dash + 10 > base.size()
+                                                  && base.find_first_not_of("0123456789", dash + 1) == std::string::npos) {
+        next = std::stol(base.substr(dash + 1)) + 1;
+        base.resize(dash);
+    }
+    for (;; ++next) {
+        const std::string candidate = base + '-' + std::to_string(next);
+        const auto named = [&](const WorldRecord& w) { return equalsIgnoreCase(w.value(WorldKey::World), candidate); };
+        if (std::none_of(arrayWorlds.begin(), arrayWorlds.end(), named)
+            && std::none_of(alsoTaken.begin(), alsoTaken.end(), named))
+            return candidate;
+    }
+}
+
 void EditSession::setSetting(SettingKey key, std::string value)
 {
     const std::string now = settings_[key];

@@ -107,6 +107,17 @@ public:
     // file the user cannot change.
     bool canMove(std::size_t from, std::size_t to) const;
 
+    // A copy of the world of `row` to add after it (Duplicate): every field,
+    // option and file, under a name no world has, as a world of its own.
+    WorldRecord duplicateOf(std::size_t row) const;
+    // The worlds of the world lines in `text` (a paste), read as the client
+    // reads a script, each under a name no other world has, so that none
+    // redefines another; the default world stays one, whatever its case.
+    std::vector<WorldRecord> worldsFromLines(std::string text) const;
+    // "Name" becomes "Name-2", "Name-7" becomes "Name-8": the first such
+    // name that no world has in any letter case, nor any of `alsoTaken`.
+    std::string unusedWorldName(std::string_view name, const std::vector<WorldRecord>& alsoTaken = {}) const;
+
     // The user's changes; each is a step of the history.
     void setSetting(SettingKey key, std::string value);
     using Origin = SessionStep::Origin;

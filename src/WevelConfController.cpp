@@ -447,10 +447,7 @@ void WevelConfController::duplicateWorld()
     // A copy with every field, option and file, under a name no world has;
     // OK adds it after the original.
     bAddWorld = true;
-    WorldRecord copy = session_.worlds()[static_cast<std::size_t>(row)];
-    copy.set(WorldKey::World, unusedWorldName(copy.value(WorldKey::World)));
-    // A world of its own: Save gives it a line of its own.
-    copy.setSource(WorldRecord::kNoSource);
+    const WorldRecord copy = session_.duplicateOf(static_cast<std::size_t>(row));
     // After the original, or, for a world of a file the user cannot change,
     // after that file's worlds: the copy goes into the script after the
     // line that loads the file, and the list shows it where the client will.
@@ -475,31 +472,6 @@ void WevelConfController::editWorld()
                                 "it into ~/.wevelrc, where you can change the copy.")
                                  .arg(toDisplay(objectValueForTableColumn("Source", row))));
     runWorldEditor();
-}
-
-std::string WevelConfController::unusedWorldName(std::string_view name,
-                                                 const std::vector<WorldRecord>& alsoTaken) const
-{
-    // "Name" becomes "Name-2", "Name-7" becomes "Name-8": the first such
-    // name that no world has, in any letter case.
-    std::string base(name.empty() ? std::string_view("world") : name);
-    long next = 2;
-    if (const std::size_t dash = base.rfind('-'); dash != std::string::npos && dash + 1 < base.size()
-                                                  && dash + 10 > base.size()
-                                                  && base.find_first_not_of("0123456789", dash + 1) == std::string::npos) {
-        next = std::stol(base.substr(dash + 1)) + 1;
-        base.resize(dash);
-    }
-    for (;; ++next) {
-        const std::string candidate = base + '-' + std::to_string(next);
-        const auto named = [&](const WorldRecord& w) {
-            return wevel::equalsIgnoreCase(w.value(WorldKey::World), candidate);
-        };
-        const bool taken = std::any_of(session_.worlds().begin(), session_.worlds().end(), named)
-                           || std::any_of(alsoTaken.begin(), alsoTaken.end(), named);
-        if (!taken)
-            return candidate;
-    }
 }
 
 void WevelConfController::runWorldEditor()

@@ -163,8 +163,6 @@ private:
     // Shows the editor until OK or Cancel, then gives the keys back to the
     // worlds.
     void runWorldEditor();
-    // A name like `name` that no world has, nor any of `alsoTaken`.
-    std::string unusedWorldName(std::string_view name, const std::vector<wevel::WorldRecord>& alsoTaken = {}) const;
 
     // World tools: copy, paste, the row's menu
     void setUpWorldTools();

@@ -5,8 +5,6 @@
 #include "WevelConfController.h"
 
 #include "ByteText.h"
-#include "ScriptDocument.h"
-#include "ScriptReader.h"
 #include "ScriptWriter.h"
 #include "WorldTableView.h"
 #include "ui_WevelConfWindow.h"
@@ -90,30 +88,16 @@ void WevelConfController::pasteWorlds()
     }
     // Read as the client reads a script: its world lines, in any of the
     // forms it takes, and nothing else of it.
-    std::vector<WorldRecord> pasted = wevel::readScriptText(std::move(text)).worlds;
+    std::vector<WorldRecord> pasted = session_.worldsFromLines(std::move(text));
     if (pasted.empty()) {
         showStatus(tr("Nothing pasted: the clipboard holds no world line the client would read, such as "
                       "\"/addworld Name host.example.org 4000\"."),
                    ui->tableWorlds, [this, before = session_.changeCount()] { return session_.changeCount() == before; });
         return;
     }
-    // New worlds, after the selected one (or at the end), each under a name
-    // no other world has, so that none redefines another.
+    // New worlds, after the selected one (or at the end).
     const int selected = selectedRow();
     const int at = selected >= 0 ? selected + 1 : numberOfRowsInTableView();
-    std::vector<WorldRecord> before; // the pasted worlds named so far
-    for (WorldRecord& world : pasted) {
-        world.setSource(WorldRecord::kNoSource);
-        const auto named = [&](const WorldRecord& w) {
-            return wevel::equalsIgnoreCase(w.value(WorldKey::World), world.value(WorldKey::World));
-        };
-        const bool clash = std::any_of(session_.worlds().begin(), session_.worlds().end(), named)
-                           || std::any_of(before.begin(), before.end(), named);
-        // The default world is one whatever its case: a pasted one redefines it.
-        if (clash && !wevel::isDefaultWorldName(world.value(WorldKey::World)))
-            world.set(WorldKey::World, unusedWorldName(world.value(WorldKey::World), before));
-        before.push_back(world);
-    }
     session_.addWorlds(static_cast<std::size_t>(at), std::move(pasted), wevel::SessionStep::Origin::Paste);
 }
 
