@@ -13,6 +13,7 @@
 #include "SettingsPanel.h"
 #include "WorldNameCheck.h"
 #include "WheelGuard.h"
+#include "WindowFit.h"
 #include "ui_WevelConfWindow.h"
 
 #include <QAccessible>
@@ -112,7 +113,8 @@ WevelConfController::WevelConfController(QWidget* parent)
     setUpWorldEditor();
     setUpWorldTools();
     ui->tableWorlds->setPlaceholderText(tr("No worlds yet. Press Add… or Ctrl+N to add one."));
-    fitTableColumns();
+    fit_ = std::make_unique<WindowFit>(this, ui->scrollSettings, ui->tableWorlds);
+    fit_->fitTableColumns();
     ui->textStatus->hide();
     ui->labelFilterCount->hide();
     // The keys start on the worlds, unless reading the script has something
@@ -373,7 +375,7 @@ void WevelConfController::sessionReset()
 bool WevelConfController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->scrollSettingsContents && event->type() == QEvent::LayoutRequest)
-        QMetaObject::invokeMethod(this, &WevelConfController::fitSettingsHeight, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { fit_->fitSettingsHeight(); }, Qt::QueuedConnection);
     // Escape in the filter clears it and gives the keys back to the worlds,
     // where Ctrl+Z undoes the window's last change rather than the typing in
     // the filter; in an empty filter Escape is Cancel.

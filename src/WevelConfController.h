@@ -15,6 +15,7 @@ class QAbstractButton;
 class QFileDialog;
 class QMessageBox;
 class SettingsPanel;
+class WindowFit;
 class WorldEditor;
 namespace Ui {
 class WevelConfWindow;
@@ -126,14 +127,6 @@ private:
     // After a dialog or question closes: the keys back on this window, and
     // the focus drawn, as after a key press, so the user sees where it is.
     void showFocusAt(QWidget* widget);
-    // Column widths from the font and the values: the host and the name take the room.
-    void fitTableColumns();
-    // Opens at a size that shows the settings and a good number of worlds,
-    // never larger than the screen the window is on.
-    void fitToScreen();
-    // The settings whole whenever the window leaves the worlds a few rows;
-    // only a window too low for both scrolls the settings.
-    void fitSettingsHeight();
     // Main window: undo, and what is not saved yet. Every change the user
     // makes is a step of the session's history.
     void setUpUndo();
@@ -185,7 +178,7 @@ private:
     // Whether the message shown still has its problem; empty for a message
     // that stays until the next one.
     std::function<bool()> statusStands_;
-    bool fitted_ = false;      // the window has had its opening size
+    std::unique_ptr<WindowFit> fit_;
     bool asking_ = false;      // the unsaved-changes question is open
     bool terminating_ = false; // Save or Cancel has ended the tool
     bool bAddWorld = false;

@@ -10,6 +10,7 @@
 #include "ByteText.h"
 #include "MessageLabel.h"
 #include "ScriptReader.h"
+#include "WindowFit.h"
 #include "WorldTableView.h"
 #include "ui_WevelConfWindow.h"
 
@@ -165,103 +166,16 @@ void WevelConfController::showFocusAt(QWidget* widget)
         focused->update();
 }
 
-void WevelConfController::fitTableColumns()
-{
-    // The host and the name take the room, the host most; every column is
-    // at least as wide as a usual value, wider when its values are.
-    QList<WorldTableView::ColumnFit> fits;
-    for (std::string_view id : WorldTableModel::kColumnIdentifiers) {
-        if (id == "Host")
-            fits.append({QStringLiteral("elsewhere.example.org"), 2});
-        else if (id == "World") // with room for the mark of a secure world
-            fits.append({QStringLiteral("Elsewhere"), 1, style()->pixelMetric(QStyle::PM_SmallIconSize) + 4});
-        else if (id == "Type")
-            fits.append({QStringLiteral("tiny.mush"), 0});
-        else if (id == "Port")
-            fits.append({QStringLiteral("65535"), 0});
-        else if (id == "Character")
-            fits.append({QStringLiteral("character"), 0});
-        else if (id == "UseFile")
-            fits.append({QStringLiteral("world.tf"), 0});
-        else if (id == "Source")
-            fits.append({QStringLiteral("~/worlds.wvl"), 0});
-        else
-            fits.append({QStringLiteral("secure, direct"), 0});
-    }
-    ui->tableWorlds->setColumnFits(fits);
-}
-
-void WevelConfController::fitToScreen()
-{
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    const QRect room = screen->availableGeometry();
-    // Before the window is shown its frame is not known: leave room for a
-    // title bar and borders.
-    QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.isEmpty())
-        frame = QSize(2, 2) * style()->pixelMetric(QStyle::PM_DefaultFrameWidth)
-                + QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    // The first time, as large as the settings and a dozen worlds with
-    // their values whole want (the table asks for that much); later the
-    // size is the user's, only kept within the screen. The settings scroll
-    // when there is too little room, so the window can always fit, and the
-    // worlds, their buttons, the message and the end buttons stay in view.
-    QSize wanted = size();
-    if (!fitted_) {
-        fitted_ = true;
-        if (centralWidget()->layout())
-            centralWidget()->layout()->activate();
-        wanted = sizeHint().expandedTo(minimumSizeHint());
-        // The settings side by side and whole: their scroll area asks for
-        // a few dozen letters' width at most, which longer labels (German)
-        // exceed, and a table of few worlds asks for little.
-        const QMargins margins = centralWidget()->layout()->contentsMargins();
-        const int settings = ui->scrollSettingsContents->sizeHint().width() + 2 * ui->scrollSettings->frameWidth()
-                             + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins.left() + margins.right();
-        wanted.setWidth(std::max(wanted.width(), settings));
-    }
-    resize(wanted.boundedTo(room.size() - frame));
-}
-
 void WevelConfController::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    fitToScreen();
+    fit_->fitToScreen();
 }
 
 void WevelConfController::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    fitSettingsHeight();
-}
-
-void WevelConfController::fitSettingsHeight()
-{
-    // Left to the layout, a window lower than it asks for takes the room
-    // from the settings and the worlds alike: at 1024x600 the script folder
-    // scrolled out of sight above a table with empty rows. The settings are
-    // a handful of controls and the worlds scroll anyway, so the worlds give
-    // way first, down to a few rows; below that the settings scroll too.
-    QScrollArea* settings = ui->scrollSettings;
-    QWidget* contents = ui->scrollSettingsContents;
-    const int frame = 2 * settings->frameWidth();
-    const int width = settings->viewport()->width();
-    const int whole = (contents->hasHeightForWidth() ? contents->heightForWidth(width)
-                                                     : contents->sizeHint().height())
-                      + frame;
-    WorldTableView* table = ui->tableWorlds;
-    constexpr int kLeastRows = 3;
-    const int tableLeast = 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height()
-                           + kLeastRows * table->verticalHeader()->defaultSectionSize()
-                           + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    // What the rest of the window takes does not depend on these two.
-    const int rest = centralWidget()->height() - settings->height() - table->height();
-    const int room = centralWidget()->height() - rest - tableLeast;
-    const int height = std::clamp(room, std::min(whole, settings->minimumSizeHint().height()), whole);
-    if (settings->minimumHeight() != height)
-        settings->setMinimumHeight(height);
+    fit_->fitSettingsHeight();
 }
 
 void WevelConfController::deleteWorld()
