@@ -1,0 +1,244 @@
+// The connection test of a world, against listeners started here on
+// 127.0.0.1: one that accepts, a port nothing listens on, one that takes the
+// connection and never answers the TLS handshake, and a TLS server with a
+// certificate made for the test. Every wait is on a signal, with a limit far
+// above what any machine needs.
+
+#include "WindowFixture.h"
+
+#include "ConnectionTest.h"
+#include "ConnectionTestDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Outcome = ConnectionTest::Outcome;
+
+constexpr int kLimit = 30000; // ms: a signal that has not come by then never will
+
+// A port of 127.0.0.1 that refuses: bound, then closed again.
+quint16 closedPort()
+{
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+// A TLS server with a self-signed certificate made now by openssl.
+class TlsListener {
+public:
+    // False (with the reason in `why`) when no certificate could be made.
+    bool start(QString& why)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) {
+            why = QStringLiteral("openssl is not installed");
+            return false;
+        }
+        const QString key = dir_.filePath(QStringLiteral("key.pem"));
+        const QString cert = dir_.filePath(QStringLiteral("cert.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                       "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=wevelconf test"});
+        if (!openssl.waitForFinished(kLimit) || openssl.exitCode() != 0) {
+            why = QString::fromLocal8Bit(openssl.readAllStandardError());
+            return false;
+        }
+        QFile certFile(cert);
+        QFile keyFile(key);
+        if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+            why = QStringLiteral("the certificate made cannot be read");
+            return false;
+        }
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(&certFile, QSsl::Pem));
+        config.setPrivateKey(QSslKey(&keyFile, QSsl::Ec, QSsl::Pem));
+        server_.setSslConfiguration(config);
+        if (!server_.listen(QHostAddress::LocalHost, 0)) {
+            why = server_.errorString();
+            return false;
+        }
+        return true;
+    }
+    quint16 port() const { return server_.serverPort(); }
+
+private:
+    QTemporaryDir dir_;
+    QSslServer server_;
+};
+
+// Runs a test to its end and gives its result.
+ConnectionTest::Result resultOf(ConnectionTest& test, const QString& host, const QString& port, bool secure)
+{
+    QSignalSpy finished(&test, &ConnectionTest::finished);
+    test.start(host, port, secure);
+    EXPECT_TRUE(test.isRunning());
+    EXPECT_TRUE(finished.wait(kLimit)) << "no result from " << host.toStdString() << ":" << port.toStdString();
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_FALSE(test.isRunning());
+    return finished.isEmpty() ? ConnectionTest::Result{} : finished.first().first().value<ConnectionTest::Result>();
+}
+
+// ---------------------------------------------------------------- The test itself
+
+TEST(ConnectionTestTest, EachListenerGivesItsOwnResultInWords)
+{
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));
+    QTcpServer silent; // takes connections, says nothing
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const QString refused = QString::number(closedPort());
+
+    struct Case {
+        const char* what;
+        QString host;
+        QString port;
+        bool secure;
+        Outcome outcome;
+        QString words; // the description begins with these
+    };
+    const Case cases[] = {
+        {"a listener", "127.0.0.1", QString::number(plain.serverPort()), false, Outcome::Reachable, "reachable"},
+        {"a closed port", "127.0.0.1", refused, false, Outcome::Refused, "refused"},
+        {"a name under .invalid", "wevelconf-test.invalid", "4000", false, Outcome::UnknownHost, "unknown host"},
+        {"no TLS answer", "127.0.0.1", QString::number(silent.serverPort()), true, Outcome::TimedOut,
+         "timed out: the server took the connection but did not answer the TLS handshake"},
+        {"a port that is no number", "127.0.0.1", "no-such-service-here", false, Outcome::Failed, "not reachable"},
+        {"a world without host", "", "4000", false, Outcome::Failed, "not reachable: the world has no host"},
+    };
+    // A short time-out, for the listener that never answers; the others
+    // answer long before it.
+    ConnectionTest test(nullptr, 500ms);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test.setTimeout(c.outcome == Outcome::TimedOut ? 500ms : std::chrono::milliseconds(kLimit));
+        const ConnectionTest::Result result = resultOf(test, c.host, c.port, c.secure);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_TRUE(ConnectionTest::describe(result).startsWith(c.words))
+            << ConnectionTest::describe(result).toStdString();
+    }
+}
+
+TEST(ConnectionTestTest, ASelfSignedCertificateFailsTlsAndSaysWhy)
+{
+    TlsListener tls;
+    QString why;
+    if (!tls.start(why))
+        GTEST_SKIP() << "no TLS listener: " << why.toStdString();
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "Qt has no TLS backend here";
+    ConnectionTest test;
+    const ConnectionTest::Result result = resultOf(test, "127.0.0.1", QString::number(tls.port()), true);
+    EXPECT_EQ(result.outcome, Outcome::TlsFailed);
+    const QString said = ConnectionTest::describe(result);
+    EXPECT_TRUE(said.startsWith("TLS failed: ")) << said.toStdString();
+    EXPECT_TRUE(said.contains("self-signed")) << said.toStdString();
+
+    // The same server tested without TLS is simply reachable.
+    EXPECT_EQ(resultOf(test, "127.0.0.1", QString::number(tls.port()), false).outcome, Outcome::Reachable);
+}
+
+TEST(ConnectionTestTest, ACancelledTestClosesItsConnectionAndReportsNothing)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QSignalSpy accepted(&silent, &QTcpServer::newConnection);
+    ConnectionTest test(nullptr, std::chrono::milliseconds(10 * kLimit));
+    QSignalSpy finished(&test, &ConnectionTest::finished);
+    test.start("127.0.0.1", QString::number(silent.serverPort()), true);
+    // Mid-test: connected, waiting for the handshake's answer.
+    ASSERT_TRUE(accepted.wait(kLimit));
+    QTcpSocket* server = silent.nextPendingConnection();
+    ASSERT_NE(server, nullptr);
+    QSignalSpy closed(server, &QTcpSocket::disconnected);
+    test.cancel();
+    EXPECT_FALSE(test.isRunning());
+    EXPECT_TRUE(closed.wait(kLimit)) << "the cancelled test left its connection open";
+
+    // A test started afterwards reports, and only its own result comes.
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));
+    test.setTimeout(std::chrono::milliseconds(kLimit));
+    test.start("127.0.0.1", QString::number(plain.serverPort()), false);
+    ASSERT_TRUE(finished.wait(kLimit));
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.first().first().value<ConnectionTest::Result>().outcome, Outcome::Reachable);
+}
+
+TEST(ConnectionTestTest, AServiceNameIsAPort)
+{
+    EXPECT_EQ(ConnectionTest::portNumber("4000"), 4000);
+    EXPECT_EQ(ConnectionTest::portNumber("0"), 0);
+    EXPECT_EQ(ConnectionTest::portNumber("65536"), 0);
+    EXPECT_EQ(ConnectionTest::portNumber("no-such-service-here"), 0);
+    if (QFile::exists("/etc/services")) {
+        EXPECT_EQ(ConnectionTest::portNumber("telnet"), 23);
+    }
+}
+
+// ---------------------------------------------------------------- Through the window
+
+using ConnectionWindowTest = WindowTest;
+
+TEST_F(ConnectionWindowTest, TheEditorsButtonTestsTheFieldsAndTheResultGoesWithTheirChange)
+{
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    writeScript("/addworld Home 127.0.0.1 " + std::to_string(plain.serverPort()) + "\n");
+    open();
+    selectRow(0);
+    const EditorVisit visit = inEditor([&] { click("buttonEditWorld"); }, [&](QDialog* panel) {
+        auto* test = panel->findChild<ConnectionTest*>("connectionTest");
+        ASSERT_NE(test, nullptr);
+        auto* result = widget<QLabel>("labelConnectionTest");
+        auto* button = widget<QPushButton>("buttonTestConnection");
+        QSignalSpy finished(test, &ConnectionTest::finished);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(result->isVisible());
+        EXPECT_TRUE(result->text().startsWith("Testing 127.0.0.1, port")) << result->text().toStdString();
+        ASSERT_TRUE(finished.wait(kLimit));
+        EXPECT_EQ(result->text(), QString("127.0.0.1, port %1: reachable").arg(plain.serverPort()));
+        EXPECT_EQ(button->accessibleDescription(), result->text()) << "a screen reader on the button hears it";
+
+        // Another port: the result was about the former one, and goes.
+        widget<QLineEdit>("textPort")->setText(QString::number(closedPort()));
+        EXPECT_FALSE(result->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(finished.wait(kLimit));
+        EXPECT_TRUE(result->text().contains(": refused")) << result->text().toStdString();
+
+        // Secure, against a server that never answers: the button stops it.
+        widget<QLineEdit>("textPort")->setText(QString::number(silent.serverPort()));
+        widget<QCheckBox>("checkSecure")->setChecked(true);
+        QSignalSpy accepted(&silent, &QTcpServer::newConnection);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(result->text().contains("through TLS")) << result->text().toStdString();
+        ASSERT_TRUE(accepted.wait(kLimit));
+        EXPECT_TRUE(test->isRunning());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(test->isRunning());
+        EXPECT_EQ(result->text(), "The connection test was stopped.");
+        EXPECT_EQ(button->text(), "Test Co&nnection");
+        click("buttonWorldCancel");
+    });
+    EXPECT_TRUE(visit.opened);
+    EXPECT_FALSE(visit.leftOpen);
+}
+
+} // namespace
