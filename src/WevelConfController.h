@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class ConnectionTestDialog;
 class QAbstractButton;
 class QFileDialog;
 class QMessageBox;
@@ -249,6 +250,8 @@ private:
     // new worlds after the selected one.
     void pasteWorlds();
     void showWorldMenu(const QPoint& position);
+    // Tests whether the selected world's server answers, in a window of its own.
+    void testConnection();
 
     std::unique_ptr<Ui::WevelConfWindow> ui;
     WorldEditor* editor_ = nullptr;
@@ -259,6 +262,8 @@ private:
     QAction* actionCopyWorld_ = nullptr;
     QAction* actionCopyWithPassword_ = nullptr;
     QAction* actionPasteWorld_ = nullptr;
+    QAction* actionTestConnection_ = nullptr;
+    ConnectionTestDialog* connectionDialog_ = nullptr;
     // What each setting showed when its last change was recorded.
     std::array<SettingChange::Value, kSettingCount> recorded_;
     // Whether the message shown still has its problem; empty for a message

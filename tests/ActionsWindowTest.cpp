@@ -711,7 +711,7 @@ TEST_F(ActionsTest, TheRowsMenuActsOnTheRowUnderThePointer)
         if (!action->isSeparator())
             texts << action->text();
     EXPECT_EQ(texts, (QStringList{"&Edit…", "Duplicate World", "Delete World", "&Copy", "Copy with &Password",
-                                  "P&aste", "Move World Up", "Move World Down"}));
+                                  "P&aste", "Test Co&nnection…", "Move World Up", "Move World Down"}));
     EXPECT_EQ(cell(selected(), 0), "C") << "the row under the pointer is the one acted on";
     for (QAction* action : menu->actions())
         if (action->text() == "Delete World")

@@ -241,4 +241,81 @@ TEST_F(ConnectionWindowTest, TheEditorsButtonTestsTheFieldsAndTheResultGoesWithT
     EXPECT_FALSE(visit.leftOpen);
 }
 
+TEST_F(ConnectionWindowTest, TheRowsMenuTestsASecureWorldThroughTls)
+{
+    TlsListener tls;
+    QString why;
+    if (!tls.start(why))
+        GTEST_SKIP() << "no TLS listener: " << why.toStdString();
+    const quint16 refused = closedPort();
+    writeScript("/addworld Plain 127.0.0.1 " + std::to_string(refused) + "\n/addworld -x Safe 127.0.0.1 "
+                + std::to_string(tls.port()) + "\n");
+    open();
+    // The menu of the row under the pointer: the secure world.
+    selectRow(0);
+    emit table()->customContextMenuRequested(table()->visualRect(table()->model()->index(1, 0)).center());
+    auto* menu = table()->findChild<QMenu*>("menuWorld");
+    ASSERT_NE(menu, nullptr);
+    QAction* entry = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "Test Co&nnection…")
+            entry = action;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    menu->close();
+    auto* dialog = window->findChild<ConnectionTestDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal()) << "the window stays usable while a world is tested";
+    auto* said = dialog->findChild<QLabel*>("labelConnectionResult");
+    auto* named = dialog->findChild<QLabel*>("labelTestedWorld");
+    EXPECT_EQ(named->text(), QString("The world Safe: 127.0.0.1, port %1, secure (TLS)").arg(tls.port()));
+    QSignalSpy finished(dialog->connectionTest(), &ConnectionTest::finished);
+    ASSERT_TRUE(finished.wait(kLimit));
+    EXPECT_TRUE(said->text().startsWith("TLS failed: ")) << said->text().toStdString();
+    EXPECT_TRUE(said->text().contains("self-signed")) << said->text().toStdString();
+    EXPECT_EQ(said->accessibleDescription(), said->text());
+
+    // Back in the main window, Ctrl+T on the other world tests it in the
+    // same small window.
+    QApplication::setActiveWindow(window.get());
+    selectRow(0);
+    pressInWindow(table(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(window->findChildren<ConnectionTestDialog*>().size(), 1);
+    EXPECT_EQ(named->text(), QString("The world Plain: 127.0.0.1, port %1").arg(refused));
+    ASSERT_TRUE(finished.wait(kLimit));
+    EXPECT_TRUE(said->text().startsWith("refused")) << said->text().toStdString();
+    // Escape closes it once the test is over.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(ConnectionWindowTest, EscapeFirstStopsATestUnderWayThenCloses)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    writeScript("/addworld -x Quiet 127.0.0.1 " + std::to_string(silent.serverPort()) + "\n");
+    open();
+    selectRow(0);
+    QSignalSpy accepted(&silent, &QTcpServer::newConnection);
+    pressInWindow(table(), Qt::Key_T, Qt::ControlModifier);
+    auto* dialog = window->findChild<ConnectionTestDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(accepted.wait(kLimit));
+    ASSERT_TRUE(dialog->connectionTest()->isRunning());
+    auto* stop = dialog->findChild<QPushButton*>("buttonStopOrClose");
+    EXPECT_EQ(stop->text(), "&Stop");
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->connectionTest()->isRunning());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->findChild<QLabel*>("labelConnectionResult")->text(), "Stopped before an answer came.");
+    EXPECT_EQ(stop->text(), "&Close");
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    // With no world selected there is nothing to test.
+    table()->clearSelection();
+    EXPECT_FALSE(action("actionTestConnection")->isEnabled());
+}
+
 } // namespace
