@@ -66,6 +66,8 @@ public slots:
     void endBySignal(int signalNumber);
     // Writing
     void saveConfig();
+    // Shows what Save would change, line by line, without saving.
+    void reviewChanges();
     // World editor
     void addWorld();
     void duplicateWorld();

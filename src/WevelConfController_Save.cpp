@@ -11,6 +11,8 @@
 #include "ClientChannel.h"
 #include "Diagnostics.h"
 #include "FileStamp.h"
+#include "SaveReview.h"
+#include "SaveReviewDialog.h"
 #include "ScriptWriter.h"
 #include "TerminationSignals.h"
 #include "WorldTableView.h"
@@ -239,6 +241,29 @@ void WevelConfController::saveConfig()
         return;
     }
     terminate(0);
+}
+
+void WevelConfController::reviewChanges()
+{
+    std::optional<std::string> templateText;
+    if (scriptMissing_) {
+        QFile templateFile(QStringLiteral(":/template.wevelrc"));
+        if (templateFile.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = templateFile.readAll();
+            templateText.emplace(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        }
+    }
+    // Save puts the window's changes into a script another program has
+    // changed since: its lines may then differ from these.
+    const bool changedOnDisk = !scriptMissing_ && (!wevel::stillHolds(scriptPath(), readStamp_) || !loadedFilesStillHold(script_));
+    SaveReviewDialog review(this);
+    review.setReviews(wevel::reviewSave(script_, currentSettings(), arrayWorlds, templateText),
+                      changedOnDisk ? tr("Another program has changed ~/.wevelrc or a file it loads since the window "
+                                         "read it: Save will put your changes into that version, so what it writes "
+                                         "may differ from the lines below.")
+                                    : QString());
+    review.exec();
+    showFocusAt(ui->buttonReview);
 }
 
 QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const
