@@ -169,7 +169,8 @@ QString ConnectionTest::describe(const Result& result)
 {
     switch (result.outcome) {
     case Outcome::Reachable:
-        return result.secure ? tr("reachable, the TLS handshake completed") : tr("reachable");
+        return result.secure ? tr("reachable: the server takes connections on that port, and the TLS handshake succeeded")
+                             : tr("reachable: the server takes connections on that port");
     case Outcome::Refused:
         return tr("refused: the host answers, but nothing accepts connections on that port");
     case Outcome::UnknownHost:

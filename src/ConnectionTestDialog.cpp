@@ -6,6 +6,8 @@
 #include "ui_ConnectionTestDialog.h"
 
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 using ByteText::markLineBreaks;
 using ByteText::toDisplay;
@@ -21,8 +23,10 @@ ConnectionTestDialog::ConnectionTestDialog(QWidget* parent)
             [this](const ConnectionTest::Result& result) { showResult(ConnectionTest::describe(result)); });
     connect(ui->buttonTestAgain, &QPushButton::clicked, this, &ConnectionTestDialog::startTest);
     connect(ui->buttonStopOrClose, &QPushButton::clicked, this, &ConnectionTestDialog::reject);
-    // Wide enough for a host name and a line of result without wrapping.
-    setMinimumWidth(40 * fontMetrics().averageCharWidth());
+    // Wide enough for its title, a host name and most results on a line.
+    setMinimumWidth(std::min(60 * fontMetrics().averageCharWidth(),
+                             parent && parent->screen() ? parent->screen()->availableGeometry().width() * 9 / 10
+                                                        : QWIDGETSIZE_MAX));
 }
 
 ConnectionTestDialog::~ConnectionTestDialog() = default;

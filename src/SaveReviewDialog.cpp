@@ -74,9 +74,15 @@ void SaveReviewDialog::setReviews(const std::vector<wevel::FileReview>& reviews,
 
     QTextCursor cursor(text->document());
     bool first = true;
+    // The tint fills the whole width of a changed line, not only its text.
     const auto addLine = [&](const QString& line, const QTextCharFormat& format) {
-        if (!first)
-            cursor.insertBlock();
+        QTextBlockFormat block;
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            block.setBackground(format.background());
+        if (first)
+            cursor.setBlockFormat(block);
+        else
+            cursor.insertBlock(block);
         first = false;
         cursor.insertText(line, format);
     };

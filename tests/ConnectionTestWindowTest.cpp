@@ -213,7 +213,8 @@ TEST_F(ConnectionWindowTest, TheEditorsButtonTestsTheFieldsAndTheResultGoesWithT
         EXPECT_TRUE(result->isVisible());
         EXPECT_TRUE(result->text().startsWith("Testing 127.0.0.1, port")) << result->text().toStdString();
         ASSERT_TRUE(finished.wait(kLimit));
-        EXPECT_EQ(result->text(), QString("127.0.0.1, port %1: reachable").arg(plain.serverPort()));
+        EXPECT_EQ(result->text(), QString("127.0.0.1, port %1: reachable: the server takes connections on that port")
+                                      .arg(plain.serverPort()));
         EXPECT_EQ(button->accessibleDescription(), result->text()) << "a screen reader on the button hears it";
 
         // Another port: the result was about the former one, and goes.
