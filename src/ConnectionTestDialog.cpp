@@ -87,3 +87,9 @@ void ConnectionTestDialog::hideEvent(QHideEvent* event)
     test_->cancel();
     QDialog::hideEvent(event);
 }
+
+void ConnectionTestDialog::closeEvent(QCloseEvent* event)
+{
+    test_->cancel();
+    QDialog::closeEvent(event);
+}

@@ -29,6 +29,8 @@ public slots:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    // The title bar's close button closes, test or no test.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void startTest();

@@ -314,6 +314,20 @@ TEST_F(ConnectionWindowTest, EscapeFirstStopsATestUnderWayThenCloses)
     EXPECT_EQ(stop->text(), "&Close");
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
+    // Closed from its title bar mid-test, it closes at once, and its
+    // connection goes with it.
+    QApplication::setActiveWindow(window.get());
+    pressInWindow(table(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(accepted.wait(kLimit));
+    QTcpSocket* server = silent.nextPendingConnection();
+    while (QTcpSocket* next = silent.nextPendingConnection())
+        server = next; // the latest: the earlier one was the stopped test's
+    ASSERT_NE(server, nullptr);
+    QSignalSpy closed(server, &QTcpSocket::disconnected);
+    EXPECT_TRUE(dialog->close());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->connectionTest()->isRunning());
+    EXPECT_TRUE(closed.wait(kLimit));
     // With no world selected there is nothing to test.
     table()->clearSelection();
     EXPECT_FALSE(action("actionTestConnection")->isEnabled());
