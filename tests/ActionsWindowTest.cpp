@@ -610,7 +610,7 @@ TEST_F(ActionsTest, TabOrderAndMnemonics)
     // Without worlds the buttons that act on one are off, and out of the way.
     const char* order[] = {"checkUseVisual", "checkUseMore", "checkAllowRedef", "popupISize",
                            "popupDefMatch", "textScriptFolder", "buttonBrowseFolder", "textFilter",
-                           "tableWorlds", "buttonAddWorld", "buttonCancel", "buttonSave"};
+                           "tableWorlds", "buttonAddWorld", "buttonReview", "buttonCancel", "buttonSave"};
     widget<QWidget>(order[0])->setFocus();
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
