@@ -255,7 +255,9 @@ void WevelConfController::reviewChanges()
     }
     // Save puts the window's changes into a script another program has
     // changed since: its lines may then differ from these.
-    const bool changedOnDisk = !scriptMissing_ && (!wevel::stillHolds(scriptPath(), readStamp_) || !loadedFilesStillHold(script_));
+    const bool changedOnDisk =
+        !scriptMissing_ && (!wevel::stillHolds(scriptPath(), readStamp_) || !loadedFilesStillHold(script_));
+    QWidget* focused = focusWidget();
     SaveReviewDialog review(this);
     review.setReviews(wevel::reviewSave(script_, currentSettings(), arrayWorlds, templateText),
                       changedOnDisk ? tr("Another program has changed ~/.wevelrc or a file it loads since the window "
@@ -263,7 +265,8 @@ void WevelConfController::reviewChanges()
                                          "may differ from the lines below.")
                                     : QString());
     review.exec();
-    showFocusAt(ui->buttonReview);
+    // Back where the user was: Ctrl+R is pressed from anywhere in the window.
+    showFocusAt(focused);
 }
 
 QString WevelConfController::whatToDoAbout(const wevel::FileError& error) const

@@ -89,6 +89,7 @@ TEST_F(SaveReviewWindowTest, ADeletedWorldAndASettingShowTheirLinesMarkedAndNumb
         EXPECT_TRUE(heard.contains("+ /visual off")) << heard.toStdString();
         EXPECT_EQ(dialog->focusWidget(), text) << "the keys start on the lines, to scroll and read them";
     });
+    EXPECT_EQ(QApplication::focusWidget(), table()) << "the keys are back where Ctrl+R was pressed";
     // Reviewing wrote nothing, and left the changes to Save.
     EXPECT_EQ(readFile(scriptPath()), kScript);
     EXPECT_EQ(rows(), 1);
