@@ -39,6 +39,14 @@ std::optional<EditSession::OpenProblem> EditSession::reload()
     return problem;
 }
 
+bool EditSession::changedOnDisk() const
+{
+    if (!stillHolds(path_, stamp_))
+        return true;
+    return std::any_of(doc_.loaded.begin(), doc_.loaded.end(),
+                       [](const LoadedFile& file) { return !stillHolds(file.path, file.stamp); });
+}
+
 bool EditSession::isReadOnly(std::size_t row) const
 {
     return rowReadOnly(doc_, arrayWorlds, row);

@@ -85,6 +85,9 @@ public:
     // any other content is another program's.
     const FileStamp& scriptStamp() const { return stamp_; }
     void setScriptStamp(const FileStamp& stamp) { stamp_ = stamp; }
+    // Whether another program changed the script or a file it loads since
+    // the session read them.
+    bool changedOnDisk() const;
     // What a new script is made from, when there is none yet.
     void setTemplate(std::string text) { template_ = std::move(text); }
     const std::string& templateText() const { return template_; }

@@ -8,6 +8,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools python3        # translations: Qt's CMake for them, lupdate, lrelease
   qt6-translations-l10n                       # Qt's own texts (standard buttons) in the user's language
   libgtest-dev libgmock-dev                   # tests
+  openssl                                     # tests: a certificate for the TLS listener of the connection test
   clang libclang-rt-14-dev                    # fuzzers (libFuzzer, sanitizers)
   desktop-file-utils appstream man-db         # checks of the installed desktop entry, metainfo, man page
   dpkg-dev file lintian                       # the Debian package: dependencies, checks

@@ -79,6 +79,11 @@ void MessageLabel::changeEvent(QEvent* event)
 
 void MessageLabel::colour()
 {
+    if (tone_ == Tone::Note) {
+        if (palette().isBrushSet(QPalette::Active, QPalette::WindowText))
+            setPalette(QPalette());
+        return;
+    }
     const QColor wanted = readableColour(palette(), tone_ == Tone::Error ? 0 : 30);
     // Only a new colour changes the palette, which is what calls this again.
     if (palette().color(QPalette::WindowText) == wanted && palette().isBrushSet(QPalette::Active, QPalette::WindowText))

@@ -11,7 +11,8 @@ class MessageLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(Tone tone READ tone WRITE setTone)
 public:
-    enum class Tone { Error, Warning };
+    // A note reports, and warns of nothing: it is in the palette's own text colour.
+    enum class Tone { Error, Warning, Note };
     Q_ENUM(Tone)
 
     explicit MessageLabel(QWidget* parent = nullptr);

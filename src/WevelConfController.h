@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class ConnectionTestDialog;
 class QAbstractButton;
 class QFileDialog;
 class QMessageBox;
@@ -59,6 +60,8 @@ public slots:
     void endBySignal(int signalNumber);
     // Writing
     void saveConfig();
+    // Shows what Save would change, line by line, without saving.
+    void reviewChanges();
     // World editor
     void addWorld();
     void duplicateWorld();
@@ -165,6 +168,8 @@ private:
     // new worlds after the selected one.
     void pasteWorlds();
     void showWorldMenu(const QPoint& position);
+    // Tests whether the selected world's server answers, in a window of its own.
+    void testConnection();
 
     std::unique_ptr<Ui::WevelConfWindow> ui;
     WorldEditor* editor_ = nullptr;
@@ -175,6 +180,8 @@ private:
     QAction* actionCopyWorld_ = nullptr;
     QAction* actionCopyWithPassword_ = nullptr;
     QAction* actionPasteWorld_ = nullptr;
+    QAction* actionTestConnection_ = nullptr;
+    ConnectionTestDialog* connectionDialog_ = nullptr;
     // Whether the message shown still has its problem; empty for a message
     // that stays until the next one.
     std::function<bool()> statusStands_;

@@ -5,6 +5,7 @@
 #include "WevelConfController.h"
 
 #include "ByteText.h"
+#include "ConnectionTestDialog.h"
 #include "ScriptWriter.h"
 #include "WorldTableView.h"
 #include "ui_WevelConfWindow.h"
@@ -51,6 +52,13 @@ void WevelConfController::setUpWorldTools()
     connect(actionCopyWorld_, &QAction::triggered, this, [this] { copyWorlds(false); });
     connect(actionCopyWithPassword_, &QAction::triggered, this, [this] { copyWorlds(true); });
     connect(actionPasteWorld_, &QAction::triggered, this, &WevelConfController::pasteWorlds);
+
+    actionTestConnection_ = new QAction(tr("Test Co&nnection…"), this);
+    actionTestConnection_->setObjectName(QStringLiteral("actionTestConnection"));
+    actionTestConnection_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    actionTestConnection_->setToolTip(tr("Test whether the selected world's server answers (Ctrl+T)"));
+    addAction(actionTestConnection_);
+    connect(actionTestConnection_, &QAction::triggered, this, &WevelConfController::testConnection);
 
     ui->tableWorlds->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->tableWorlds, &QWidget::customContextMenuRequested, this, &WevelConfController::showWorldMenu);
@@ -123,7 +131,19 @@ void WevelConfController::showWorldMenu(const QPoint& position)
     menu->addAction(actionCopyWithPassword_);
     menu->addAction(actionPasteWorld_);
     menu->addSeparator();
+    menu->addAction(actionTestConnection_);
+    menu->addSeparator();
     menu->addAction(ui->actionMoveUp);
     menu->addAction(ui->actionMoveDown);
     menu->popup(ui->tableWorlds->viewport()->mapToGlobal(position));
+}
+
+void WevelConfController::testConnection()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    if (!connectionDialog_)
+        connectionDialog_ = new ConnectionTestDialog(this);
+    connectionDialog_->test(session_.worlds()[static_cast<std::size_t>(row)]);
 }

@@ -7,6 +7,8 @@
 #include "AtomicFile.h"
 #include "ClientChannel.h"
 #include "Diagnostics.h"
+#include "SaveReview.h"
+#include "SaveReviewDialog.h"
 #include "ScriptWriter.h"
 #include "SessionWords.h"
 #include "SettingsPanel.h"
@@ -51,6 +53,26 @@ void WevelConfController::saveConfig()
         return;
     }
     terminate(0);
+}
+
+void WevelConfController::reviewChanges()
+{
+    std::optional<std::string> templateText;
+    if (session_.scriptMissing())
+        templateText = session_.templateText();
+    // Save puts the window's changes into a script another program has
+    // changed since: its lines may then differ from these.
+    const bool changedOnDisk = !session_.scriptMissing() && session_.changedOnDisk();
+    QWidget* focused = focusWidget();
+    SaveReviewDialog review(this);
+    review.setReviews(wevel::reviewSave(session_.document(), session_.settings(), session_.worlds(), templateText),
+                      changedOnDisk ? tr("Another program has changed ~/.wevelrc or a file it loads since the window "
+                                         "read it: Save will put your changes into that version, so what it writes "
+                                         "may differ from the lines below.")
+                                    : QString());
+    review.exec();
+    // Back where the user was: Ctrl+R is pressed from anywhere in the window.
+    showFocusAt(focused);
 }
 
 void WevelConfController::showSaveReport(const wevel::SaveReport& report)

@@ -68,6 +68,8 @@ void WevelConfController::updateWorldActions()
     // never deleted or moved.
     const bool changeable = selected && !isRowReadOnly(row);
     ui->actionDuplicateWorld->setEnabled(selected);
+    if (actionTestConnection_)
+        actionTestConnection_->setEnabled(selected);
     ui->actionDeleteWorld->setEnabled(changeable);
     for (QPushButton* button : {ui->buttonEditWorld, ui->buttonDuplicateWorld})
         button->setEnabled(selected);

@@ -2,6 +2,7 @@
 
 #include "ByteLineEdit.h"
 #include "ByteText.h"
+#include "ConnectionTest.h"
 #include "FallbackIcons.h"
 #include "PasswordEventFilter.h"
 #include "ScriptDocument.h"
@@ -84,6 +85,21 @@ WorldEditor::WorldEditor(QWidget* parent) : QDialog(parent), ui(std::make_unique
     connect(ui->buttonWorldOK, &QPushButton::clicked, this, &WorldEditor::okClicked);
     connect(ui->buttonWorldCancel, &QPushButton::clicked, this, &WorldEditor::cancelClicked);
     connect(ui->buttonBrowseFile, &QPushButton::clicked, this, &WorldEditor::browseFileClicked);
+
+    connectionTest_ = new ConnectionTest(this);
+    connectionTest_->setObjectName(QStringLiteral("connectionTest"));
+    ui->labelConnectionTest->hide();
+    connect(ui->buttonTestConnection, &QPushButton::clicked, this, &WorldEditor::toggleConnectionTest);
+    connect(connectionTest_, &ConnectionTest::finished, this, [this](const ConnectionTest::Result& result) {
+        showConnectionResult(tr("%1, port %2: %3")
+                                 .arg(markLineBreaks(toDisplay(ui->textHost->bytes())),
+                                      markLineBreaks(toDisplay(ui->textPort->bytes())), ConnectionTest::describe(result)));
+    });
+    // A result is about the host, the port and the secure option it was
+    // found with: changing any of them makes it stale.
+    for (ByteLineEdit* field : {ui->textHost, ui->textPort})
+        connect(field, &QLineEdit::textChanged, this, &WorldEditor::dropConnectionTest);
+    connect(ui->checkSecure, &QCheckBox::toggled, this, &WorldEditor::dropConnectionTest);
 }
 
 WorldEditor::~WorldEditor() = default;
@@ -167,6 +183,7 @@ void WorldEditor::setReadOnly(const QString& reason)
 
 void WorldEditor::setWorld(const WorldRecord& base, Mode mode)
 {
+    dropConnectionTest();
     setReadOnly({});
     mode_ = mode;
     if (mode == Mode::Add)
@@ -543,4 +560,50 @@ bool WorldEditor::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void WorldEditor::toggleConnectionTest()
+{
+    if (connectionTest_->isRunning()) {
+        connectionTest_->cancel();
+        ui->buttonTestConnection->setText(tr("Test Co&nnection"));
+        showConnectionResult(tr("The connection test was stopped."));
+        return;
+    }
+    const bool secure = ui->checkSecure->isChecked();
+    connectionTest_->start(QString::fromLocal8Bit(ui->textHost->bytes()), QString::fromLocal8Bit(ui->textPort->bytes()),
+                           secure);
+    ui->buttonTestConnection->setText(tr("Stop the Co&nnection Test"));
+    const QString host = markLineBreaks(toDisplay(ui->textHost->bytes()));
+    const QString port = markLineBreaks(toDisplay(ui->textPort->bytes()));
+    ui->labelConnectionTest->setMessage(secure ? tr("Testing %1, port %2, through TLS…").arg(host, port)
+                                               : tr("Testing %1, port %2…").arg(host, port),
+                                        ui->buttonTestConnection);
+    growForMessages();
+}
+
+void WorldEditor::showConnectionResult(const QString& text)
+{
+    ui->buttonTestConnection->setText(tr("Test Co&nnection"));
+    // The button that was pressed describes the result too, so a screen
+    // reader on it says it.
+    ui->labelConnectionTest->setMessage(text, ui->buttonTestConnection);
+    ui->labelConnectionTest->announce();
+    growForMessages();
+    ui->scrollWorldFields->ensureWidgetVisible(ui->labelConnectionTest);
+}
+
+void WorldEditor::dropConnectionTest()
+{
+    connectionTest_->cancel();
+    ui->buttonTestConnection->setText(tr("Test Co&nnection"));
+    ui->labelConnectionTest->setMessage({});
+}
+
+void WorldEditor::hideEvent(QHideEvent* event)
+{
+    // A closed editor tests nothing: its world may be gone by the time the
+    // server answers.
+    dropConnectionTest();
+    QDialog::hideEvent(event);
 }

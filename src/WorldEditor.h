@@ -12,6 +12,7 @@
 #include <vector>
 
 class ByteLineEdit;
+class ConnectionTest;
 class QAction;
 class QLineEdit;
 namespace Ui {
@@ -72,6 +73,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The client's world types, each with a line on what it is for.
@@ -97,10 +99,17 @@ private:
     // Whether any field differs from what the editor opened with.
     bool isChanged() const;
     QLineEdit* fieldFor(wevel::WorldKey key) const;
+    // Test Connection starts a test of the host and port shown, or stops
+    // the one under way; its result stays beside the port until the host,
+    // the port or the secure option changes.
+    void toggleConnectionTest();
+    void showConnectionResult(const QString& text);
+    void dropConnectionTest();
 
     std::unique_ptr<Ui::WorldEditor> ui;
     ByteLineEdit* textType_ = nullptr; // the type box's field, made here
     QAction* actionShowPassword_ = nullptr;
+    ConnectionTest* connectionTest_ = nullptr;
     NameCheck nameCheck_;
     Mode mode_ = Mode::Add;
     // The world the editor opened with (edit, duplicate), which world()

@@ -180,6 +180,7 @@ TEST_F(AccessibleWindowTest, EveryControlOfTheMainWindowHasARoleAndAName)
                        {"buttonUndo", {R::Button, "Undo"}},
                        {"buttonRedo", {R::Button, "Redo"}},
                        {"textStatus", {R::StaticText, "Status"}},
+                       {"buttonReview", {R::Button, "Review Changes…"}},
                        {"buttonCancel", {R::Button, "Cancel"}},
                        {"buttonSave", {R::Button, "Save"}},
                    });
@@ -192,7 +193,7 @@ TEST_F(AccessibleWindowTest, EveryControlOfTheMainWindowHasARoleAndAName)
     for (const char* w : {"checkUseVisual", "popupISize", "textScriptFolder", "buttonBrowseFolder", "tableWorlds",
                           "buttonAddWorld", "buttonEditWorld", "buttonDuplicateWorld", "buttonDeleteWorld",
                           "buttonMoveUp", "buttonMoveDown", "textFilter", "buttonUndo", "buttonRedo",
-                          "buttonCancel", "buttonSave"})
+                          "buttonReview", "buttonCancel", "buttonSave"})
         EXPECT_FALSE(description(widget<QWidget>(w)).isEmpty()) << w;
     EXPECT_TRUE(description(table()).contains("Return")) << description(table()).toStdString();
 }
@@ -220,6 +221,7 @@ TEST_F(AccessibleWindowTest, EveryControlOfTheEditorHasARoleAndAName)
                               {"textConfPass", {R::EditableText, "Confirm password:"}},
                               {"textHost", {R::EditableText, "Host:"}},
                               {"textPort", {R::EditableText, "Port:"}},
+                              {"buttonTestConnection", {R::Button, "Test Connection"}},
                               {"checkSecure", {R::CheckBox, "Secure connection (SSL/TLS)"}},
                               {"checkDirect", {R::CheckBox, "Connect directly, not through the proxy"}},
                               {"checkEcho", {R::CheckBox, "Echo what is sent"}},
@@ -594,8 +596,8 @@ TEST_F(AccessibleWindowTest, WholeJobByKeyboardAlone)
             type(text);
             key(Qt::Key_Tab);
         }
-        // The world's options, left as they are.
-        for (const char* option : {"checkSecure", "checkDirect", "checkEcho", "textLocalAddress", "textFile",
+        // The port's connection test, and the world's options, left as they are.
+        for (const char* option : {"buttonTestConnection", "checkSecure", "checkDirect", "checkEcho", "textLocalAddress", "textFile",
                                    "buttonBrowseFile"}) {
             EXPECT_EQ(QApplication::focusWidget(), widget<QWidget>(option));
             key(Qt::Key_Tab);
@@ -674,8 +676,8 @@ TEST_F(AccessibleWindowTest, TabReachesTheMessageInReadingOrder)
     printedBy([&] { click("buttonSave"); });
     ASSERT_FALSE(status().isEmpty());
     // The first world is selected: it can move down, not up.
-    const char* order[] = {"buttonDeleteWorld", "buttonMoveDown", "textStatus", "buttonUndo", "buttonCancel",
-                           "buttonSave", "checkUseVisual"};
+    const char* order[] = {"buttonDeleteWorld", "buttonMoveDown", "textStatus", "buttonUndo", "buttonReview",
+                           "buttonCancel", "buttonSave", "checkUseVisual"};
     widget<QWidget>(order[0])->setFocus();
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -610,7 +610,7 @@ TEST_F(ActionsTest, TabOrderAndMnemonics)
     // Without worlds the buttons that act on one are off, and out of the way.
     const char* order[] = {"checkUseVisual", "checkUseMore", "checkAllowRedef", "popupISize",
                            "popupDefMatch", "textScriptFolder", "buttonBrowseFolder", "textFilter",
-                           "tableWorlds", "buttonAddWorld", "buttonCancel", "buttonSave"};
+                           "tableWorlds", "buttonAddWorld", "buttonReview", "buttonCancel", "buttonSave"};
     widget<QWidget>(order[0])->setFocus();
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -711,7 +711,7 @@ TEST_F(ActionsTest, TheRowsMenuActsOnTheRowUnderThePointer)
         if (!action->isSeparator())
             texts << action->text();
     EXPECT_EQ(texts, (QStringList{"&Edit…", "Duplicate World", "Delete World", "&Copy", "Copy with &Password",
-                                  "P&aste", "Move World Up", "Move World Down"}));
+                                  "P&aste", "Test Co&nnection…", "Move World Up", "Move World Down"}));
     EXPECT_EQ(cell(selected(), 0), "C") << "the row under the pointer is the one acted on";
     for (QAction* action : menu->actions())
         if (action->text() == "Delete World")

@@ -4,11 +4,16 @@
 
 #include "WindowFixture.h"
 
+#include "ConnectionTest.h"
+#include "ConnectionTestDialog.h"
+#include "SaveReviewDialog.h"
+
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTranslator>
 #include <map>
 
@@ -296,6 +301,59 @@ TEST_F(TranslatedWindowTest, TheUnsavedQuestionsStandardButtonsFollowInGerman)
     // Going back is worded as in every other question of the window.
     EXPECT_EQ(buttons[QMessageBox::Cancel], QStringLiteral("Zurück zum Fenster"));
     EXPECT_EQ(terminated->count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The small window of a connection test and the review of a Save speak
+// German too, keys and all; what they say of the world and the script (its
+// name, host, port and lines) stays as it is.
+TEST_F(TranslatedWindowTest, TheConnectionTestAndTheReviewSpeakGerman)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
+    server.close(); // refused
+    writeScript(kScript + "/addworld Shut 127.0.0.1 " + std::to_string(port) + "\n");
+    struct Seen {
+        Texts test, review;
+        std::vector<Mnemonic> testKeys;
+    };
+    const auto look = [&] {
+        Seen seen;
+        open();
+        QApplication::setActiveWindow(window.get());
+        selectRow(1);
+        pressInWindow(table(), Qt::Key_T, Qt::ControlModifier);
+        auto* dialog = window->findChild<ConnectionTestDialog*>();
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return seen;
+        QSignalSpy finished(dialog->connectionTest(), &ConnectionTest::finished);
+        EXPECT_TRUE(finished.wait(30000));
+        seen.test = textsOf(dialog);
+        seen.testKeys = mnemonicsOf(dialog);
+        dialog->close();
+        widget<QCheckBox>("checkUseMore")->click();
+        EXPECT_TRUE(inModal<SaveReviewDialog>([&] { click("buttonReview"); },
+                                              [&](SaveReviewDialog* review) { seen.review = textsOf(review); }));
+        window.reset();
+        return seen;
+    };
+    Seen english;
+    inEnglish([&] { english = look(); });
+    const Seen german = look();
+    expectGerman(english.test, german.test, "connection test");
+    expectGerman(english.review, german.review, "review");
+    EXPECT_TRUE(german.test.at("labelConnectionResult.text").startsWith(QStringLiteral("abgewiesen")))
+        << german.test.at("labelConnectionResult.text").toStdString();
+    EXPECT_EQ(german.review.at("labelReviewSummary.text"),
+              QStringLiteral("Speichern würde 1 Datei ändern: 1 Zeile hinzugefügt."));
+    EXPECT_EQ(german.testKeys.size(), english.testKeys.size());
+    expectUsableMnemonics(german.testKeys, "connection test (German)");
+    expectUsableMnemonics(english.testKeys, "connection test (English)");
 }
 
 } // namespace

@@ -2,6 +2,204 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>ConnectionTest</name>
+    <message>
+        <source>within 1 second</source>
+        <translation>innerhalb 1 Sekunde</translation>
+    </message>
+    <message numerus="yes">
+        <source>within %n seconds</source>
+        <translation>
+            <numerusform>innerhalb %n Sekunde</numerusform>
+            <numerusform>innerhalb %n Sekunden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the server took the connection but did not answer the TLS handshake %1</source>
+        <translation>der Server hat die Verbindung angenommen, aber den TLS-Handshake nicht %1 beantwortet</translation>
+    </message>
+    <message>
+        <source>no answer %1</source>
+        <translation>keine Antwort %1</translation>
+    </message>
+    <message>
+        <source>the world has no host</source>
+        <translation>die Welt hat keinen Host</translation>
+    </message>
+    <message>
+        <source>the port &quot;%1&quot; is neither a number from 1 to 65535 nor a service name this system knows</source>
+        <translation>der Port „%1“ ist weder eine Zahl von 1 bis 65535 noch ein Dienstname, den dieses System kennt</translation>
+    </message>
+    <message>
+        <source>this system offers no TLS library to wevelconf</source>
+        <translation>dieses System stellt wevelconf keine TLS-Bibliothek bereit</translation>
+    </message>
+    <message>
+        <source>the server closed the connection during the handshake</source>
+        <translation>der Server hat die Verbindung während des Handshakes geschlossen</translation>
+    </message>
+    <message>
+        <source>reachable: the server takes connections on that port, and the TLS handshake succeeded</source>
+        <translation>erreichbar: der Server nimmt auf diesem Port Verbindungen an, und der TLS-Handshake ist gelungen</translation>
+    </message>
+    <message>
+        <source>reachable: the server takes connections on that port</source>
+        <translation>erreichbar: der Server nimmt auf diesem Port Verbindungen an</translation>
+    </message>
+    <message>
+        <source>refused: the host answers, but nothing accepts connections on that port</source>
+        <translation>abgewiesen: der Host antwortet, aber auf diesem Port nimmt nichts Verbindungen an</translation>
+    </message>
+    <message>
+        <source>unknown host: no address was found for that name</source>
+        <translation>unbekannter Host: zu diesem Namen wurde keine Adresse gefunden</translation>
+    </message>
+    <message>
+        <source>timed out: %1</source>
+        <translation>Zeit abgelaufen: %1</translation>
+    </message>
+    <message>
+        <source>TLS failed: %1</source>
+        <translation>TLS fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>not reachable: %1</source>
+        <translation>nicht erreichbar: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionTestDialog</name>
+    <message>
+        <source>Test Connection</source>
+        <translation>Verbindung testen</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Test &amp;Again</source>
+        <translation>&amp;Erneut testen</translation>
+    </message>
+    <message>
+        <source>Test the same host and port once more (Alt+A)</source>
+        <translation>Denselben Host und Port noch einmal testen (Alt+E)</translation>
+    </message>
+    <message>
+        <source>The world %1: %2, port %3, secure (TLS)</source>
+        <translation>Die Welt %1: %2, Port %3, sicher (TLS)</translation>
+    </message>
+    <message>
+        <source>The world %1: %2, port %3</source>
+        <translation>Die Welt %1: %2, Port %3</translation>
+    </message>
+    <message>
+        <source>Test Connection: %1</source>
+        <translation>Verbindung testen: %1</translation>
+    </message>
+    <message>
+        <source>Testing…</source>
+        <translation>Wird getestet…</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>&amp;Anhalten</translation>
+    </message>
+    <message>
+        <source>Stop the test (Escape)</source>
+        <translation>Den Test anhalten (Esc)</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+        <source>Close this window (Escape)</source>
+        <translation>Dieses Fenster schließen (Esc)</translation>
+    </message>
+    <message>
+        <source>Stopped before an answer came.</source>
+        <translation>Angehalten, bevor eine Antwort kam.</translation>
+    </message>
+</context>
+<context>
+    <name>SaveReviewDialog</name>
+    <message>
+        <source>Review Before Save</source>
+        <translation>Vor dem Speichern prüfen</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Lines Save changes</source>
+        <translation>Zeilen, die Speichern ändert</translation>
+    </message>
+    <message>
+        <source>Lines marked - are removed, lines marked + are added; the numbers are the line&apos;s in the file now and after the Save</source>
+        <translation>Mit - markierte Zeilen fallen weg, mit + markierte kommen hinzu; die Nummern sind die der Zeile in der Datei jetzt und nach dem Speichern</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Back to the window (Escape)</source>
+        <translation>Zurück zum Fenster (Esc)</translation>
+    </message>
+    <message>
+        <source>Save would change nothing: ~/.wevelrc and the files it loads would stay exactly as they are.</source>
+        <translation>Speichern würde nichts ändern: ~/.wevelrc und die Dateien, die es lädt, blieben genau, wie sie sind.</translation>
+    </message>
+    <message>
+        <source>Save would change %1: %2.</source>
+        <translation>Speichern würde %1 ändern: %2.</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 Datei</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n Datei</numerusform>
+            <numerusform>%n Dateien</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 (a new file): %2</source>
+        <translation>%1 (eine neue Datei): %2</translation>
+    </message>
+    <message>
+        <source>1 line removed</source>
+        <translation>1 Zeile entfernt</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n lines removed</source>
+        <translation>
+            <numerusform>%n Zeile entfernt</numerusform>
+            <numerusform>%n Zeilen entfernt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 line added</source>
+        <translation>1 Zeile hinzugefügt</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n lines added</source>
+        <translation>
+            <numerusform>%n Zeile hinzugefügt</numerusform>
+            <numerusform>%n Zeilen hinzugefügt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <comment>lines removed, lines added</comment>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
     <name>SessionWords</name>
     <message>
         <source>without a name</source>
@@ -614,6 +812,18 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <source>The folder begins with a space, which the client skips: it would look for %1 instead. Remove the space.</source>
         <translation>Der Ordner beginnt mit einem Leerzeichen, das der Client überspringt: Er würde stattdessen %1 suchen. Entfernen Sie das Leerzeichen.</translation>
     </message>
+    <message>
+        <source>Test Co&amp;nnection…</source>
+        <translation>Verbindung &amp;testen…</translation>
+    </message>
+    <message>
+        <source>Test whether the selected world&apos;s server answers (Ctrl+T)</source>
+        <translation>Testen, ob der Server der ausgewählten Welt antwortet (Strg+T)</translation>
+    </message>
+    <message>
+        <source>Another program has changed ~/.wevelrc or a file it loads since the window read it: Save will put your changes into that version, so what it writes may differ from the lines below.</source>
+        <translation>Ein anderes Programm hat ~/.wevelrc oder eine Datei, die es lädt, geändert, seit das Fenster sie gelesen hat: Speichern fügt Ihre Änderungen in jene Fassung ein, daher kann das Geschriebene von den Zeilen unten abweichen.</translation>
+    </message>
 </context>
 <context>
     <name>WevelConfWindow</name>
@@ -804,6 +1014,18 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>Warning</source>
         <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Revie&amp;w Changes…</source>
+        <translation>Änderungen an&amp;zeigen…</translation>
+    </message>
+    <message>
+        <source>Show the lines Save would remove and add, in ~/.wevelrc and each file it loads (Ctrl+R, Alt+W)</source>
+        <translation>Die Zeilen zeigen, die Speichern in ~/.wevelrc und jeder Datei, die es lädt, entfernen und hinzufügen würde (Strg+R, Alt+Z)</translation>
+    </message>
+    <message>
+        <source>Review Changes</source>
+        <translation>Änderungen anzeigen</translation>
     </message>
 </context>
 <context>
@@ -1055,6 +1277,38 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>World (Read-Only)</source>
         <translation>Welt (schreibgeschützt)</translation>
+    </message>
+    <message>
+        <source>Test Co&amp;nnection</source>
+        <translation>Verbindu&amp;ng testen</translation>
+    </message>
+    <message>
+        <source>Look the host up and connect to the port, through TLS for a secure world, to see whether the world answers (Alt+N)</source>
+        <translation>Den Host nachschlagen und mit dem Port verbinden, bei einer sicheren Welt über TLS, um zu sehen, ob die Welt antwortet (Alt+N)</translation>
+    </message>
+    <message>
+        <source>Connection test</source>
+        <translation>Verbindungstest</translation>
+    </message>
+    <message>
+        <source>%1, port %2: %3</source>
+        <translation>%1, Port %2: %3</translation>
+    </message>
+    <message>
+        <source>The connection test was stopped.</source>
+        <translation>Der Verbindungstest wurde angehalten.</translation>
+    </message>
+    <message>
+        <source>Stop the Co&amp;nnection Test</source>
+        <translation>Verbindu&amp;ngstest anhalten</translation>
+    </message>
+    <message>
+        <source>Testing %1, port %2, through TLS…</source>
+        <translation>%1, Port %2, wird über TLS getestet…</translation>
+    </message>
+    <message>
+        <source>Testing %1, port %2…</source>
+        <translation>%1, Port %2, wird getestet…</translation>
     </message>
 </context>
 <context>
