@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "ByteLineEdit.h"
 #include "ByteText.h"
+#include "FolderField.h"
 #include "MessageLabel.h"
 #include "ScriptReader.h"
 #include "PopupAccessible.h"
@@ -61,6 +62,7 @@ WevelConfController::WevelConfController(QWidget* parent)
     init();
     ui->setupUi(this);
     settings_ = new SettingsPanel(ui->scrollSettingsContents);
+    folder_ = std::make_unique<FolderField>(ui->textScriptFolder, ui->labelFolderWarning);
     session_.setObserver(this);
     model_ = new WorldTableModel(*this, this);
     ui->tableWorlds->setModel(model_);
@@ -102,14 +104,13 @@ WevelConfController::WevelConfController(QWidget* parent)
     // A message about the folder or a world goes as soon as what it is
     // about is put right, by typing or by an undo.
     connect(ui->textScriptFolder, &QLineEdit::textChanged, this, &WevelConfController::recheckStatus);
-    connect(ui->textScriptFolder, &QLineEdit::textChanged, this, &WevelConfController::updateFolderWarning);
+    connect(ui->textScriptFolder, &QLineEdit::textChanged, this, [this] { folder_->updateWarning(isVisible()); });
     connect(model_, &QAbstractItemModel::dataChanged, this, &WevelConfController::recheckStatus);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &WevelConfController::recheckStatus);
     connect(model_, &QAbstractItemModel::modelReset, this, &WevelConfController::recheckStatus);
     // The wheel scrolls the window; it changes a pop-up only once the
     // pop-up has the focus.
     WheelGuard::guard(this);
-    ui->labelFolderWarning->hide();
     setUpWorldEditor();
     setUpWorldTools();
     ui->tableWorlds->setPlaceholderText(tr("No worlds yet. Press Add… or Ctrl+N to add one."));
@@ -121,7 +122,7 @@ WevelConfController::WevelConfController(QWidget* parent)
     // to say first.
     ui->tableWorlds->setFocus();
     awakeFromNib();
-    updateFolderWarning();
+    folder_->updateWarning(false);
     setUpUndo();
     // Return, Delete and Edit… act on the first world right away.
     showRow(0);

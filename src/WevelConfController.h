@@ -15,6 +15,7 @@ class ConnectionTestDialog;
 class QAbstractButton;
 class QFileDialog;
 class QMessageBox;
+class FolderField;
 class SettingsPanel;
 class WindowFit;
 class WorldEditor;
@@ -121,10 +122,6 @@ private:
     // stands as long as the script read is the window's, is said again then.
     // Drops the message whose problem is gone.
     void recheckStatus();
-    // The warning about the folder (one that does not exist, or begins with
-    // a space), under the worlds: appearing, it moves no row of the table
-    // from under the pointer.
-    void updateFolderWarning();
     // How many worlds the filter shows, of how many.
     void updateFilterCount();
     // After a dialog or question closes: the keys back on this window, and
@@ -186,6 +183,7 @@ private:
     // that stays until the next one.
     std::function<bool()> statusStands_;
     std::unique_ptr<WindowFit> fit_;
+    std::unique_ptr<FolderField> folder_;
     bool asking_ = false;      // the unsaved-changes question is open
     bool terminating_ = false; // Save or Cancel has ended the tool
     bool bAddWorld = false;

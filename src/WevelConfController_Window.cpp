@@ -8,9 +8,11 @@
 #include "AtomicFile.h"
 #include "ByteLineEdit.h"
 #include "ByteText.h"
+#include "FolderField.h"
 #include "MessageLabel.h"
 #include "ScriptReader.h"
 #include "WindowFit.h"
+#include "WindowQuestions.h"
 #include "WorldTableView.h"
 #include "ui_WevelConfWindow.h"
 
@@ -120,42 +122,6 @@ void WevelConfController::recheckStatus()
     }
 }
 
-void WevelConfController::updateFolderWarning()
-{
-    // The client changes to the folder at every start, and says so each
-    // time it is not there: worth a word, though the user may be about to
-    // create it, so Save still goes ahead.
-    const QString folder = scriptFolderPath();
-    const std::string typed = ui->textScriptFolder->bytes();
-    // A message names a folder of a line or two: one of megabytes would be
-    // laid out whole at every paint.
-    const auto shown = [](std::string_view bytes) {
-        constexpr std::size_t kShown = 200;
-        QString text = markLineBreaks(toDisplay(bytes.substr(0, kShown)));
-        if (bytes.size() > kShown)
-            text += QChar(0x2026);
-        return text;
-    };
-    QString warning;
-    // The client skips the blanks after "/lcd", so such a folder is not the
-    // one typed, whether or not it exists; Save refuses it for that.
-    if (!typed.empty() && wevel::isBlank(typed.front()))
-        warning = tr("The folder begins with a space, which the client skips: it would look for %1 instead. "
-                     "Remove the space.")
-                      .arg(shown(wevel::skipBlanks(typed)));
-    else if (!folder.isEmpty() && !QFileInfo(folder).isDir())
-        warning = tr("The folder %1 does not exist: the client will complain about it at every start. "
-                     "Create it, or choose another.")
-                      .arg(shown(typed));
-    if (warning == ui->labelFolderWarning->text() && ui->labelFolderWarning->isVisibleTo(this) == !warning.isEmpty())
-        return;
-    ui->labelFolderWarning->setMessage(warning);
-    if (!warning.isEmpty() && isVisible())
-        ui->labelFolderWarning->announce();
-    // The field says it too, for a screen reader that reaches it.
-    ui->textScriptFolder->setAccessibleDescription(warning);
-}
-
 void WevelConfController::showFocusAt(QWidget* widget)
 {
     activateWindow();
@@ -190,9 +156,7 @@ void WevelConfController::deleteWorld()
 
 QString WevelConfController::scriptFolderPath() const
 {
-    // A relative name is taken from the home folder, where the client starts.
-    const QString named = QString::fromLocal8Bit(wevel::expandTilde(ui->textScriptFolder->bytes()));
-    return named.isEmpty() ? QString() : QFileInfo(QDir::home(), named).absoluteFilePath();
+    return folder_->path();
 }
 
 void WevelConfController::browseForFolder()
@@ -221,48 +185,13 @@ void WevelConfController::openPanelDidEnd(QFileDialog* sheet, int returnCode)
     const QStringList chosen = sheet->selectedFiles();
     if (chosen.isEmpty())
         return;
-    const QString folder = chosen.first();
-    const auto refuse = [&](const QString& why) {
-        // The refusal stands until the user names a folder some other way.
-        showStatus(tr("The folder \"%1\" was not taken: %2").arg(markLineBreaks(folder), why),
-                   ui->buttonBrowseFolder,
+    // The refusal stands until the user names a folder some other way.
+    if (const QString refused = folder_->take(chosen.first()); !refused.isEmpty()) {
+        showStatus(refused, ui->buttonBrowseFolder,
                    [this, shown = ui->textScriptFolder->bytes()] { return ui->textScriptFolder->bytes() == shown; });
-    };
-    if (folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r'))) {
-        refuse(tr("its name holds a line break (shown as %1), which would add a command of its own "
-                  "to the startup script. Rename the folder, or choose another.")
-                   .arg(QChar(ByteText::kLineBreakMark)));
-        return;
-    }
-    // Qt hands file names over as UTF-8 text; a name in another encoding
-    // arrives with its odd bytes replaced, and would be saved as a wrong path.
-    if (folder.contains(QChar::ReplacementCharacter)) {
-        refuse(tr("its name is not valid UTF-8, and would be saved changed. Type the path into "
-                  "the field instead."));
         return;
     }
     showStatus({});
-    // The folder already shown is no change, however it is written.
-    const QString current = scriptFolderPath();
-    if (!current.isEmpty()
-        && (QFileInfo(current).canonicalFilePath() == QFileInfo(folder).canonicalFilePath()
-            || QDir::cleanPath(current) == QDir::cleanPath(folder)))
-        return;
-    // A folder in the home folder is named from it ("~/worlds"), as the
-    // client reads it, unless the field already named its folder another
-    // way: the script then works for the same user on any machine.
-    QString shown = folder;
-    const std::string typed = ui->textScriptFolder->bytes();
-    const QString home = QDir::cleanPath(QDir::homePath());
-    if (typed.empty() || typed == "~" || typed.rfind("~/", 0) == 0) {
-        const QString clean = QDir::cleanPath(folder);
-        if (clean == home)
-            shown = QStringLiteral("~");
-        else if (clean.startsWith(home + QLatin1Char('/')))
-            shown = QStringLiteral("~/") + clean.mid(home.size() + 1);
-    }
-    ui->textScriptFolder->setText(shown);
-    ui->textScriptFolder->setFocus(Qt::OtherFocusReason);
 }
 
 void WevelConfController::cancelConfig()
@@ -298,28 +227,15 @@ bool WevelConfController::mayQuitWithoutSaving()
         return false;
     asking_ = true;
     QWidget* focused = focusWidget();
-    QMessageBox question(QMessageBox::Warning, tr("Unsaved changes"),
-                         tr("Save your changes to ~/.wevelrc before quitting?"),
-                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    question.setInformativeText(tr("Discard quits and leaves ~/.wevelrc as it is. Back to the Window "
-                                   "lets you go on working."));
-    // Every answer has its key, and going back is worded as in every other
-    // question of the window.
-    question.button(QMessageBox::Save)->setText(tr("&Save"));
-    question.button(QMessageBox::Discard)->setText(tr("&Discard"));
-    question.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
-    question.setDefaultButton(QMessageBox::Cancel);
-    question.setEscapeButton(QMessageBox::Cancel);
-    question.setWindowModality(Qt::WindowModal);
-    const int answer = question.exec();
+    const WindowQuestions::Unsaved answer = WindowQuestions::askUnsaved(this);
     asking_ = false;
-    if (answer == QMessageBox::Discard)
+    if (answer == WindowQuestions::Unsaved::Discard)
         return true;
-    if (answer == QMessageBox::Save)
+    if (answer == WindowQuestions::Unsaved::Save)
         saveConfig();
     // Back in the window: where the user was, or where a failed Save's
     // message sent the focus.
     if (!terminating_)
-        showFocusAt(answer == QMessageBox::Cancel ? focused : nullptr);
+        showFocusAt(answer == WindowQuestions::Unsaved::Back ? focused : nullptr);
     return false;
 }

@@ -113,3 +113,26 @@ void WindowQuestions::lockWaitOver()
 {
     waiting_.reset();
 }
+
+WindowQuestions::Unsaved WindowQuestions::askUnsaved(QWidget* window)
+{
+    QMessageBox question(QMessageBox::Warning, tr("Unsaved changes"),
+                         tr("Save your changes to ~/.wevelrc before quitting?"),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window);
+    question.setInformativeText(tr("Discard quits and leaves ~/.wevelrc as it is. Back to the Window "
+                                   "lets you go on working."));
+    // Every answer has its key, and going back is worded as in every other
+    // question of the window.
+    question.button(QMessageBox::Save)->setText(tr("&Save"));
+    question.button(QMessageBox::Discard)->setText(tr("&Discard"));
+    question.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
+    question.setDefaultButton(QMessageBox::Cancel);
+    question.setEscapeButton(QMessageBox::Cancel);
+    question.setWindowModality(Qt::WindowModal);
+    const int answer = question.exec();
+    switch (answer) {
+    case QMessageBox::Save: return Unsaved::Save;
+    case QMessageBox::Discard: return Unsaved::Discard;
+    default: return Unsaved::Back;
+    }
+}

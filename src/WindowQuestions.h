@@ -34,6 +34,10 @@ public:
     bool saveWithoutAttributes(const wevel::FileError& error) override;
     bool ending() const override { return ending_(); }
 
+    // Quitting with unsaved changes: save them, discard them, or go back.
+    enum class Unsaved { Save, Discard, Back };
+    static Unsaved askUnsaved(QWidget* window);
+
     // Asks `question`; the answer chosen, from 0, or -1 for going back.
     int ask(const SessionWords::Question& question);
 

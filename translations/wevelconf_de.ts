@@ -123,6 +123,29 @@
     </message>
 </context>
 <context>
+    <name>FolderField</name>
+    <message>
+        <source>The folder begins with a space, which the client skips: it would look for %1 instead. Remove the space.</source>
+        <translation>Der Ordner beginnt mit einem Leerzeichen, das der Client überspringt: Er würde stattdessen %1 suchen. Entfernen Sie das Leerzeichen.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist: the client will complain about it at every start. Create it, or choose another.</source>
+        <translation>Den Ordner %1 gibt es nicht: Der Client wird sich bei jedem Start darüber beschweren. Legen Sie ihn an, oder wählen Sie einen anderen.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; was not taken: %2</source>
+        <translation>Der Ordner „%1“ wurde nicht übernommen: %2</translation>
+    </message>
+    <message>
+        <source>its name holds a line break (shown as %1), which would add a command of its own to the startup script. Rename the folder, or choose another.</source>
+        <translation>Sein Name enthält einen Zeilenumbruch (angezeigt als %1), der dem Startskript einen eigenen Befehl hinzufügen würde. Benennen Sie den Ordner um, oder wählen Sie einen anderen.</translation>
+    </message>
+    <message>
+        <source>its name is not valid UTF-8, and would be saved changed. Type the path into the field instead.</source>
+        <translation>Sein Name ist kein gültiges UTF-8 und würde verändert gespeichert. Tippen Sie den Pfad stattdessen in das Feld.</translation>
+    </message>
+</context>
+<context>
     <name>SaveReviewDialog</name>
     <message>
         <source>Review Before Save</source>
@@ -682,36 +705,8 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <translation>Keine Welt passt zum Filter „%1“. Esc im Filter leert ihn.</translation>
     </message>
     <message>
-        <source>&amp;Save</source>
-        <translation>&amp;Speichern</translation>
-    </message>
-    <message>
-        <source>&amp;Back to the Window</source>
-        <translation>&amp;Zurück zum Fenster</translation>
-    </message>
-    <message>
         <source>Choose the script folder</source>
         <translation>Skriptordner wählen</translation>
-    </message>
-    <message>
-        <source>The folder &quot;%1&quot; was not taken: %2</source>
-        <translation>Der Ordner „%1“ wurde nicht übernommen: %2</translation>
-    </message>
-    <message>
-        <source>its name holds a line break (shown as %1), which would add a command of its own to the startup script. Rename the folder, or choose another.</source>
-        <translation>Sein Name enthält einen Zeilenumbruch (angezeigt als %1), der dem Startskript einen eigenen Befehl hinzufügen würde. Benennen Sie den Ordner um, oder wählen Sie einen anderen.</translation>
-    </message>
-    <message>
-        <source>its name is not valid UTF-8, and would be saved changed. Type the path into the field instead.</source>
-        <translation>Sein Name ist kein gültiges UTF-8 und würde verändert gespeichert. Tippen Sie den Pfad stattdessen in das Feld.</translation>
-    </message>
-    <message>
-        <source>Unsaved changes</source>
-        <translation>Ungespeicherte Änderungen</translation>
-    </message>
-    <message>
-        <source>Save your changes to ~/.wevelrc before quitting?</source>
-        <translation>Ihre Änderungen an ~/.wevelrc vor dem Beenden speichern?</translation>
     </message>
     <message>
         <source>Undo</source>
@@ -751,18 +746,6 @@ Dem neuen Skript würde %2 fehlen.</translation>
             <numerusform>%1 von %n Welt</numerusform>
             <numerusform>%1 von %n Welten</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>The folder %1 does not exist: the client will complain about it at every start. Create it, or choose another.</source>
-        <translation>Den Ordner %1 gibt es nicht: Der Client wird sich bei jedem Start darüber beschweren. Legen Sie ihn an, oder wählen Sie einen anderen.</translation>
-    </message>
-    <message>
-        <source>Discard quits and leaves ~/.wevelrc as it is. Back to the Window lets you go on working.</source>
-        <translation>Verwerfen beendet und lässt ~/.wevelrc, wie es ist. Mit „Zurück zum Fenster“ arbeiten Sie weiter.</translation>
-    </message>
-    <message>
-        <source>&amp;Discard</source>
-        <translation>&amp;Verwerfen</translation>
     </message>
     <message>
         <source>Clear the filter</source>
@@ -807,10 +790,6 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>This world is defined in %1, which you cannot change (it belongs to another user or to the system), so it is shown here, not edited. Duplicate… copies it into ~/.wevelrc, where you can change the copy.</source>
         <translation>Diese Welt ist in %1 festgelegt, das Sie nicht ändern können (es gehört einem anderen Benutzer oder dem System); sie wird hier gezeigt, nicht bearbeitet. Duplizieren… kopiert sie nach ~/.wevelrc, wo Sie die Kopie ändern können.</translation>
-    </message>
-    <message>
-        <source>The folder begins with a space, which the client skips: it would look for %1 instead. Remove the space.</source>
-        <translation>Der Ordner beginnt mit einem Leerzeichen, das der Client überspringt: Er würde stattdessen %1 suchen. Entfernen Sie das Leerzeichen.</translation>
     </message>
     <message>
         <source>Test Co&amp;nnection…</source>
@@ -1033,6 +1012,26 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>&amp;Back to the Window</source>
         <translation>&amp;Zurück zum Fenster</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Ungespeicherte Änderungen</translation>
+    </message>
+    <message>
+        <source>Save your changes to ~/.wevelrc before quitting?</source>
+        <translation>Ihre Änderungen an ~/.wevelrc vor dem Beenden speichern?</translation>
+    </message>
+    <message>
+        <source>Discard quits and leaves ~/.wevelrc as it is. Back to the Window lets you go on working.</source>
+        <translation>Verwerfen beendet und lässt ~/.wevelrc, wie es ist. Mit „Zurück zum Fenster“ arbeiten Sie weiter.</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
     </message>
 </context>
 <context>
