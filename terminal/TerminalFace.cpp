@@ -1,0 +1,509 @@
+#include "TerminalFace.h"
+
+#include "ClientChannel.h"
+#include "Diagnostics.h"
+#include "EditSession.h"
+#include "QuestionScreen.h"
+#include "SaveQuestionScreens.h"
+#include "ScriptWriter.h"
+#include "Terminal.h"
+#include "TerminalText.h"
+#include "WorldEditorForm.h"
+#include "WorldListScreen.h"
+#include "WorldNameCheck.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using wevel::SettingKey;
+using wevel::WorldKey;
+using wevel::WorldRecord;
+
+namespace {
+
+} // namespace
+
+// Outside any namespace, as Q_INIT_RESOURCE asks.
+static void initTerminalResources()
+{
+    Q_INIT_RESOURCE(terminal);
+}
+
+namespace {
+
+// The template a new script is made from, built into the program.
+std::string templateText()
+{
+    initTerminalResources();
+    QFile file(QStringLiteral(":/terminal/template.wevelrc"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString worldLabel(std::string_view name)
+{
+    if (name.empty())
+        return QCoreApplication::translate("WevelConfController", "without a name");
+    return QCoreApplication::translate("WevelConfController", "“%1”").arg(term::shown(name, 60));
+}
+
+// What an undo or redo step did, in the window's words for it.
+QString describe(const wevel::SessionStep& step)
+{
+    using Kind = wevel::SessionStep::Kind;
+    switch (step.kind) {
+    case Kind::Setting: {
+        const bool on = step.after == "on";
+        switch (step.setting) {
+        case SettingKey::Visual:
+            return on ? QCoreApplication::translate("WevelConfController", "turn on visual screen mode")
+                      : QCoreApplication::translate("WevelConfController", "turn off visual screen mode");
+        case SettingKey::More:
+            return on ? QCoreApplication::translate("WevelConfController", "turn on pausing at each screenful")
+                      : QCoreApplication::translate("WevelConfController", "turn off pausing at each screenful");
+        case SettingKey::Redef:
+            return on ? QCoreApplication::translate("WevelConfController", "allow redefining macros")
+                      : QCoreApplication::translate("WevelConfController", "forbid redefining macros");
+        case SettingKey::ISize:
+            return QCoreApplication::translate("WevelConfController", "set the input window size to %1")
+                .arg(term::shown(step.after));
+        case SettingKey::Matching:
+            return QCoreApplication::translate("WevelConfController", "set the matching style to %1")
+                .arg(term::shown(step.after));
+        case SettingKey::Folder: return QCoreApplication::translate("WevelConfController", "change the script folder");
+        }
+        return {};
+    }
+    case Kind::AddWorld:
+        return QCoreApplication::translate("WevelConfController", "add the world %1")
+            .arg(worldLabel(step.world.value(WorldKey::World)));
+    case Kind::EditWorld:
+        return QCoreApplication::translate("WevelConfController", "edit the world %1")
+            .arg(worldLabel(step.world.value(WorldKey::World)));
+    case Kind::DeleteWorld:
+        return QCoreApplication::translate("WevelConfController", "delete the world %1")
+            .arg(worldLabel(step.world.value(WorldKey::World)));
+    case Kind::MoveWorld:
+        return QCoreApplication::translate("WevelConfController", "move the world %1")
+            .arg(worldLabel(step.world.value(WorldKey::World)));
+    }
+    return {};
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// "Name" becomes "Name-2", "Name-7" becomes "Name-8": the first such name
+// no world has, in any letter case, as the window names a duplicate.
+std::string unusedWorldName(std::string_view name, const std::vector<WorldRecord>& worlds)
+{
+    std::string base(name.empty() ? std::string_view("world") : name);
+    long next = 2;
+    if (const std::size_t dash = base.rfind('-'); dash != std::string::npos && dash + 1 < base.size()
+                                                  && dash + 10 > base.size()
+                                                  && base.find_first_not_of("0123456789", dash + 1) == std::string::npos) {
+        next = std::stol(base.substr(dash + 1)) + 1;
+        base.resize(dash);
+    }
+    for (;; ++next) {
+        const std::string candidate = base + '-' + std::to_string(next);
+        if (std::none_of(worlds.begin(), worlds.end(),
+                         [&](const WorldRecord& w) { return equalsIgnoringCase(w.value(WorldKey::World), candidate); }))
+            return candidate;
+    }
+}
+
+class Face {
+public:
+    Face(Terminal& terminal) : terminal_(terminal), questions_(terminal), screen_(terminal, session_) {}
+    int run();
+    // After a Save: the settings to tell the client.
+    const std::optional<wevel::ScriptSettings>& announced() const { return announced_; }
+
+private:
+    void open();
+    QString standingNotes() const;
+    QString folderWarning() const;
+    void editWorld(WorldEditorForm::Mode mode);
+    // Whether the user still wants to quit; may Save first.
+    enum class Quit { Stay, Discard, Save };
+    Quit askToQuit();
+    // 0 when saved, -1 when the user goes on editing, else the exit status.
+    int save();
+    std::optional<int> endedStatus() const
+    {
+        if (const int s = Terminal::endingSignal())
+            return 128 + s;
+        return std::nullopt;
+    }
+
+    Terminal& terminal_;
+    wevel::EditSession session_;
+    SaveQuestionScreens questions_;
+    WorldListScreen screen_;
+    QString status_;
+    QString openNote_;
+    std::function<bool()> statusStands_;
+    std::optional<wevel::ScriptSettings> announced_;
+};
+
+void Face::open()
+{
+    session_.setTemplate(templateText());
+    const auto problem = session_.openScript(wevel::expandTilde("~/.wevelrc"));
+    if (problem) {
+        if (!problem->blockedBy.empty())
+            openNote_ = QCoreApplication::translate("WevelConfController",
+                                                    "%1 is %2, not a script: wevelconf cannot read it, and Save will "
+                                                    "not replace it. The window shows the starting values. Cancel, "
+                                                    "move it out of the way (or make ~/.wevelrc a link to your "
+                                                    "script), and start wevelconf again.")
+                            .arg(term::shown(session_.scriptPath()), QString::fromLatin1(problem->blockedBy.c_str()));
+        else
+            openNote_ = QCoreApplication::translate("WevelConfController",
+                                                    "Could not read the startup script: %1. The window shows the "
+                                                    "starting values; Save would replace the script with them, so "
+                                                    "Cancel unless that is what you want.")
+                            .arg(term::shown(problem->error.message));
+    } else if (session_.scriptMissing()) {
+        openNote_ = QCoreApplication::translate("WevelConfController",
+                                                "~/.wevelrc does not exist yet: the window shows the client's "
+                                                "defaults, and Save will create it, readable by you alone.");
+    } else {
+        openNote_.clear();
+    }
+    questions_.setSessionStop(session_.document().stop ? std::optional(session_.document().stop->text) : std::nullopt);
+    screen_.refresh();
+}
+
+QString Face::standingNotes() const
+{
+    const wevel::ScriptDocument& doc = session_.document();
+    QStringList lines;
+    if (doc.stop)
+        lines << QCoreApplication::translate("WevelConfController",
+                                             "The client stops reading ~/.wevelrc at line %1, \"%2\", which is not a "
+                                             "command (a comment must begin at the very start of its line). Nothing "
+                                             "below it takes effect: the window shows what the client reads, and Save "
+                                             "keeps the rest as it is.")
+                     .arg(doc.stop->lineNumber)
+                     .arg(term::shown(doc.stop->text, 60));
+    const auto fileName = [&doc](std::uint32_t file) {
+        return file == 0 ? QStringLiteral("~/.wevelrc") : term::shown(doc.loaded[file - 1].shown);
+    };
+    for (const wevel::LoadNote& n : doc.loadNotes) {
+        const QString where = QCoreApplication::translate("WevelConfController", "line %1 of %2")
+                                  .arg(n.lineNumber)
+                                  .arg(fileName(n.line.file));
+        const QString file = term::shown(n.file, 60);
+        switch (n.kind) {
+        case wevel::LoadNote::Kind::Missing:
+            lines << QCoreApplication::translate("WevelConfController",
+                                                 "%1 (loaded at %2) does not exist: the client says so and goes on "
+                                                 "without it.")
+                         .arg(file, where);
+            break;
+        case wevel::LoadNote::Kind::Unreadable:
+            lines << QCoreApplication::translate("WevelConfController",
+                                                 "%1 (loaded at %2) cannot be read (%3): its worlds are not shown.")
+                         .arg(file, where, term::shown(n.reason));
+            break;
+        case wevel::LoadNote::Kind::Loop:
+            lines << QCoreApplication::translate("WevelConfController",
+                                                 "%1 (loaded at %2) loads itself round a loop: the client loads it "
+                                                 "again and again until it gives up; its worlds are shown once.")
+                         .arg(file, where);
+            break;
+        case wevel::LoadNote::Kind::Unfollowable:
+            lines << QCoreApplication::translate("WevelConfController",
+                                                 "Worlds may also come from \"%1\" (%2), which wevelconf cannot read: "
+                                                 "it names its file only when the client runs it.")
+                         .arg(file, where);
+            break;
+        }
+    }
+    for (const wevel::LoadedFile& file : doc.loaded)
+        if (file.stop)
+            lines << QCoreApplication::translate("WevelConfController",
+                                                 "The client stops reading %1 at line %2, \"%3\", which is not a "
+                                                 "command; the rest of that file takes no effect.")
+                         .arg(term::shown(file.shown))
+                         .arg(file.stop->lineNumber)
+                         .arg(term::shown(file.stop->text, 60));
+    return lines.join(QLatin1Char(' '));
+}
+
+QString Face::folderWarning() const
+{
+    const std::string& typed = session_.settings()[SettingKey::Folder];
+    if (typed.empty())
+        return {};
+    if (typed.front() == ' ' || typed.front() == '\t') {
+        const std::size_t first = typed.find_first_not_of(" \t");
+        return QCoreApplication::translate("WevelConfController",
+                                           "The folder begins with a space, which the client skips: it would look "
+                                           "for %1 instead. Remove the space.")
+            .arg(term::shown(first == std::string::npos ? std::string_view() : std::string_view(typed).substr(first)));
+    }
+    const std::string path = wevel::expandTilde(typed);
+    struct stat st {};
+    const std::string full = path.front() == '/' ? path : wevel::expandTilde("~/" + path);
+    if (::stat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return QCoreApplication::translate("WevelConfController",
+                                           "The folder %1 does not exist: the client will complain about it at every "
+                                           "start. Create it, or choose another.")
+            .arg(term::shown(typed));
+    return {};
+}
+
+void Face::editWorld(WorldEditorForm::Mode mode)
+{
+    const std::optional<std::size_t> selected = screen_.selectedRow();
+    if (mode != WorldEditorForm::Mode::Add && !selected)
+        return;
+    WorldRecord start;
+    if (mode == WorldEditorForm::Mode::Edit)
+        start = session_.worlds()[*selected];
+    if (mode == WorldEditorForm::Mode::Duplicate) {
+        // A copy of its values under a name of its own, as a world of the script.
+        const WorldRecord& original = session_.worlds()[*selected];
+        std::array<std::string_view, wevel::kWorldKeyCount> values;
+        std::uint8_t keys = 0;
+        for (std::size_t k = 0; k < wevel::kWorldKeyCount; ++k) {
+            values[k] = original.value(static_cast<WorldKey>(k));
+            if (original.has(static_cast<WorldKey>(k)))
+                keys |= static_cast<std::uint8_t>(1u << k);
+        }
+        start = WorldRecord(values, keys);
+        start.set(WorldKey::World, unusedWorldName(original.value(WorldKey::World), session_.worlds()));
+    }
+    WorldEditorForm form(terminal_, mode, start);
+    const int self = mode == WorldEditorForm::Mode::Edit ? static_cast<int>(*selected) : -1;
+    form.setNameCheck([this, self](const WorldRecord& world) { return wevel::nameWarnings(world, session_.worlds(), self); });
+    if (mode == WorldEditorForm::Mode::Edit && session_.isReadOnly(*selected))
+        form.setReadOnly(QCoreApplication::translate("WevelConfController",
+                                                     "This world is defined in %1, which you cannot change (it belongs "
+                                                     "to another user or to the system), so it is shown here, not "
+                                                     "edited. Duplicate… copies it into ~/.wevelrc, where you can "
+                                                     "change the copy.")
+                             .arg(term::shown(session_.fileOf(*selected))));
+    const std::optional<WorldRecord> result = form.run();
+    if (!result)
+        return;
+    if (mode == WorldEditorForm::Mode::Edit) {
+        if (!(*result == session_.worlds()[*selected]))
+            session_.editWorld(*selected, *result);
+        return;
+    }
+    const std::size_t after = selected ? *selected : (session_.worlds().empty() ? 0 : session_.worlds().size() - 1);
+    const std::size_t row = session_.worlds().empty() ? 0 : session_.rowForNewWorldAfter(after);
+    session_.addWorld(row, *result);
+    screen_.refresh();
+    screen_.selectRow(row);
+}
+
+Face::Quit Face::askToQuit()
+{
+    if (session_.isClean())
+        return Quit::Discard;
+    QuestionScreen question(
+        terminal_, QCoreApplication::translate("WevelConfController", "Unsaved changes"),
+        QCoreApplication::translate("WevelConfController", "Save your changes to ~/.wevelrc before quitting?")
+            + QStringLiteral("\n\n")
+            + QCoreApplication::translate("WevelConfController",
+                                          "Discard quits and leaves ~/.wevelrc as it is. Back to the Window lets you "
+                                          "go on working."),
+        {backAnswer(), QCoreApplication::translate("WevelConfController", "&Save"),
+         QCoreApplication::translate("WevelConfController", "&Discard")},
+        0);
+    switch (question.ask()) {
+    case 1: return Quit::Save;
+    case 2: return Quit::Discard;
+    default: return Quit::Stay;
+    }
+}
+
+int Face::save()
+{
+    const wevel::SaveReport report = wevel::saveSession(session_, questions_);
+    using Outcome = wevel::SaveReport::Outcome;
+    if (report.outcome == Outcome::Ended)
+        return endedStatus().value_or(1);
+    if (report.outcome == Outcome::Reloaded) {
+        open();
+        status_ = saveReportText(session_, report);
+        statusStands_ = [this] { return !session_.canUndo(); };
+        return -1;
+    }
+    if (report.outcome != Outcome::Saved) {
+        status_ = saveReportText(session_, report);
+        statusStands_ = {};
+        if (report.row) {
+            screen_.refresh();
+            screen_.selectRow(*report.row);
+        }
+        return -1;
+    }
+    announced_ = report.announced;
+    return 0;
+}
+
+int Face::run()
+{
+    open();
+    for (;;) {
+        QStringList message;
+        if (statusStands_ && !statusStands_()) {
+            status_.clear();
+            statusStands_ = {};
+        }
+        for (const QString& part : {status_, folderWarning(), openNote_, standingNotes()})
+            if (!part.isEmpty())
+                message << part;
+        screen_.draw(message.join(QLatin1Char(' ')));
+        const Terminal::Key key = terminal_.read();
+        const WorldListScreen::Action action = screen_.handle(key);
+        using Action = WorldListScreen::Action;
+        const bool cleanBefore = session_.isClean();
+        switch (action) {
+        case Action::None:
+            break;
+        case Action::Ended:
+            return endedStatus().value_or(1);
+        case Action::Add:
+            editWorld(WorldEditorForm::Mode::Add);
+            break;
+        case Action::Edit:
+            editWorld(WorldEditorForm::Mode::Edit);
+            break;
+        case Action::Duplicate:
+            editWorld(WorldEditorForm::Mode::Duplicate);
+            break;
+        case Action::Delete:
+            if (const auto row = screen_.selectedRow(); row && !session_.isReadOnly(*row)) {
+                session_.deleteWorld(*row);
+                screen_.refresh();
+            }
+            break;
+        case Action::MoveUp:
+        case Action::MoveDown:
+            if (const auto row = screen_.selectedRow()) {
+                const bool up = action == Action::MoveUp;
+                if ((up && *row == 0) || (!up && *row + 1 >= session_.worlds().size()))
+                    break;
+                const std::size_t to = up ? *row - 1 : *row + 1;
+                if (session_.isReadOnly(*row) || !session_.canMove(*row, to))
+                    break;
+                session_.moveWorld(*row, to);
+                screen_.refresh();
+                screen_.selectRow(to);
+            }
+            break;
+        case Action::Undo:
+            if (const wevel::SessionStep* step = session_.undoStep()) {
+                status_ = TerminalWords::tr("Undone: %1").arg(describe(*step));
+                session_.undo();
+                screen_.refresh();
+            } else {
+                status_ = QCoreApplication::translate("WevelConfController", "Nothing to undo");
+            }
+            statusStands_ = {};
+            break;
+        case Action::Redo:
+            if (const wevel::SessionStep* step = session_.redoStep()) {
+                status_ = TerminalWords::tr("Redone: %1").arg(describe(*step));
+                session_.redo();
+                screen_.refresh();
+            } else {
+                status_ = QCoreApplication::translate("WevelConfController", "Nothing to redo");
+            }
+            statusStands_ = {};
+            break;
+        case Action::Save:
+            if (const int status = save(); status >= 0)
+                return status;
+            break;
+        case Action::Cancel:
+            switch (askToQuit()) {
+            case Quit::Stay:
+                if (const auto ended = endedStatus())
+                    return *ended;
+                break;
+            case Quit::Discard:
+                return 0;
+            case Quit::Save:
+                if (const int status = save(); status >= 0)
+                    return status;
+                break;
+            }
+            break;
+        }
+        if (const auto ended = endedStatus())
+            return *ended;
+        // A change of the user's takes down a message of a former one.
+        if (action != Action::Undo && action != Action::Redo && action != Action::Save && session_.isClean() != cleanBefore
+            && !statusStands_)
+            status_.clear();
+    }
+}
+
+} // namespace
+
+int runTerminalFace()
+{
+    std::setlocale(LC_ALL, "");
+    std::string error;
+    std::unique_ptr<Terminal> terminal = Terminal::open(error);
+    if (!terminal) {
+        wevel::say("cannot use the terminal: " + error);
+        return 1;
+    }
+    std::optional<wevel::ScriptSettings> announced;
+    std::string scriptPath;
+    int status = 0;
+    {
+        Face face(*terminal);
+        status = face.run();
+        announced = face.announced();
+    }
+    // The terminal is the user's again before anything is printed.
+    terminal.reset();
+    if (status != 0 || !announced)
+        return status;
+    // Only now, with the script safely written, tell the client; one that
+    // does not read is given a while, not for good.
+    if (!wevel::writeWithin(STDOUT_FILENO, wevel::channelLines(*announced), wevel::clientWait(),
+                            [] { return Terminal::endingSignal() != 0; })) {
+        const int err = errno;
+        if (const int signalNumber = Terminal::endingSignal(); err == EINTR && signalNumber != 0) {
+            wevel::say("saved ~/.wevelrc, but ended by signal " + std::to_string(signalNumber)
+                       + " before the client read it");
+            return 128 + signalNumber;
+        }
+        const long long ms = wevel::clientWait().count();
+        const std::string reason =
+            err != ETIMEDOUT ? std::string(std::strerror(err))
+                             : "it read nothing for "
+                                   + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms");
+        wevel::say("saved ~/.wevelrc, but cannot tell the client: " + reason);
+        return 1;
+    }
+    return 0;
+}
