@@ -197,6 +197,11 @@ void Terminal::put(int row, int column, const QString& text, int width, bool hig
 
 void Terminal::show(int row, int column)
 {
+    // Each screen is sent whole, never as the changes since the last: a
+    // terminal's screen reader, a log of the session or a test reads every
+    // line as the user sees it, and a screen mangled by another program's
+    // output comes back at the next key.
+    clearok(stdscr, TRUE);
     curs_set(1);
     wmove(stdscr, row < 0 ? 0 : row >= LINES ? LINES - 1 : row, column < 0 ? 0 : column >= COLS ? COLS - 1 : column);
     wrefresh(stdscr);

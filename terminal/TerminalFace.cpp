@@ -312,8 +312,12 @@ void Face::editWorld(WorldEditorForm::Mode mode)
             session_.editWorld(*selected, *result);
         return;
     }
-    const std::size_t after = selected ? *selected : (session_.worlds().empty() ? 0 : session_.worlds().size() - 1);
-    const std::size_t row = session_.worlds().empty() ? 0 : session_.rowForNewWorldAfter(after);
+    // A new world goes at the end of the list, a copy after its original,
+    // as in the window.
+    const std::size_t count = session_.worlds().size();
+    const std::size_t row = mode == WorldEditorForm::Mode::Add ? count
+                            : count == 0                      ? 0
+                                                               : session_.rowForNewWorldAfter(*selected);
     session_.addWorld(row, *result);
     screen_.refresh();
     screen_.selectRow(row);
