@@ -468,11 +468,29 @@ int Face::run()
     }
 }
 
+// The terminal's character set, for ncurses to draw in: the user's locale;
+// where that locale is not installed but names UTF-8, UTF-8 all the same,
+// or every letter beyond ASCII would be drawn as bytes.
+void takeTerminalCharacters()
+{
+    if (std::setlocale(LC_ALL, "") != nullptr)
+        return;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value)
+            continue;
+        const std::string_view v(value);
+        if (v.find("UTF-8") != std::string_view::npos || v.find("utf8") != std::string_view::npos)
+            std::setlocale(LC_CTYPE, "C.UTF-8");
+        return;
+    }
+}
+
 } // namespace
 
 int runTerminalFace()
 {
-    std::setlocale(LC_ALL, "");
+    takeTerminalCharacters();
     std::string error;
     std::unique_ptr<Terminal> terminal = Terminal::open(error);
     if (!terminal) {
