@@ -17,7 +17,7 @@ int KeyLine::draw(Terminal& terminal) const
     const int width = terminal.columns() - 1;
     QStringList lines{QString()};
     for (const QString& part : parts) {
-        const QString joined = lines.last().isEmpty() ? part : lines.last() + QStringLiteral("  ") + part;
+        const QString joined = lines.last().isEmpty() ? part : lines.last() + QString(2, QLatin1Char(' ')) + part;
         if (term::columnsOf(joined) <= width || lines.last().isEmpty())
             lines.last() = joined;
         else if (lines.size() < kMaxLines)

@@ -103,7 +103,7 @@ SaveQuestionScreens::PartialAnswer SaveQuestionScreens::partialVersion(const wev
         + QCoreApplication::translate("WevelConfController",
                                       "Another program may be writing it right now, or have stopped halfway. "
                                       "Merging your changes into it would lose the rest of your script.")
-        + QStringLiteral("\n\n")
+        + QString(2, QLatin1Char('\n'))
         + QCoreApplication::translate("WevelConfController",
                                       "Keep the Window's Script saves the script as this window shows it, and "
                                       "keeps the one wevelconf read as %1.bak. Merge into It keeps their version "
@@ -153,6 +153,8 @@ SaveQuestionScreens::ConflictAnswer SaveQuestionScreens::conflicts(const std::ve
         QT_TRANSLATE_NOOP("WevelConfController", "redefining macros"),
         QT_TRANSLATE_NOOP("WevelConfController", "the matching style"),
         QT_TRANSLATE_NOOP("WevelConfController", "the script folder")};
+    // A dash, not a bullet sign: a screen reader reads it as a pause.
+    const QString kBullet = QStringLiteral("- ");
     QStringList lines;
     for (const wevel::MergeConflict& c : conflicts) {
         if (lines.size() == kListed) {
@@ -196,7 +198,7 @@ SaveQuestionScreens::ConflictAnswer SaveQuestionScreens::conflicts(const std::ve
                                     "%1 has been changed by another program since wevelconf read it. Your other "
                                     "changes go into its version as they are; these were changed on both sides:")
             .arg(path)
-        + QStringLiteral("\n- ") + lines.join(QStringLiteral("\n- ")) + QStringLiteral("\n\n")
+        + QLatin1Char('\n') + kBullet + lines.join(QLatin1Char('\n') + kBullet) + QString(2, QLatin1Char('\n'))
         + QCoreApplication::translate("WevelConfController",
                                       "Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops all "
                                       "of this window's changes, and their undo, and shows the script as it is now. "

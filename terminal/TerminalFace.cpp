@@ -330,7 +330,7 @@ Face::Quit Face::askToQuit()
     QuestionScreen question(
         terminal_, QCoreApplication::translate("WevelConfController", "Unsaved changes"),
         QCoreApplication::translate("WevelConfController", "Save your changes to ~/.wevelrc before quitting?")
-            + QStringLiteral("\n\n")
+            + QString(2, QLatin1Char('\n'))
             + QCoreApplication::translate("WevelConfController",
                                           "Discard quits and leaves ~/.wevelrc as it is. Back to the Window lets you "
                                           "go on working."),

@@ -113,7 +113,7 @@ void WorldListScreen::draw(const QString& message)
     const int width = terminal_.columns();
     QString title = QStringLiteral("wevelconf: ~/.wevelrc");
     if (!session_.isClean())
-        title += QStringLiteral(" ") + TerminalWords::tr("(changed)");
+        title += QLatin1Char(' ') + TerminalWords::tr("(changed)");
     terminal_.put(0, 0, title);
     int cursorRow = 0, cursorColumn = 0;
     for (std::size_t i = 0; i < kSettingRows; ++i) {
@@ -201,7 +201,7 @@ void WorldListScreen::draw(const QString& message)
             terminal_.put(row, columns[c], term::shown(world.value(valueKeys[c]), 200), widths[c] + 1, highlight);
         QString home = term::shown(session_.fileOf(static_cast<std::size_t>(at)));
         if (session_.isReadOnly(static_cast<std::size_t>(at)))
-            home += QStringLiteral(" ") + TerminalWords::tr("(read-only)");
+            home += QLatin1Char(' ') + TerminalWords::tr("(read-only)");
         terminal_.put(row, columns[5], home, widths[5], highlight);
     }
     if (shown_.empty()) {
