@@ -63,7 +63,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error)
     terminal->screen_ = std::make_unique<Screen>();
     terminal->screen_->tty = tty;
     // Escape is a key of its own here: its wait for a following sequence is short.
-    ::setenv("ESCDELAY", "50", 0);
+    ::setenv("ESCDELAY", "150", 0);
     SCREEN* screen = newterm(term, tty, tty);
     if (!screen) {
         error = std::string("the terminal \"") + term + "\" (TERM) is not known";
