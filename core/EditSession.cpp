@@ -8,7 +8,7 @@ namespace wevel {
 
 void EditSession::open(std::string text, const FileAccess* files)
 {
-    readScriptDocument(std::move(text), doc_, worlds_, files);
+    readScriptDocument(std::move(text), doc_, arrayWorlds, files);
     settings_ = doc_.settings;
     steps_.clear();
     done_ = 0;
@@ -41,22 +41,22 @@ std::optional<EditSession::OpenProblem> EditSession::reload()
 
 bool EditSession::isReadOnly(std::size_t row) const
 {
-    return rowReadOnly(doc_, worlds_, row);
+    return rowReadOnly(doc_, arrayWorlds, row);
 }
 
 std::string_view EditSession::fileOf(std::size_t row) const
 {
-    return rowFile(doc_, worlds_, row);
+    return rowFile(doc_, arrayWorlds, row);
 }
 
 std::size_t EditSession::rowForNewWorldAfter(std::size_t row) const
 {
-    return newWorldRow(doc_, worlds_, row);
+    return newWorldRow(doc_, arrayWorlds, row);
 }
 
 bool EditSession::canMove(std::size_t from, std::size_t to) const
 {
-    return rowMayMove(doc_, worlds_, from, to);
+    return rowMayMove(doc_, arrayWorlds, from, to);
 }
 
 void EditSession::setSetting(SettingKey key, std::string value)
@@ -93,23 +93,34 @@ void EditSession::setSetting(SettingKey key, std::string value)
     push(std::move(step));
 }
 
-void EditSession::addWorld(std::size_t row, WorldRecord world)
+void EditSession::addWorld(std::size_t row, WorldRecord world, Origin origin)
 {
+    std::vector<WorldRecord> one;
+    one.push_back(std::move(world));
+    addWorlds(row, std::move(one), origin);
+}
+
+void EditSession::addWorlds(std::size_t row, std::vector<WorldRecord> worlds, Origin origin)
+{
+    if (worlds.empty())
+        return;
     SessionStep step;
     step.kind = SessionStep::Kind::AddWorld;
-    step.row = std::min(row, worlds_.size());
-    step.world = std::move(world);
+    step.origin = origin;
+    step.row = std::min(row, arrayWorlds.size());
+    step.world = worlds.front();
+    step.added = std::move(worlds);
     push(std::move(step));
 }
 
 void EditSession::editWorld(std::size_t row, WorldRecord world)
 {
-    if (row >= worlds_.size() || isReadOnly(row) || world == worlds_[row])
+    if (row >= arrayWorlds.size() || isReadOnly(row) || world == arrayWorlds[row])
         return;
     SessionStep step;
     step.kind = SessionStep::Kind::EditWorld;
     step.row = row;
-    step.previous = worlds_[row];
+    step.previous = arrayWorlds[row];
     // The world stays the one read: Save rewrites its own lines.
     world.setSource(step.previous.source());
     step.world = std::move(world);
@@ -118,21 +129,23 @@ void EditSession::editWorld(std::size_t row, WorldRecord world)
 
 void EditSession::deleteWorld(std::size_t row)
 {
-    if (row >= worlds_.size() || isReadOnly(row))
+    if (row >= arrayWorlds.size() || isReadOnly(row))
         return;
     SessionStep step;
     step.kind = SessionStep::Kind::DeleteWorld;
     step.row = row;
-    step.world = worlds_[row];
+    step.world = arrayWorlds[row];
     push(std::move(step));
 }
 
-void EditSession::moveWorld(std::size_t from, std::size_t to)
+void EditSession::moveWorld(std::size_t from, std::size_t to, Origin origin)
 {
-    if (from == to || !canMove(from, to))
+    if (from == to || from >= arrayWorlds.size() || to >= arrayWorlds.size() || !canMove(from, to))
         return;
     SessionStep step;
     step.kind = SessionStep::Kind::MoveWorld;
+    step.origin = origin;
+    step.world = arrayWorlds[from];
     step.row = from;
     step.to = to;
     push(std::move(step));
@@ -167,12 +180,12 @@ void EditSession::markClean()
 
 ValuesToWrite EditSession::valuesToWrite() const
 {
-    return wevel::valuesToWrite(doc_, settings_, worlds_);
+    return wevel::valuesToWrite(doc_, settings_, arrayWorlds);
 }
 
 std::vector<std::uint32_t> EditSession::changedFiles() const
 {
-    return wevel::changedFiles(doc_, settings_, worlds_);
+    return wevel::changedFiles(doc_, settings_, arrayWorlds);
 }
 
 void EditSession::push(SessionStep step)
@@ -190,6 +203,7 @@ void EditSession::push(SessionStep step)
 
 void EditSession::changeSetting(SettingKey key, const std::string& value)
 {
+    ++changes_;
     settings_[key] = value;
     if (observer_)
         observer_->settingChanged(key);
@@ -197,21 +211,22 @@ void EditSession::changeSetting(SettingKey key, const std::string& value)
 
 void EditSession::apply(const SessionStep& step, bool forward)
 {
+    ++changes_;
     const auto insert = [this](std::size_t row, const WorldRecord& world) {
-        const auto change = [&] { worlds_.insert(worlds_.begin() + static_cast<std::ptrdiff_t>(row), world); };
+        const auto change = [&] { arrayWorlds.insert(arrayWorlds.begin() + static_cast<std::ptrdiff_t>(row), world); };
         observer_ ? observer_->worldInserted(row, change) : change();
     };
     const auto remove = [this](std::size_t row) {
-        const auto change = [&] { worlds_.erase(worlds_.begin() + static_cast<std::ptrdiff_t>(row)); };
+        const auto change = [&] { arrayWorlds.erase(arrayWorlds.begin() + static_cast<std::ptrdiff_t>(row)); };
         observer_ ? observer_->worldRemoved(row, change) : change();
     };
     const auto replace = [this](std::size_t row, const WorldRecord& world) {
-        const auto change = [&] { worlds_[row] = world; };
+        const auto change = [&] { arrayWorlds[row] = world; };
         observer_ ? observer_->worldReplaced(row, change) : change();
     };
     const auto move = [this](std::size_t from, std::size_t to) {
         const auto change = [&] {
-            const auto at = [this](std::size_t row) { return worlds_.begin() + static_cast<std::ptrdiff_t>(row); };
+            const auto at = [this](std::size_t row) { return arrayWorlds.begin() + static_cast<std::ptrdiff_t>(row); };
             if (from < to)
                 std::rotate(at(from), at(from + 1), at(to + 1));
             else
@@ -221,7 +236,14 @@ void EditSession::apply(const SessionStep& step, bool forward)
     };
     switch (step.kind) {
     case SessionStep::Kind::Setting: changeSetting(step.setting, forward ? step.after : step.before); break;
-    case SessionStep::Kind::AddWorld: forward ? insert(step.row, step.world) : remove(step.row); break;
+    case SessionStep::Kind::AddWorld:
+        if (forward)
+            for (std::size_t i = 0; i < step.added.size(); ++i)
+                insert(step.row + i, step.added[i]);
+        else
+            for (std::size_t i = step.added.size(); i-- > 0;)
+                remove(step.row + i);
+        break;
     case SessionStep::Kind::DeleteWorld: forward ? remove(step.row) : insert(step.row, step.world); break;
     case SessionStep::Kind::EditWorld: replace(step.row, forward ? step.world : step.previous); break;
     case SessionStep::Kind::MoveWorld: forward ? move(step.row, step.to) : move(step.to, step.row); break;

@@ -19,16 +19,21 @@ namespace wevel {
 struct SessionStep {
     enum class Kind { Setting, AddWorld, EditWorld, DeleteWorld, MoveWorld };
     Kind kind = Kind::Setting;
+    // How the user made it, for the face to name the step ("paste 3 worlds").
+    enum class Origin { Editor, Duplicate, Paste, Up, Down, Drag };
+    Origin origin = Origin::Editor;
     // Setting: the setting, and its value before and after.
     SettingKey setting = SettingKey::Visual;
     std::string before;
     std::string after;
     // Worlds: the row it happened at (Move: from `row` to `to`); the world
-    // added, deleted or as edited, and the world before an edit.
+    // deleted or as edited, and the world before an edit; the worlds added
+    // there, in their order.
     std::size_t row = 0;
     std::size_t to = 0;
     WorldRecord world;
     WorldRecord previous;
+    std::vector<WorldRecord> added;
 };
 
 // The editing session of one script: the files read (the script and those
@@ -87,10 +92,10 @@ public:
     const ScriptDocument& document() const { return doc_; }
     ScriptDocument& document() { return doc_; }
     const ScriptSettings& settings() const { return settings_; }
-    const std::vector<WorldRecord>& worlds() const { return worlds_; }
+    const std::vector<WorldRecord>& worlds() const { return arrayWorlds; }
     // The list the face shows as it stands; for reading it into the session
     // and for the worlds a merge brings.
-    std::vector<WorldRecord>& worldList() { return worlds_; }
+    std::vector<WorldRecord>& worldList() { return arrayWorlds; }
 
     // A world of a file the user cannot change: shown and copied, never changed.
     bool isReadOnly(std::size_t row) const;
@@ -104,15 +109,21 @@ public:
 
     // The user's changes; each is a step of the history.
     void setSetting(SettingKey key, std::string value);
-    void addWorld(std::size_t row, WorldRecord world);
+    using Origin = SessionStep::Origin;
+    void addWorld(std::size_t row, WorldRecord world, Origin origin = Origin::Editor);
+    // Several worlds from `row` on, as one step (a paste).
+    void addWorlds(std::size_t row, std::vector<WorldRecord> worlds, Origin origin);
     void editWorld(std::size_t row, WorldRecord world);
     void deleteWorld(std::size_t row);
-    void moveWorld(std::size_t from, std::size_t to);
+    void moveWorld(std::size_t from, std::size_t to, Origin origin = Origin::Drag);
 
     // Undo and redo. Changes of one setting that follow each other are one
     // step, and a step that brings the setting back to where it was goes:
     // ticking a box twice leaves nothing to undo and nothing unsaved.
     bool canUndo() const { return done_ > 0; }
+    // Grows with every change, undo and redo: a face notices that the user
+    // did something since.
+    std::size_t changeCount() const { return changes_; }
     bool canRedo() const { return done_ < steps_.size(); }
     const SessionStep* undoStep() const { return canUndo() ? &steps_[done_ - 1] : nullptr; }
     const SessionStep* redoStep() const { return canRedo() ? &steps_[done_] : nullptr; }
@@ -138,9 +149,10 @@ private:
     FileStamp stamp_;
     std::string template_;
     ScriptSettings settings_;
-    std::vector<WorldRecord> worlds_;
+    std::vector<WorldRecord> arrayWorlds;
     std::vector<SessionStep> steps_;
     std::size_t done_ = 0;
+    std::size_t changes_ = 0;
     // The number of steps done when the session was last clean; none once
     // that point was undone past and the steps after it replaced.
     std::optional<std::size_t> clean_ = 0;

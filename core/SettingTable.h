@@ -34,6 +34,11 @@ inline constexpr std::array<std::string_view, 4> kMatchingStyles = {"simple", "g
 
 struct SettingDescription {
     SettingKey key{};
+    // The name of its control in a face's form ("checkUseVisual"): a face
+    // finds the control by it.
+    std::string_view control{};
+    // What the user knows it as, in a message ("the matching style").
+    const char* title = nullptr;
     // The client variable "/set NAME=VALUE" sets, case-sensitive; empty when
     // no variable holds the setting.
     std::string_view variable{};
@@ -62,6 +67,8 @@ struct SettingDescription {
 
 inline constexpr auto kSettings = std::to_array<SettingDescription>({
     {.key = SettingKey::Visual,
+     .control = "checkUseVisual",
+     .title = QT_TRANSLATE_NOOP("wevel", "visual screen mode"),
      .variable = "visual",
      .commands = {"/visual"},
      .kind = SettingKind::OnOff,
@@ -70,6 +77,8 @@ inline constexpr auto kSettings = std::to_array<SettingDescription>({
      .placeholder = "%%VISUAL%%",
      .printed = "/visual "},
     {.key = SettingKey::ISize,
+     .control = "popupISize",
+     .title = QT_TRANSLATE_NOOP("wevel", "the input window size"),
      .variable = "isize",
      .commands = {"/isize"},
      .kind = SettingKind::Number,
@@ -80,6 +89,8 @@ inline constexpr auto kSettings = std::to_array<SettingDescription>({
      .printed = "/set isize=",
      .valueName = QT_TRANSLATE_NOOP("wevel", "the isize setting")},
     {.key = SettingKey::More,
+     .control = "checkUseMore",
+     .title = QT_TRANSLATE_NOOP("wevel", "pausing at each screenful"),
      .variable = "more",
      .commands = {"/more"},
      .kind = SettingKind::OnOff,
@@ -88,6 +99,8 @@ inline constexpr auto kSettings = std::to_array<SettingDescription>({
      .placeholder = "%%MORE%%",
      .printed = "/more "},
     {.key = SettingKey::Redef,
+     .control = "checkAllowRedef",
+     .title = QT_TRANSLATE_NOOP("wevel", "redefining macros"),
      .variable = "redef",
      .commands = {"/redef"},
      .kind = SettingKind::OnOff,
@@ -96,6 +109,8 @@ inline constexpr auto kSettings = std::to_array<SettingDescription>({
      .placeholder = "%%REDEF%%",
      .printed = "/redef "},
     {.key = SettingKey::Matching,
+     .control = "popupDefMatch",
+     .title = QT_TRANSLATE_NOOP("wevel", "the matching style"),
      .variable = "matching",
      .kind = SettingKind::Choice,
      .values = kMatchingStyles,
@@ -106,6 +121,8 @@ inline constexpr auto kSettings = std::to_array<SettingDescription>({
      .printed = "/set matching=",
      .valueName = QT_TRANSLATE_NOOP("wevel", "the matching setting")},
     {.key = SettingKey::Folder,
+     .control = "textScriptFolder",
+     .title = QT_TRANSLATE_NOOP("wevel", "the script folder"),
      .commands = {"/lcd", "/cd"},
      .kind = SettingKind::Folder,
      .newLine = "/lcd ",

@@ -1,40 +1,33 @@
 #pragma once
 
-#include "AtomicFile.h"
-#include "FileStamp.h"
-#include "ScriptDocument.h"
-#include "ScriptMerge.h"
-#include "ScriptReader.h"
-#include "ScriptSettings.h"
-#include "SettingChange.h"
+#include "EditSession.h"
+#include "SessionSave.h"
 #include "WorldRecord.h"
 #include "WorldTableModel.h"
 
 #include <QMainWindow>
-#include <QProgressDialog>
-#include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 class QAbstractButton;
 class QFileDialog;
 class QMessageBox;
-class QUndoStack;
+class SettingsPanel;
 class WorldEditor;
 namespace Ui {
 class WevelConfWindow;
 }
 
-// The one controller of wevelconf: it owns the world list, the settings
-// and the undo stack, reads ~/.wevelrc into the window when it opens, and
-// writes it back on Save. The world editor, the byte-exact fields and the
-// messages are widgets of their own; what stays here is what needs the
-// state (the table, reading, writing and its questions, the main window's
-// actions, undo), in one section each.
-class WevelConfController : public QMainWindow, public WorldTableDataSource {
+// The window's conductor. The editing session (core/EditSession) holds the
+// script read, the settings, the world list and the history; the controller
+// shows it, turns the user's actions into its calls and words what it
+// reports. The settings' controls, the world editor, a Save's questions and
+// the words of every report are classes of their own.
+class WevelConfController : public QMainWindow,
+                            public WorldTableDataSource,
+                            private wevel::EditSession::Observer {
     Q_OBJECT
 public:
     explicit WevelConfController(QWidget* parent = nullptr);
@@ -46,7 +39,7 @@ public:
                                                int rowIndex) const override;
     bool isRowReadOnly(int rowIndex) const override;
 
-    const std::vector<wevel::WorldRecord>& worlds() const { return arrayWorlds; }
+    const std::vector<wevel::WorldRecord>& worlds() const { return session_.worlds(); }
     // ~/.wevelrc with "~" expanded.
     static std::string scriptPath();
 
@@ -97,79 +90,19 @@ private:
     // the selection. Rows are the world list's, whatever the filter hides.
     void showRow(int row);
     void applyFilter(const QString& text);
-    wevel::ScriptSettings currentSettings() const;
 
     // Reading
     void awakeFromNib();
-    // What the window says while the script read has a line where the
-    // client stops reading; empty when it has none.
+    // What stands in the message place while the script is as read: where
+    // the client stops reading, the loads it cannot follow; may be empty.
     QString stopLineMessage() const;
-    // The settings the client reads, into their controls.
-    void showScriptSettings(const wevel::ScriptSettings& settings);
-    void setScriptFolder(std::string_view folder);
-    void setSwitch(wevel::SettingKey which, bool on);
-    void selectChoice(wevel::SettingKey which, std::string_view title);
+    // Everything shown anew from the session: on opening and on a reload.
+    void showSession();
 
     // Writing
-    // What a Save must ask before it writes; nothing when the user goes back
-    // or no answer could let it write.
-    std::optional<wevel::SaveOptions> askBeforeWriting();
-    // The script as another program left it, and the window's changes
-    // merged into it: what a Save writes once the script changed on disk.
-    struct ScriptOnDisk {
-        wevel::ScriptRead read;
-        wevel::MergedScript merged;
-        wevel::FileStamp stamp;
-        // What the backup holds instead of the version on disk: the script
-        // as the window read it, when that version looked half written.
-        std::optional<std::string> backup{};
-    };
-    // Asks before merging into a version in which the other program made
-    // the client stop reading early; true to go on.
-    bool acceptStopInTheirVersion(const wevel::ScriptDocument& theirs);
-    enum class PartialAnswer { KeepWindows, Merge, Back };
-    PartialAnswer askAboutPartialVersion(const wevel::VersionOnDisk& version);
-    // A Save refused for want of a lock or of a file's attributes: asks
-    // whether to go on without, and says so in `how`. False to go back.
-    bool askToSaveAnyway(const wevel::FileError& error, wevel::SaveOptions& how);
-    // Called while a Save waits for another window's lock: shows the wait
-    // in `dialog` (made on the first call), with a way to stop it, and keeps
-    // the application alive meanwhile. False once the user stopped waiting
-    // or a signal ends the tool.
-    bool keepWaitingForLock(std::unique_ptr<QProgressDialog>& dialog);
-    // Reads the script as it now is and merges the window's changes into
-    // it, asking only where both changed the same setting or world. False
-    // when the user went back to the window or reloaded it from disk.
-    bool mergeScriptOnDisk(std::optional<ScriptOnDisk>& onDisk, const wevel::ScriptSettings& settings);
-    enum class ConflictAnswer { KeepMine, KeepTheirs, Reload, Back };
-    ConflictAnswer askAboutConflicts(const std::vector<wevel::MergeConflict>& conflicts);
-    // Shows the script as it now is on disk, dropping the window's changes.
-    void reloadScript();
-    // What the user can do about a Save that failed, as the end of a message.
-    QString whatToDoAbout(const wevel::FileError& error) const;
-    // Takes the script as it now stands on disk for the one this window read.
-    void rememberScriptOnDisk();
-    // Whether every file the script loads still holds what was read.
-    bool loadedFilesStillHold(const wevel::ScriptDocument& doc) const;
-    // Whether each of `files` (loaded files that hold a change) can be
-    // replaced; if not, says why and nothing is written.
-    bool checkLoadedFiles(const wevel::ScriptDocument& doc, const std::vector<std::uint32_t>& files);
-    // Saves the loaded files that hold a change, before the script.
-    struct LoadedFilesSaved {
-        bool failed = false;        // said so; the Save stops
-        bool changedOnDisk = false; // none replaced: another program wrote one
-        QStringList saved;          // the files replaced, as the user knows them
-    };
-    LoadedFilesSaved saveLoadedFiles(const wevel::ScriptDocument& doc, const std::vector<std::uint32_t>& files,
-                                     const wevel::ScriptSettings& now, const std::vector<wevel::WorldRecord>& worlds);
-    bool askReplaceReadOnly(const wevel::SaveFindings& found);
-    bool askBreakLinks(const wevel::SaveFindings& found);
-    bool askSaveWithoutBackup(const wevel::SaveFindings& found);
-    bool ask(const QString& title, const QString& text, const QString& proceed);
-    // Shows `box` (with a Cancel button), whose default and Escape answer
-    // is going back to the window; the button clicked, or none when the user
-    // went back or a signal ended the tool meanwhile.
-    QAbstractButton* askOrGoBack(QMessageBox& box);
+    // Words the end of a Save that did not save, and takes the user where
+    // the problem is.
+    void showSaveReport(const wevel::SaveReport& report);
     void removeLeftovers();
     void terminate(int exitCode);
 
@@ -202,33 +135,25 @@ private:
     // only a window too low for both scrolls the settings.
     void fitSettingsHeight();
     // Main window: undo, and what is not saved yet. Every change the user
-    // makes goes on the undo stack; it is clean exactly when the window
-    // shows what it loaded.
-    enum class Setting { Visual = 1, More, Redef, ISize, Matching, Folder };
-    static constexpr std::size_t kSettingCount = 6;
+    // makes is a step of the session's history.
     void setUpUndo();
-    SettingChange::Value settingValue(Setting which) const;
-    void showSetting(Setting which, const SettingChange::Value& value);
-    void recordSetting(Setting which);
-    QString settingChangeText(Setting which, const SettingChange::Value& value) const;
-    void pushWorldChange(const QString& text, std::function<void()> undo, std::function<void()> redo);
-    void insertWorldAt(int row, const wevel::WorldRecord& world);
-    void removeWorldAt(int row);
-    void replaceWorldAt(int row, const wevel::WorldRecord& world);
-    void moveWorldAt(int from, int to);
-    // Moves the world at `from` so that it ends at `to`; `text` names the
-    // change, with %1 for the world.
-    void moveWorld(int from, int to, const QString& text);
+    void updateUndoActions();
+    // The session's changes, shown as they are made.
+    void settingChanged(wevel::SettingKey key) override;
+    void worldInserted(std::size_t row, const std::function<void()>& apply) override;
+    void worldRemoved(std::size_t row, const std::function<void()>& apply) override;
+    void worldReplaced(std::size_t row, const std::function<void()>& apply) override;
+    void worldMoved(std::size_t from, std::size_t to, const std::function<void()>& apply) override;
+    void historyChanged() override;
+    void sessionReset() override;
+    // Moves the world at `from` so that it ends at `to`.
+    void moveWorld(int from, int to, wevel::SessionStep::Origin origin);
     // Whether the world at `from` may end at `to`: no world of a file the
     // user cannot change is among those it passes, since those files keep
     // their lines where they are.
     bool canMoveWorld(int from, int to) const;
-    // The files the worlds come from and the loads that could not be
-    // followed, as one message; empty when there is nothing to say.
-    QString loadNotesText() const;
     // Edit…, Duplicate…, Delete and the arrows are on exactly when they can act.
     void updateWorldActions();
-    static QString worldLabel(const wevel::WorldRecord& world);
     // True when the window may quit without saving; asks first when
     // something is unsaved. Save, chosen there, saves and quits by itself.
     bool mayQuitWithoutSaving();
@@ -253,30 +178,21 @@ private:
     std::unique_ptr<Ui::WevelConfWindow> ui;
     WorldEditor* editor_ = nullptr;
     WorldTableModel* model_ = nullptr;
-    QUndoStack* undoStack_ = nullptr;
+    SettingsPanel* settings_ = nullptr;
     QAction* actionUndo_ = nullptr;
     QAction* actionRedo_ = nullptr;
     QAction* actionCopyWorld_ = nullptr;
     QAction* actionCopyWithPassword_ = nullptr;
     QAction* actionPasteWorld_ = nullptr;
-    // What each setting showed when its last change was recorded.
-    std::array<SettingChange::Value, kSettingCount> recorded_;
     // Whether the message shown still has its problem; empty for a message
     // that stays until the next one.
     std::function<bool()> statusStands_;
     bool fitted_ = false;      // the window has had its opening size
     bool asking_ = false;      // the unsaved-changes question is open
-    bool reading_ = false;     // the script is being read into the controls: no change of the user's
     bool terminating_ = false; // Save or Cancel has ended the tool
-    std::vector<wevel::WorldRecord> arrayWorlds;
     bool bAddWorld = false;
-    // The script as it was read: the template of its own Save, which writes
-    // back every byte the user did not change.
-    wevel::ScriptDocument script_;
-    // No script was there to read: Save makes one from the template.
-    bool scriptMissing_ = false;
-    // The script as it was read, to notice a change made by someone else.
-    wevel::FileStamp readStamp_;
+    // The script read, the settings, the world list and their history.
+    wevel::EditSession session_;
     // The editor's row: the world edited, or where OK adds the new one.
     int editorRow_ = -1;
 };

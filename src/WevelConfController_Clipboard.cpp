@@ -5,6 +5,8 @@
 #include "WevelConfController.h"
 
 #include "ByteText.h"
+#include "ScriptDocument.h"
+#include "ScriptReader.h"
 #include "ScriptWriter.h"
 #include "WorldTableView.h"
 #include "ui_WevelConfWindow.h"
@@ -65,7 +67,7 @@ void WevelConfController::copyWorlds(bool withPassword)
         chosen.push_back(model_->sourceRow(index.row()));
     std::sort(chosen.begin(), chosen.end());
     for (int row : chosen)
-        lines += wevel::sharedWorldLine(arrayWorlds[static_cast<std::size_t>(row)], withPassword);
+        lines += wevel::sharedWorldLine(session_.worlds()[static_cast<std::size_t>(row)], withPassword);
     if (lines.empty())
         return;
     auto* data = new QMimeData;
@@ -92,7 +94,7 @@ void WevelConfController::pasteWorlds()
     if (pasted.empty()) {
         showStatus(tr("Nothing pasted: the clipboard holds no world line the client would read, such as "
                       "\"/addworld Name host.example.org 4000\"."),
-                   ui->tableWorlds, [this, before = undoStack_->index()] { return undoStack_->index() == before; });
+                   ui->tableWorlds, [this, before = session_.changeCount()] { return session_.changeCount() == before; });
         return;
     }
     // New worlds, after the selected one (or at the end), each under a name
@@ -105,26 +107,14 @@ void WevelConfController::pasteWorlds()
         const auto named = [&](const WorldRecord& w) {
             return wevel::equalsIgnoreCase(w.value(WorldKey::World), world.value(WorldKey::World));
         };
-        const bool clash = std::any_of(arrayWorlds.begin(), arrayWorlds.end(), named)
+        const bool clash = std::any_of(session_.worlds().begin(), session_.worlds().end(), named)
                            || std::any_of(before.begin(), before.end(), named);
         // The default world is one whatever its case: a pasted one redefines it.
         if (clash && !wevel::isDefaultWorldName(world.value(WorldKey::World)))
             world.set(WorldKey::World, unusedWorldName(world.value(WorldKey::World), before));
         before.push_back(world);
     }
-    const QString change = pasted.size() == 1 ? tr("paste the world %1").arg(worldLabel(pasted.front()))
-                                            : tr("paste %n worlds", nullptr, static_cast<int>(pasted.size()));
-    const int count = static_cast<int>(pasted.size());
-    pushWorldChange(
-        change,
-        [this, at, count] {
-            for (int i = count - 1; i >= 0; --i)
-                removeWorldAt(at + i);
-        },
-        [this, at, pasted] {
-            for (std::size_t i = 0; i < pasted.size(); ++i)
-                insertWorldAt(at + static_cast<int>(i), pasted[i]);
-        });
+    session_.addWorlds(static_cast<std::size_t>(at), std::move(pasted), wevel::SessionStep::Origin::Paste);
 }
 
 void WevelConfController::showWorldMenu(const QPoint& position)

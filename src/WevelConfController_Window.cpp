@@ -9,6 +9,7 @@
 #include "ByteLineEdit.h"
 #include "ByteText.h"
 #include "MessageLabel.h"
+#include "ScriptReader.h"
 #include "WorldTableView.h"
 #include "ui_WevelConfWindow.h"
 
@@ -24,7 +25,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QUndoStack>
 
 #include <algorithm>
 
@@ -36,25 +36,24 @@ void WevelConfController::moveWorldUp()
 {
     const int row = selectedRow();
     if (row > 0 && !model_->isFiltered() && canMoveWorld(row, row - 1))
-        moveWorld(row, row - 1, tr("move the world %1 up"));
+        moveWorld(row, row - 1, wevel::SessionStep::Origin::Up);
 }
 
 void WevelConfController::moveWorldDown()
 {
     const int row = selectedRow();
     if (row >= 0 && row + 1 < numberOfRowsInTableView() && !model_->isFiltered() && canMoveWorld(row, row + 1))
-        moveWorld(row, row + 1, tr("move the world %1 down"));
+        moveWorld(row, row + 1, wevel::SessionStep::Origin::Down);
 }
 
 bool WevelConfController::canMoveWorld(int from, int to) const
 {
-    return wevel::rowMayMove(script_, arrayWorlds, static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    return session_.canMove(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
 }
 
-void WevelConfController::moveWorld(int from, int to, const QString& text)
+void WevelConfController::moveWorld(int from, int to, wevel::SessionStep::Origin origin)
 {
-    pushWorldChange(text.arg(worldLabel(arrayWorlds[static_cast<std::size_t>(from)])),
-                    [this, from, to] { moveWorldAt(to, from); }, [this, from, to] { moveWorldAt(from, to); });
+    session_.moveWorld(static_cast<std::size_t>(from), static_cast<std::size_t>(to), origin);
 }
 
 void WevelConfController::updateWorldActions()
@@ -270,9 +269,7 @@ void WevelConfController::deleteWorld()
     const int row = selectedRow();
     if (row < 0 || isRowReadOnly(row))
         return;
-    const WorldRecord world = arrayWorlds[static_cast<std::size_t>(row)];
-    pushWorldChange(tr("delete the world %1").arg(worldLabel(world)),
-                    [this, row, world] { insertWorldAt(row, world); }, [this, row] { removeWorldAt(row); });
+    session_.deleteWorld(static_cast<std::size_t>(row));
 }
 
 QString WevelConfController::scriptFolderPath() const
@@ -379,7 +376,7 @@ void WevelConfController::closeEvent(QCloseEvent* event)
 
 bool WevelConfController::mayQuitWithoutSaving()
 {
-    if (undoStack_->isClean())
+    if (session_.isClean())
         return true;
     if (asking_)
         return false;

@@ -463,7 +463,7 @@ TEST_F(AccessibleWindowTest, FailedSaveIsAnnouncedAndTakesTheFocus)
 {
     writeScript(kThree);
     open();
-    ::setenv("HOME", (home + "/gone").c_str(), 1);
+    takeHomeAway();
     heard.clear();
     const std::string out = printedBy([&] { click("buttonSave"); });
     EXPECT_EQ(out, "");
@@ -471,7 +471,7 @@ TEST_F(AccessibleWindowTest, FailedSaveIsAnnouncedAndTakesTheFocus)
     EXPECT_TRUE(heardAlertFrom(line));
     EXPECT_EQ(QApplication::focusWidget(), line) << "the message can be read and copied";
     EXPECT_TRUE(description(line).startsWith("Not saved")) << description(line).toStdString();
-    EXPECT_TRUE(line->text().contains(QString::fromStdString(home + "/gone"))) << "names the file";
+    EXPECT_TRUE(line->text().contains(QString::fromStdString(home + "/.wevelrc"))) << "names the file";
 }
 
 // A pasted line break shows as a mark, and is still refused as one: Save
@@ -670,7 +670,7 @@ TEST_F(AccessibleWindowTest, TabReachesTheMessageInReadingOrder)
     open();
     QApplication::setActiveWindow(window.get());
     widget<QCheckBox>("checkUseMore")->click(); // something to undo
-    ::setenv("HOME", (home + "/gone").c_str(), 1);
+    takeHomeAway();
     printedBy([&] { click("buttonSave"); });
     ASSERT_FALSE(status().isEmpty());
     // The first world is selected: it can move down, not up.

@@ -159,15 +159,15 @@ TEST_F(SaveWindowTest, WriteCutShortPrintsNothingAndKeepsTheFormerScript)
 TEST_F(SaveWindowTest, MissingHomeFolderIsReported)
 {
     open();
-    ::setenv("HOME", (home + "/gone").c_str(), 1);
+    takeHomeAway();
     const std::string out = printedBy([&] { click("buttonSave"); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(terminated->count(), 0);
     EXPECT_TRUE(status().contains("No such file or directory")) << status().toStdString();
-    EXPECT_TRUE(status().contains(QString::fromStdString("the folder " + home + "/gone does not exist")))
+    EXPECT_TRUE(status().contains(QString::fromStdString("the folder " + home + " does not exist")))
         << status().toStdString();
     EXPECT_FALSE(status().contains("Make room")) << status().toStdString();
-    EXPECT_TRUE(homeEntries().empty());
+    EXPECT_TRUE(homeEntries().empty()) << "nothing made in its place";
 }
 
 TEST_F(SaveWindowTest, LineBreakInAValueIsRefused)

@@ -277,7 +277,7 @@ TEST_F(WorkKeptTest, SaveThatFailsFromTheQuestionStaysInTheWindow)
     writeScript(kThree);
     open();
     pressInWindow(widget<QCheckBox>("checkUseVisual"), Qt::Key_Space);
-    ::setenv("HOME", (home + "/gone").c_str(), 1);
+    takeHomeAway();
     std::string out;
     EXPECT_EQ(questionsAnswered({QMessageBox::Save}, [&] { out = printedBy([&] { window->close(); }); }), 1);
     EXPECT_EQ(out, "");

@@ -91,7 +91,14 @@ protected:
     void TearDown() override
     {
         window.reset();
-        std::system(("rm -rf '" + home + "'").c_str());
+        std::system(("rm -rf '" + home + "' '" + home + "-away'").c_str());
+    }
+
+    // The home folder, script and all, moved away while the window is open:
+    // a Save finds no folder to write the script it read into.
+    void takeHomeAway() const
+    {
+        ASSERT_EQ(::rename(home.c_str(), (home + "-away").c_str()), 0);
     }
 
     std::string scriptPath() const { return home + "/.wevelrc"; }

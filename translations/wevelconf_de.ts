@@ -2,116 +2,14 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
-    <name>TerminalFace</name>
+    <name>SessionWords</name>
     <message>
-        <source>&amp;Back to Editing</source>
-        <translation>&amp;Zurück zur Bearbeitung</translation>
+        <source>without a name</source>
+        <translation>ohne Namen</translation>
     </message>
     <message>
-        <source>Next answer</source>
-        <translation>Nächste Antwort</translation>
-    </message>
-    <message>
-        <source>Choose</source>
-        <translation>Wählen</translation>
-    </message>
-    <message>
-        <source>Undone: %1</source>
-        <translation>Rückgängig gemacht: %1</translation>
-    </message>
-    <message>
-        <source>Redone: %1</source>
-        <translation>Wiederholt: %1</translation>
-    </message>
-    <message>
-        <source>Next field</source>
-        <translation>Nächstes Feld</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
-        <source>Field</source>
-        <translation>Feld</translation>
-    </message>
-    <message>
-        <source>Tick</source>
-        <translation>Ankreuzen</translation>
-    </message>
-    <message>
-        <source>(changed)</source>
-        <translation>(geändert)</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n worlds</source>
-        <translation>
-            <numerusform>%n Welt</numerusform>
-            <numerusform>%n Welten</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>(read-only)</source>
-        <translation>(schreibgeschützt)</translation>
-    </message>
-    <message>
-        <source>Move</source>
-        <translation>Verschieben</translation>
-    </message>
-    <message>
-        <source>Next part</source>
-        <translation>Nächster Teil</translation>
-    </message>
-    <message>
-        <source>Keep the folder</source>
-        <translation>Ordner übernehmen</translation>
-    </message>
-    <message>
-        <source>Leave it as it was</source>
-        <translation>Unverändert lassen</translation>
-    </message>
-    <message>
-        <source>Setting</source>
-        <translation>Einstellung</translation>
-    </message>
-    <message>
-        <source>Change</source>
-        <translation>Ändern</translation>
-    </message>
-</context>
-<context>
-    <name>WevelConfController</name>
-    <message>
-        <source>move the world %1</source>
-        <translation>Welt %1 verschieben</translation>
-    </message>
-    <message>
-        <source>No worlds yet. Press Add… or Ctrl+N to add one.</source>
-        <translation>Noch keine Welten. Mit „Hinzufügen…“ oder Strg+N fügen Sie eine hinzu.</translation>
-    </message>
-    <message>
-        <source>No world matches the filter &quot;%1&quot;. Escape in the filter clears it.</source>
-        <translation>Keine Welt passt zum Filter „%1“. Esc im Filter leert ihn.</translation>
-    </message>
-    <message>
-        <source>Could not read the startup script: %1. The window shows the starting values; Save would replace the script with them, so Cancel unless that is what you want.</source>
-        <translation>Das Startskript konnte nicht gelesen werden: %1. Das Fenster zeigt die Anfangswerte; Speichern würde das Skript durch sie ersetzen. Brechen Sie also ab, wenn Sie das nicht wollen.</translation>
-    </message>
-    <message>
-        <source>Not saved: %1 holds a line break (shown as %2), which would add a command of its own to %3. Remove it and save again.</source>
-        <translation>Nicht gespeichert: %1 enthält einen Zeilenumbruch (angezeigt als %2), der %3 einen eigenen Befehl hinzufügen würde. Entfernen Sie ihn und speichern Sie erneut.</translation>
-    </message>
-    <message>
-        <source>Not saved: the script folder ends in a backslash, which would join the &quot;/lcd&quot; line of %1 to the line after it. Remove the backslash and save again.</source>
-        <translation>Nicht gespeichert: Der Skriptordner endet auf einen Backslash, der die Zeile „/lcd“ in %1 mit der folgenden Zeile verbinden würde. Entfernen Sie den Backslash und speichern Sie erneut.</translation>
-    </message>
-    <message>
-        <source>Saved, but not for certain: %2 was written, but wevelconf %1, so the change may be lost if the computer stops now. Save again, or Cancel to keep it as it is.</source>
-        <translation>Gespeichert, aber nicht sicher: %2 wurde geschrieben, doch wevelconf meldet: %1. Die Änderung kann verloren gehen, wenn der Rechner jetzt ausfällt. Speichern Sie erneut, oder brechen Sie ab, um es so zu lassen.</translation>
-    </message>
-    <message>
-        <source>Not saved: wevelconf %1, so %2 has not been changed. Fix the cause, then save again; or Cancel to quit without saving.</source>
-        <translation>Nicht gespeichert: wevelconf meldet: %1. %2 wurde nicht geändert. Beheben Sie die Ursache und speichern Sie erneut, oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
+        <source>“%1”</source>
+        <translation>„%1“</translation>
     </message>
     <message>
         <source>Replace a read-only script?</source>
@@ -132,6 +30,13 @@ Speichern ersetzt es trotzdem, und das neue Skript bleibt schreibgeschützt.</tr
     <message>
         <source>1 other name (a hard link)</source>
         <translation>einen weiteren Namen (einen harten Link)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n other names (hard links)</source>
+        <translation>
+            <numerusform>%n weiteren Namen (einen harten Link)</numerusform>
+            <numerusform>%n weitere Namen (harte Links)</numerusform>
+        </translation>
     </message>
     <message>
         <source>Save a script that has other names?</source>
@@ -162,8 +67,398 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>&amp;Ohne Sicherungskopie speichern</translation>
     </message>
     <message>
-        <source>&amp;Back to the Window</source>
-        <translation>&amp;Zurück zum Fenster</translation>
+        <source>%1 is empty now; wevelconf read %2 lines from it.</source>
+        <translation>%1 ist jetzt leer; wevelconf hat %2 Zeilen daraus gelesen.</translation>
+    </message>
+    <message>
+        <source>%1 now holds only the first %2 of the %3 lines wevelconf read from it (%4 of %5 bytes).</source>
+        <translation>%1 enthält jetzt nur noch die ersten %2 der %3 Zeilen, die wevelconf daraus gelesen hat (%4 von %5 Bytes).</translation>
+    </message>
+    <message>
+        <source>%1 now ends in the middle of a line, after %2 lines (%3 bytes; wevelconf read %4 lines, %5 bytes).</source>
+        <translation>%1 endet jetzt mitten in einer Zeile, nach %2 Zeilen (%3 Bytes; wevelconf hat %4 Zeilen gelesen, %5 Bytes).</translation>
+    </message>
+    <message>
+        <source>%1 now has %2 lines where wevelconf read %3 (%4 of %5 bytes), and the last line it read is gone.</source>
+        <translation>%1 hat jetzt %2 Zeilen, wo wevelconf %3 gelesen hat (%4 von %5 Bytes), und die zuletzt gelesene Zeile fehlt.</translation>
+    </message>
+    <message>
+        <source>Script half written by another program?</source>
+        <translation>Skript von einem anderen Programm halb geschrieben?</translation>
+    </message>
+    <message>
+        <source>Another program may be writing it right now, or have stopped halfway. Merging your changes into it would lose the rest of your script.</source>
+        <translation>Vielleicht schreibt ein anderes Programm es gerade oder hat auf halbem Weg aufgehört. Ihre Änderungen dort einzufügen, würde den Rest Ihres Skripts verlieren.</translation>
+    </message>
+    <message>
+        <source>Keep the Window&apos;s Script saves the script as this window shows it, and keeps the one wevelconf read as %1.bak. Merge into It keeps their version as it is now, with your changes.</source>
+        <translation>„Skript des Fensters behalten“ speichert das Skript so, wie dieses Fenster es zeigt, und bewahrt das von wevelconf gelesene als %1.bak auf. „In ihre Fassung einfügen“ behält deren Fassung, wie sie jetzt ist, mit Ihren Änderungen.</translation>
+    </message>
+    <message>
+        <source>&amp;Keep the Window&apos;s Script</source>
+        <translation>Skript des &amp;Fensters behalten</translation>
+    </message>
+    <message>
+        <source>Merge &amp;into It</source>
+        <translation>&amp;In ihre Fassung einfügen</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>leer</translation>
+    </message>
+    <message>
+        <source>hidden</source>
+        <translation>verborgen</translation>
+    </message>
+    <message>
+        <source>type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>character</source>
+        <translation>Charakter</translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>%1 yours %2, theirs %3</source>
+        <translation>%1: Ihr Wert %2, der andere %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weiteres</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: yours %2, theirs %3</source>
+        <translation>%1: Ihr Wert %2, der andere %3</translation>
+    </message>
+    <message>
+        <source>the world %1: you deleted it, they changed it</source>
+        <translation>die Welt %1: von Ihnen gelöscht, vom anderen Programm geändert</translation>
+    </message>
+    <message>
+        <source>the world %1: you changed it, they deleted it</source>
+        <translation>die Welt %1: von Ihnen geändert, vom anderen Programm gelöscht</translation>
+    </message>
+    <message>
+        <source>the world %1: changed by both</source>
+        <translation>die Welt %1: von beiden geändert</translation>
+    </message>
+    <message>
+        <source>the world %1, changed by both: %2</source>
+        <translation>die Welt %1, von beiden geändert: %2</translation>
+    </message>
+    <message>
+        <source>Changed by another program too</source>
+        <translation>Auch von einem anderen Programm geändert</translation>
+    </message>
+    <message>
+        <source>%1 has been changed by another program since wevelconf read it. Your other changes go into its version as they are; these were changed on both sides:</source>
+        <translation>%1 wurde von einem anderen Programm geändert, seit wevelconf es gelesen hat. Ihre übrigen Änderungen werden in seine Fassung übernommen; diese wurden auf beiden Seiten geändert:</translation>
+    </message>
+    <message>
+        <source>Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops all of this window&apos;s changes, and their undo, and shows the script as it is now. A Save keeps the version now on disk as %1.bak.</source>
+        <translation>„Meine behalten“ speichert hier Ihre Werte, „Die anderen behalten“ die des anderen Programms. „Neu laden“ verwirft alle Änderungen dieses Fensters samt ihrem Rückgängigmachen und zeigt das Skript, wie es jetzt ist. Speichern bewahrt die Fassung, die jetzt auf dem Datenträger liegt, als %1.bak auf.</translation>
+    </message>
+    <message>
+        <source>Keep &amp;Mine</source>
+        <translation>&amp;Meine behalten</translation>
+    </message>
+    <message>
+        <source>Keep &amp;Theirs</source>
+        <translation>&amp;Die anderen behalten</translation>
+    </message>
+    <message>
+        <source>&amp;Reload from Disk</source>
+        <translation>&amp;Neu laden</translation>
+    </message>
+    <message>
+        <source>Save a script the client stops reading early?</source>
+        <translation>Ein Skript speichern, das der Client früh zu lesen aufhört?</translation>
+    </message>
+    <message>
+        <source>Another program changed %1, and the client now stops reading it at line %2, &quot;%3&quot;, which is not a command. Nothing below that line takes effect: worlds and settings the window shows there are not read, and the client connects first to the first world above it.
+
+Save puts your changes above that line all the same.</source>
+        <translation>Ein anderes Programm hat %1 geändert, und der Client liest es jetzt nur bis Zeile %2, „%3“: Sie ist kein Befehl. Nichts unter dieser Zeile wirkt: Welten und Einstellungen, die das Fenster dort zeigt, werden nicht gelesen, und der Client verbindet sich zuerst mit der ersten Welt darüber.
+
+Speichern setzt Ihre Änderungen trotzdem über diese Zeile.</translation>
+    </message>
+    <message>
+        <source>Save without the lock?</source>
+        <translation>Ohne Sperre speichern?</translation>
+    </message>
+    <message>
+        <source>wevelconf %1.
+
+The lock keeps the Saves of two wevelconf windows from running into each other. Save without it only when no other wevelconf window is saving this script.</source>
+        <translation>wevelconf %1.
+
+Die Sperre verhindert, dass sich das Speichern zweier wevelconf-Fenster überschneidet. Speichern Sie ohne sie nur, wenn kein anderes wevelconf-Fenster dieses Skript speichert.</translation>
+    </message>
+    <message>
+        <source>Save &amp;Unlocked</source>
+        <translation>&amp;Ohne Sperre speichern</translation>
+    </message>
+    <message>
+        <source>Save without the script&apos;s attributes?</source>
+        <translation>Ohne die Attribute des Skripts speichern?</translation>
+    </message>
+    <message>
+        <source>wevelconf %1.
+
+The new script would lack %2.</source>
+        <translation>wevelconf %1.
+
+Dem neuen Skript würde %2 fehlen.</translation>
+    </message>
+    <message>
+        <source>Its access list (ACL) would be gone: who may read the passwords in it would then follow its permissions alone.</source>
+        <translation>Seine Zugriffsliste (ACL) ginge verloren: Wer die Passwörter darin lesen darf, folgte dann allein seinen Zugriffsrechten.</translation>
+    </message>
+    <message>
+        <source>Save &amp;Without Them</source>
+        <translation>&amp;Ohne sie speichern</translation>
+    </message>
+    <message>
+        <source>Another wevelconf window is saving %1. This Save goes on once that one is done.</source>
+        <translation>Ein anderes wevelconf-Fenster speichert gerade %1. Dieses Speichern geht weiter, sobald jenes fertig ist.</translation>
+    </message>
+    <message>
+        <source>Waiting for Another Window</source>
+        <translation>Warten auf ein anderes Fenster</translation>
+    </message>
+    <message>
+        <source>&amp;Stop Waiting</source>
+        <translation>Warten &amp;beenden</translation>
+    </message>
+    <message>
+        <source>Remove the mark as root (chattr -i, or chattr -a), then save again</source>
+        <translation>Entfernen Sie die Markierung als root (chattr -i oder chattr -a) und speichern Sie dann erneut</translation>
+    </message>
+    <message>
+        <source>Save again and choose to save without them, or have them removed from the script first</source>
+        <translation>Speichern Sie erneut und wählen Sie, ohne sie zu speichern, oder lassen Sie sie zuerst vom Skript entfernen</translation>
+    </message>
+    <message>
+        <source>Make room on the disk, then save again</source>
+        <translation>Schaffen Sie Platz auf dem Datenträger und speichern Sie dann erneut</translation>
+    </message>
+    <message>
+        <source>The script is larger than the file-size limit wevelconf runs under (ulimit -f): raise the limit, then save again</source>
+        <translation>Das Skript ist größer als die Dateigrößengrenze, unter der wevelconf läuft (ulimit -f): Heben Sie die Grenze an und speichern Sie dann erneut</translation>
+    </message>
+    <message>
+        <source>Fix the permissions of %1, then save again</source>
+        <translation>Korrigieren Sie die Zugriffsrechte von %1 und speichern Sie dann erneut</translation>
+    </message>
+    <message>
+        <source>The disk that holds %1 is mounted read-only: save again once it can be written</source>
+        <translation>Der Datenträger mit %1 ist schreibgeschützt eingehängt: Speichern Sie erneut, sobald er beschreibbar ist</translation>
+    </message>
+    <message>
+        <source>Check that the folder %1 exists, then save again</source>
+        <translation>Prüfen Sie, ob der Ordner %1 existiert, und speichern Sie dann erneut</translation>
+    </message>
+    <message>
+        <source>Save again once the other window is done</source>
+        <translation>Speichern Sie erneut, sobald das andere Fenster fertig ist</translation>
+    </message>
+    <message>
+        <source>Fix the cause, then save again</source>
+        <translation>Beheben Sie die Ursache und speichern Sie dann erneut</translation>
+    </message>
+    <message>
+        <source>Not saved: %1 holds a line break (shown as %2), which would add a command of its own to %3. Remove it and save again.</source>
+        <translation>Nicht gespeichert: %1 enthält einen Zeilenumbruch (angezeigt als %2), der %3 einen eigenen Befehl hinzufügen würde. Entfernen Sie ihn und speichern Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Not saved: the script folder ends in a backslash, which would join the &quot;/lcd&quot; line of %1 to the line after it. Remove the backslash and save again.</source>
+        <translation>Nicht gespeichert: Der Skriptordner endet auf einen Backslash, der die Zeile „/lcd“ in %1 mit der folgenden Zeile verbinden würde. Entfernen Sie den Backslash und speichern Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Not saved: the script folder begins with a space, which the client would not read as part of the folder in %1. Remove the space and save again.</source>
+        <translation>Nicht gespeichert: Der Skriptordner beginnt mit einem Leerzeichen, das der Client in %1 nicht als Teil des Ordners lesen würde. Entfernen Sie das Leerzeichen und speichern Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Not saved: the script folder ends with a space, which the client would not read as part of the folder in %1. Remove the space and save again.</source>
+        <translation>Nicht gespeichert: Der Skriptordner endet mit einem Leerzeichen, das der Client in %1 nicht als Teil des Ordners lesen würde. Entfernen Sie das Leerzeichen und speichern Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Not saved: the template built into wevelconf cannot be read, so %1 has not been created. Reinstall wevelconf.</source>
+        <translation>Nicht gespeichert: Die in wevelconf eingebaute Vorlage kann nicht gelesen werden, daher wurde %1 nicht angelegt. Installieren Sie wevelconf neu.</translation>
+    </message>
+    <message>
+        <source>Not saved: wevelconf %1, so %2 has not been changed. Fix the cause, then save again; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: wevelconf meldet: %1. %2 wurde nicht geändert. Beheben Sie die Ursache und speichern Sie erneut, oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
+    </message>
+    <message>
+        <source>%1 is %2</source>
+        <translation>%1 ist %2</translation>
+    </message>
+    <message>
+        <source>%1 leads to %2, which is %3</source>
+        <translation>%1 führt zu %2, und das ist %3</translation>
+    </message>
+    <message>
+        <source>Not saved: %1, not a script. Save replaces only a file, never a folder, pipe, socket or device, so nothing has been changed. Move it out of the way (or make ~/.wevelrc a link to your script), then save again; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: %1, kein Skript. Speichern ersetzt nur eine Datei, nie einen Ordner, eine Pipe, einen Socket oder ein Gerät; es wurde also nichts geändert. Räumen Sie es beiseite (oder machen Sie ~/.wevelrc zu einem Link auf Ihr Skript) und speichern Sie dann erneut; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
+    </message>
+    <message>
+        <source>Not saved: the folder %1 does not exist, so %2 cannot be written (%3). Check that HOME names your home folder, or create the folder, then save again; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: Der Ordner %1 existiert nicht, daher kann %2 nicht geschrieben werden (%3). Prüfen Sie, ob HOME Ihren persönlichen Ordner nennt, oder legen Sie den Ordner an und speichern Sie dann erneut; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
+    </message>
+    <message>
+        <source>Not saved: %1 was changed by another program, and wevelconf %2, so it has not been changed. Fix the cause, then save again; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: %1 wurde von einem anderen Programm geändert, und wevelconf meldet: %2. Es wurde daher nicht geändert. Beheben Sie die Ursache und speichern Sie dann erneut; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file</source>
+        <translation>es ist %1, keine Datei</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist</source>
+        <translation>den Ordner %1 gibt es nicht</translation>
+    </message>
+    <message>
+        <source>it is no longer there</source>
+        <translation>es ist nicht mehr da</translation>
+    </message>
+    <message>
+        <source>Not saved: a change belongs in %1, which the script loads, but %2, so no file has been changed. Fix the cause, then save again; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: Eine Änderung gehört in %1, das das Skript lädt, aber %2; daher wurde keine Datei geändert. Beheben Sie die Ursache und speichern Sie erneut, oder beenden Sie mit Abbrechen ohne zu speichern.</translation>
+    </message>
+    <message>
+        <source>Not saved: wevelconf %1, so no file has been changed. %2; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: wevelconf %1, daher wurde keine Datei geändert. %2; oder beenden Sie mit Abbrechen ohne zu speichern.</translation>
+    </message>
+    <message>
+        <source>Saved in part: %1 now hold your changes, but wevelconf %2, so %3 and ~/.wevelrc have not been changed. %4; or Cancel, leaving the files as they are now.</source>
+        <translation>Teilweise gespeichert: %1 enthalten jetzt Ihre Änderungen, aber wevelconf %2, daher wurden %3 und ~/.wevelrc nicht geändert. %4; oder Abbrechen, womit die Dateien bleiben, wie sie jetzt sind.</translation>
+    </message>
+    <message>
+        <source>Not saved: wevelconf %1, so %2 has not been changed. %3; or Cancel to quit without saving.</source>
+        <translation>Nicht gespeichert: wevelconf meldet: %1, daher wurde %2 nicht geändert. %3; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
+    </message>
+    <message>
+        <source>Saved, but not for certain: %2 was written, but wevelconf %1, so the change may be lost if the computer stops now. Save again, or Cancel to keep it as it is.</source>
+        <translation>Gespeichert, aber nicht sicher: %2 wurde geschrieben, doch wevelconf meldet: %1. Die Änderung kann verloren gehen, wenn der Rechner jetzt ausfällt. Speichern Sie erneut, oder brechen Sie ab, um es so zu lassen.</translation>
+    </message>
+    <message>
+        <source>Saved in part: %1 already hold the changes that belong there; %2 does not yet.</source>
+        <translation>Teilweise gespeichert: %1 enthalten schon die Änderungen, die dorthin gehören; %2 noch nicht.</translation>
+    </message>
+    <message>
+        <source>Reloaded ~/.wevelrc as another program left it: this window&apos;s changes were dropped, and cannot be undone. Make them again if you still want them.</source>
+        <translation>~/.wevelrc wurde neu geladen, wie ein anderes Programm es hinterlassen hat: Die Änderungen dieses Fensters sind verworfen und lassen sich nicht rückgängig machen. Nehmen Sie sie erneut vor, wenn Sie sie noch wollen.</translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a script: wevelconf cannot read it, and Save will not replace it. The window shows the starting values. Cancel, move it out of the way (or make ~/.wevelrc a link to your script), and start wevelconf again.</source>
+        <translation>%1 ist %2, kein Skript: wevelconf kann es nicht lesen, und Speichern ersetzt es nicht. Das Fenster zeigt die Anfangswerte. Brechen Sie ab, räumen Sie es beiseite (oder machen Sie ~/.wevelrc zu einem Link auf Ihr Skript) und starten Sie wevelconf erneut.</translation>
+    </message>
+    <message>
+        <source>Could not read the startup script: %1. The window shows the starting values; Save would replace the script with them, so Cancel unless that is what you want.</source>
+        <translation>Das Startskript konnte nicht gelesen werden: %1. Das Fenster zeigt die Anfangswerte; Speichern würde das Skript durch sie ersetzen. Brechen Sie also ab, wenn Sie das nicht wollen.</translation>
+    </message>
+    <message>
+        <source>~/.wevelrc does not exist yet: the window shows the client&apos;s defaults, and Save will create it, readable by you alone.</source>
+        <translation>~/.wevelrc gibt es noch nicht: Das Fenster zeigt die Vorgaben des Clients, und Speichern legt die Datei an, nur für Sie lesbar.</translation>
+    </message>
+    <message>
+        <source>The client stops reading ~/.wevelrc at line %1, &quot;%2&quot;, which is not a command (a comment must begin at the very start of its line). Nothing below it takes effect: the window shows what the client reads, and Save keeps the rest as it is.</source>
+        <translation>Der Client hört in Zeile %1 von ~/.wevelrc auf zu lesen: „%2“ ist kein Befehl (ein Kommentar muss ganz am Anfang seiner Zeile beginnen). Was darunter steht, bleibt ohne Wirkung: Das Fenster zeigt, was der Client liest, und Speichern lässt den Rest, wie er ist.</translation>
+    </message>
+    <message>
+        <source>line %1 of %2</source>
+        <translation>Zeile %1 von %2</translation>
+    </message>
+    <message>
+        <source>%1 (loaded at %2) does not exist: the client says so and goes on without it.</source>
+        <translation>%1 (geladen in %2) gibt es nicht: Der Client meldet das und macht ohne sie weiter.</translation>
+    </message>
+    <message>
+        <source>%1 (loaded at %2) cannot be read (%3): its worlds are not shown.</source>
+        <translation>%1 (geladen in %2) kann nicht gelesen werden (%3): Ihre Welten werden nicht gezeigt.</translation>
+    </message>
+    <message>
+        <source>%1 (loaded at %2) loads itself round a loop: the client loads it again and again until it gives up; its worlds are shown once.</source>
+        <translation>%1 (geladen in %2) lädt sich über eine Schleife selbst: Der Client lädt sie immer wieder, bis er aufgibt; ihre Welten werden einmal gezeigt.</translation>
+    </message>
+    <message>
+        <source>Worlds may also come from &quot;%1&quot; (%2), which wevelconf cannot read: it names its file only when the client runs it.</source>
+        <translation>Welten können auch aus „%1“ (%2) kommen, das wevelconf nicht lesen kann: Es nennt seine Datei erst, wenn der Client es ausführt.</translation>
+    </message>
+    <message>
+        <source>The client stops reading %1 at line %2, &quot;%3&quot;, which is not a command; the rest of that file takes no effect.</source>
+        <translation>Der Client hört in Zeile %2 auf, %1 zu lesen: „%3“ ist kein Befehl; der Rest dieser Datei wirkt nicht.</translation>
+    </message>
+    <message>
+        <source>turn on %1</source>
+        <translation>%1: ein</translation>
+    </message>
+    <message>
+        <source>turn off %1</source>
+        <translation>%1: aus</translation>
+    </message>
+    <message>
+        <source>set %1 to %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>change %1</source>
+        <translation>%1: geändert</translation>
+    </message>
+    <message>
+        <source>duplicate the world as %1</source>
+        <translation>Welt als %1 duplizieren</translation>
+    </message>
+    <message>
+        <source>paste the world %1</source>
+        <translation>die Welt %1 einfügen</translation>
+    </message>
+    <message numerus="yes">
+        <source>paste %n worlds</source>
+        <translation>
+            <numerusform>%n Welt einfügen</numerusform>
+            <numerusform>%n Welten einfügen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>add the world %1</source>
+        <translation>Welt %1 hinzufügen</translation>
+    </message>
+    <message>
+        <source>edit the world %1</source>
+        <translation>Welt %1 bearbeiten</translation>
+    </message>
+    <message>
+        <source>delete the world %1</source>
+        <translation>Welt %1 löschen</translation>
     </message>
     <message>
         <source>move the world %1 up</source>
@@ -174,8 +469,27 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>Welt %1 nach unten verschieben</translation>
     </message>
     <message>
-        <source>delete the world %1</source>
-        <translation>Welt %1 löschen</translation>
+        <source>move the world %1</source>
+        <translation>Welt %1 verschieben</translation>
+    </message>
+</context>
+<context>
+    <name>WevelConfController</name>
+    <message>
+        <source>No worlds yet. Press Add… or Ctrl+N to add one.</source>
+        <translation>Noch keine Welten. Mit „Hinzufügen…“ oder Strg+N fügen Sie eine hinzu.</translation>
+    </message>
+    <message>
+        <source>No world matches the filter &quot;%1&quot;. Escape in the filter clears it.</source>
+        <translation>Keine Welt passt zum Filter „%1“. Esc im Filter leert ihn.</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Back to the Window</source>
+        <translation>&amp;Zurück zum Fenster</translation>
     </message>
     <message>
         <source>Choose the script folder</source>
@@ -233,196 +547,6 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <source>Nothing to redo</source>
         <translation>Nichts zu wiederholen</translation>
     </message>
-    <message>
-        <source>turn on visual screen mode</source>
-        <translation>visuellen Bildschirmmodus einschalten</translation>
-    </message>
-    <message>
-        <source>turn off visual screen mode</source>
-        <translation>visuellen Bildschirmmodus ausschalten</translation>
-    </message>
-    <message>
-        <source>turn on pausing at each screenful</source>
-        <translation>Anhalten nach jeder Bildschirmseite einschalten</translation>
-    </message>
-    <message>
-        <source>turn off pausing at each screenful</source>
-        <translation>Anhalten nach jeder Bildschirmseite ausschalten</translation>
-    </message>
-    <message>
-        <source>allow redefining macros</source>
-        <translation>Neudefinieren von Makros erlauben</translation>
-    </message>
-    <message>
-        <source>forbid redefining macros</source>
-        <translation>Neudefinieren von Makros verbieten</translation>
-    </message>
-    <message>
-        <source>set the input window size to %1</source>
-        <translation>Größe des Eingabefensters auf %1 setzen</translation>
-    </message>
-    <message>
-        <source>set the matching style to %1</source>
-        <translation>Mustervergleich auf %1 setzen</translation>
-    </message>
-    <message>
-        <source>change the script folder</source>
-        <translation>Skriptordner ändern</translation>
-    </message>
-    <message>
-        <source>without a name</source>
-        <translation>ohne Namen</translation>
-    </message>
-    <message>
-        <source>“%1”</source>
-        <translation>„%1“</translation>
-    </message>
-    <message>
-        <source>duplicate the world as %1</source>
-        <translation>Welt als %1 duplizieren</translation>
-    </message>
-    <message>
-        <source>add the world %1</source>
-        <translation>Welt %1 hinzufügen</translation>
-    </message>
-    <message>
-        <source>edit the world %1</source>
-        <translation>Welt %1 bearbeiten</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n other names (hard links)</source>
-        <translation>
-            <numerusform>%n weiteren Namen (einen harten Link)</numerusform>
-            <numerusform>%n weitere Namen (harte Links)</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Not saved: the template built into wevelconf cannot be read (%1), so %2 has not been created. Reinstall wevelconf.</source>
-        <translation>Nicht gespeichert: Die in wevelconf eingebaute Vorlage kann nicht gelesen werden (%1), daher wurde %2 nicht angelegt. Installieren Sie wevelconf neu.</translation>
-    </message>
-    <message>
-        <source>%1 is %2, not a script: wevelconf cannot read it, and Save will not replace it. The window shows the starting values. Cancel, move it out of the way (or make ~/.wevelrc a link to your script), and start wevelconf again.</source>
-        <translation>%1 ist %2, kein Skript: wevelconf kann es nicht lesen, und Speichern ersetzt es nicht. Das Fenster zeigt die Anfangswerte. Brechen Sie ab, räumen Sie es beiseite (oder machen Sie ~/.wevelrc zu einem Link auf Ihr Skript) und starten Sie wevelconf erneut.</translation>
-    </message>
-    <message>
-        <source>Not saved: wevelconf %1, so %2 has not been changed. %3; or Cancel to quit without saving.</source>
-        <translation>Nicht gespeichert: wevelconf meldet: %1, daher wurde %2 nicht geändert. %3; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
-    </message>
-    <message>
-        <source>Make room on the disk, then save again</source>
-        <translation>Schaffen Sie Platz auf dem Datenträger und speichern Sie dann erneut</translation>
-    </message>
-    <message>
-        <source>The script is larger than the file-size limit wevelconf runs under (ulimit -f): raise the limit, then save again</source>
-        <translation>Das Skript ist größer als die Dateigrößengrenze, unter der wevelconf läuft (ulimit -f): Heben Sie die Grenze an und speichern Sie dann erneut</translation>
-    </message>
-    <message>
-        <source>Fix the permissions of %1, then save again</source>
-        <translation>Korrigieren Sie die Zugriffsrechte von %1 und speichern Sie dann erneut</translation>
-    </message>
-    <message>
-        <source>The disk that holds %1 is mounted read-only: save again once it can be written</source>
-        <translation>Der Datenträger mit %1 ist schreibgeschützt eingehängt: Speichern Sie erneut, sobald er beschreibbar ist</translation>
-    </message>
-    <message>
-        <source>Check that the folder %1 exists, then save again</source>
-        <translation>Prüfen Sie, ob der Ordner %1 existiert, und speichern Sie dann erneut</translation>
-    </message>
-    <message>
-        <source>Save again once the other window is done</source>
-        <translation>Speichern Sie erneut, sobald das andere Fenster fertig ist</translation>
-    </message>
-    <message>
-        <source>Fix the cause, then save again</source>
-        <translation>Beheben Sie die Ursache und speichern Sie dann erneut</translation>
-    </message>
-    <message>
-        <source>%1 is %2</source>
-        <translation>%1 ist %2</translation>
-    </message>
-    <message>
-        <source>%1 leads to %2, which is %3</source>
-        <translation>%1 führt zu %2, und das ist %3</translation>
-    </message>
-    <message>
-        <source>Not saved: %1, not a script. Save replaces only a file, never a folder, pipe, socket or device, so nothing has been changed. Move it out of the way (or make ~/.wevelrc a link to your script), then save again; or Cancel to quit without saving.</source>
-        <translation>Nicht gespeichert: %1, kein Skript. Speichern ersetzt nur eine Datei, nie einen Ordner, eine Pipe, einen Socket oder ein Gerät; es wurde also nichts geändert. Räumen Sie es beiseite (oder machen Sie ~/.wevelrc zu einem Link auf Ihr Skript) und speichern Sie dann erneut; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
-    </message>
-    <message>
-        <source>Not saved: the folder %1 does not exist, so %2 cannot be written (%3). Check that HOME names your home folder, or create the folder, then save again; or Cancel to quit without saving.</source>
-        <translation>Nicht gespeichert: Der Ordner %1 existiert nicht, daher kann %2 nicht geschrieben werden (%3). Prüfen Sie, ob HOME Ihren persönlichen Ordner nennt, oder legen Sie den Ordner an und speichern Sie dann erneut; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
-    </message>
-    <message>
-        <source>Not saved: %1 was changed by another program, and wevelconf %2, so it has not been changed. Fix the cause, then save again; or Cancel to quit without saving.</source>
-        <translation>Nicht gespeichert: %1 wurde von einem anderen Programm geändert, und wevelconf meldet: %2. Es wurde daher nicht geändert. Beheben Sie die Ursache und speichern Sie dann erneut; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
-    </message>
-    <message numerus="yes">
-        <source>and %n more</source>
-        <translation>
-            <numerusform>und %n weiteres</numerusform>
-            <numerusform>und %n weitere</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>visual screen mode</source>
-        <translation>der visuelle Bildschirmmodus</translation>
-    </message>
-    <message>
-        <source>the input window size</source>
-        <translation>die Größe des Eingabefensters</translation>
-    </message>
-    <message>
-        <source>pausing at each screenful</source>
-        <translation>das Anhalten nach jeder Bildschirmseite</translation>
-    </message>
-    <message>
-        <source>redefining macros</source>
-        <translation>das Neudefinieren von Makros</translation>
-    </message>
-    <message>
-        <source>the matching style</source>
-        <translation>der Mustervergleich</translation>
-    </message>
-    <message>
-        <source>the script folder</source>
-        <translation>der Skriptordner</translation>
-    </message>
-    <message>
-        <source>%1: yours %2, theirs %3</source>
-        <translation>%1: Ihr Wert %2, der andere %3</translation>
-    </message>
-    <message>
-        <source>the world %1: you deleted it, they changed it</source>
-        <translation>die Welt %1: von Ihnen gelöscht, vom anderen Programm geändert</translation>
-    </message>
-    <message>
-        <source>the world %1: you changed it, they deleted it</source>
-        <translation>die Welt %1: von Ihnen geändert, vom anderen Programm gelöscht</translation>
-    </message>
-    <message>
-        <source>the world %1: changed by both</source>
-        <translation>die Welt %1: von beiden geändert</translation>
-    </message>
-    <message>
-        <source>Changed by another program too</source>
-        <translation>Auch von einem anderen Programm geändert</translation>
-    </message>
-    <message>
-        <source>%1 has been changed by another program since wevelconf read it. Your other changes go into its version as they are; these were changed on both sides:</source>
-        <translation>%1 wurde von einem anderen Programm geändert, seit wevelconf es gelesen hat. Ihre übrigen Änderungen werden in seine Fassung übernommen; diese wurden auf beiden Seiten geändert:</translation>
-    </message>
-    <message>
-        <source>Keep &amp;Mine</source>
-        <translation>&amp;Meine behalten</translation>
-    </message>
-    <message>
-        <source>Keep &amp;Theirs</source>
-        <translation>&amp;Die anderen behalten</translation>
-    </message>
-    <message>
-        <source>~/.wevelrc does not exist yet: the window shows the client&apos;s defaults, and Save will create it, readable by you alone.</source>
-        <translation>~/.wevelrc gibt es noch nicht: Das Fenster zeigt die Vorgaben des Clients, und Speichern legt die Datei an, nur für Sie lesbar.</translation>
-    </message>
     <message numerus="yes">
         <source>%1 of %n worlds</source>
         <translation>
@@ -443,20 +567,12 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>&amp;Verwerfen</translation>
     </message>
     <message>
-        <source>&amp;Reload from Disk</source>
-        <translation>&amp;Neu laden</translation>
-    </message>
-    <message>
         <source>Clear the filter</source>
         <translation>Filter leeren</translation>
     </message>
     <message>
         <source>Clear the filter (Escape)</source>
         <translation>Filter leeren (Esc)</translation>
-    </message>
-    <message>
-        <source>The client stops reading ~/.wevelrc at line %1, &quot;%2&quot;, which is not a command (a comment must begin at the very start of its line). Nothing below it takes effect: the window shows what the client reads, and Save keeps the rest as it is.</source>
-        <translation>Der Client hört in Zeile %1 von ~/.wevelrc auf zu lesen: „%2“ ist kein Befehl (ein Kommentar muss ganz am Anfang seiner Zeile beginnen). Was darunter steht, bleibt ohne Wirkung: Das Fenster zeigt, was der Client liest, und Speichern lässt den Rest, wie er ist.</translation>
     </message>
     <message>
         <source>&amp;Copy</source>
@@ -487,243 +603,12 @@ Speichern Sie ohne Sicherungskopie, oder gehen Sie zurück zum Fenster und räum
         <translation>Nichts eingefügt: Die Zwischenablage enthält keine Weltzeile, die der Client lesen würde, etwa „/addworld Name host.example.org 4000“.</translation>
     </message>
     <message>
-        <source>paste the world %1</source>
-        <translation>die Welt %1 einfügen</translation>
-    </message>
-    <message numerus="yes">
-        <source>paste %n worlds</source>
-        <translation>
-            <numerusform>%n Welt einfügen</numerusform>
-            <numerusform>%n Welten einfügen</numerusform>
-        </translation>
-    </message>
-    <message>
         <source>&amp;Edit…</source>
         <translation>&amp;Bearbeiten…</translation>
     </message>
     <message>
-        <source>Not saved: the script folder begins with a space, which the client would not read as part of the folder in %1. Remove the space and save again.</source>
-        <translation>Nicht gespeichert: Der Skriptordner beginnt mit einem Leerzeichen, das der Client in %1 nicht als Teil des Ordners lesen würde. Entfernen Sie das Leerzeichen und speichern Sie erneut.</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>leer</translation>
-    </message>
-    <message>
-        <source>hidden</source>
-        <translation>verborgen</translation>
-    </message>
-    <message>
-        <source>type</source>
-        <translation>Typ</translation>
-    </message>
-    <message>
-        <source>name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>character</source>
-        <translation>Charakter</translation>
-    </message>
-    <message>
-        <source>password</source>
-        <translation>Passwort</translation>
-    </message>
-    <message>
-        <source>host</source>
-        <translation>Host</translation>
-    </message>
-    <message>
-        <source>port</source>
-        <translation>Port</translation>
-    </message>
-    <message>
-        <source>options</source>
-        <translation>Optionen</translation>
-    </message>
-    <message>
-        <source>file</source>
-        <translation>Datei</translation>
-    </message>
-    <message>
-        <source>%1 yours %2, theirs %3</source>
-        <translation>%1: Ihr Wert %2, der andere %3</translation>
-    </message>
-    <message>
-        <source>the world %1, changed by both: %2</source>
-        <translation>die Welt %1, von beiden geändert: %2</translation>
-    </message>
-    <message>
-        <source>Keep Mine saves yours for these; Keep Theirs keeps theirs. Reload drops all of this window&apos;s changes, and their undo, and shows the script as it is now. A Save keeps the version now on disk as %1.bak.</source>
-        <translation>„Meine behalten“ speichert hier Ihre Werte, „Die anderen behalten“ die des anderen Programms. „Neu laden“ verwirft alle Änderungen dieses Fensters samt ihrem Rückgängigmachen und zeigt das Skript, wie es jetzt ist. Speichern bewahrt die Fassung, die jetzt auf dem Datenträger liegt, als %1.bak auf.</translation>
-    </message>
-    <message>
-        <source>Reloaded ~/.wevelrc as another program left it: this window&apos;s changes were dropped, and cannot be undone. Make them again if you still want them.</source>
-        <translation>~/.wevelrc wurde neu geladen, wie ein anderes Programm es hinterlassen hat: Die Änderungen dieses Fensters sind verworfen und lassen sich nicht rückgängig machen. Nehmen Sie sie erneut vor, wenn Sie sie noch wollen.</translation>
-    </message>
-    <message>
-        <source>Remove the mark as root (chattr -i, or chattr -a), then save again</source>
-        <translation>Entfernen Sie die Markierung als root (chattr -i oder chattr -a) und speichern Sie dann erneut</translation>
-    </message>
-    <message>
-        <source>Save a script the client stops reading early?</source>
-        <translation>Ein Skript speichern, das der Client früh zu lesen aufhört?</translation>
-    </message>
-    <message>
-        <source>Another program changed %1, and the client now stops reading it at line %2, &quot;%3&quot;, which is not a command. Nothing below that line takes effect: worlds and settings the window shows there are not read, and the client connects first to the first world above it.
-
-Save puts your changes above that line all the same.</source>
-        <translation>Ein anderes Programm hat %1 geändert, und der Client liest es jetzt nur bis Zeile %2, „%3“: Sie ist kein Befehl. Nichts unter dieser Zeile wirkt: Welten und Einstellungen, die das Fenster dort zeigt, werden nicht gelesen, und der Client verbindet sich zuerst mit der ersten Welt darüber.
-
-Speichern setzt Ihre Änderungen trotzdem über diese Zeile.</translation>
-    </message>
-    <message>
-        <source>%1 is empty now; wevelconf read %2 lines from it.</source>
-        <translation>%1 ist jetzt leer; wevelconf hat %2 Zeilen daraus gelesen.</translation>
-    </message>
-    <message>
-        <source>%1 now holds only the first %2 of the %3 lines wevelconf read from it (%4 of %5 bytes).</source>
-        <translation>%1 enthält jetzt nur noch die ersten %2 der %3 Zeilen, die wevelconf daraus gelesen hat (%4 von %5 Bytes).</translation>
-    </message>
-    <message>
-        <source>%1 now ends in the middle of a line, after %2 lines (%3 bytes; wevelconf read %4 lines, %5 bytes).</source>
-        <translation>%1 endet jetzt mitten in einer Zeile, nach %2 Zeilen (%3 Bytes; wevelconf hat %4 Zeilen gelesen, %5 Bytes).</translation>
-    </message>
-    <message>
-        <source>%1 now has %2 lines where wevelconf read %3 (%4 of %5 bytes), and the last line it read is gone.</source>
-        <translation>%1 hat jetzt %2 Zeilen, wo wevelconf %3 gelesen hat (%4 von %5 Bytes), und die zuletzt gelesene Zeile fehlt.</translation>
-    </message>
-    <message>
-        <source>Script half written by another program?</source>
-        <translation>Skript von einem anderen Programm halb geschrieben?</translation>
-    </message>
-    <message>
-        <source>Another program may be writing it right now, or have stopped halfway. Merging your changes into it would lose the rest of your script.</source>
-        <translation>Vielleicht schreibt ein anderes Programm es gerade oder hat auf halbem Weg aufgehört. Ihre Änderungen dort einzufügen, würde den Rest Ihres Skripts verlieren.</translation>
-    </message>
-    <message>
-        <source>Keep the Window&apos;s Script saves the script as this window shows it, and keeps the one wevelconf read as %1.bak. Merge into It keeps their version as it is now, with your changes.</source>
-        <translation>„Skript des Fensters behalten“ speichert das Skript so, wie dieses Fenster es zeigt, und bewahrt das von wevelconf gelesene als %1.bak auf. „In ihre Fassung einfügen“ behält deren Fassung, wie sie jetzt ist, mit Ihren Änderungen.</translation>
-    </message>
-    <message>
-        <source>&amp;Keep the Window&apos;s Script</source>
-        <translation>Skript des &amp;Fensters behalten</translation>
-    </message>
-    <message>
-        <source>Merge &amp;into It</source>
-        <translation>&amp;In ihre Fassung einfügen</translation>
-    </message>
-    <message>
-        <source>Another wevelconf window is saving %1. This Save goes on once that one is done.</source>
-        <translation>Ein anderes wevelconf-Fenster speichert gerade %1. Dieses Speichern geht weiter, sobald jenes fertig ist.</translation>
-    </message>
-    <message>
-        <source>&amp;Stop Waiting</source>
-        <translation>Warten &amp;beenden</translation>
-    </message>
-    <message>
-        <source>Waiting for Another Window</source>
-        <translation>Warten auf ein anderes Fenster</translation>
-    </message>
-    <message>
-        <source>Save without the lock?</source>
-        <translation>Ohne Sperre speichern?</translation>
-    </message>
-    <message>
-        <source>wevelconf %1.
-
-The lock keeps the Saves of two wevelconf windows from running into each other. Save without it only when no other wevelconf window is saving this script.</source>
-        <translation>wevelconf %1.
-
-Die Sperre verhindert, dass sich das Speichern zweier wevelconf-Fenster überschneidet. Speichern Sie ohne sie nur, wenn kein anderes wevelconf-Fenster dieses Skript speichert.</translation>
-    </message>
-    <message>
-        <source>Save &amp;Unlocked</source>
-        <translation>&amp;Ohne Sperre speichern</translation>
-    </message>
-    <message>
-        <source>Save without the script&apos;s attributes?</source>
-        <translation>Ohne die Attribute des Skripts speichern?</translation>
-    </message>
-    <message>
-        <source>wevelconf %1.
-
-The new script would lack %2.</source>
-        <translation>wevelconf %1.
-
-Dem neuen Skript würde %2 fehlen.</translation>
-    </message>
-    <message>
-        <source>Its access list (ACL) would be gone: who may read the passwords in it would then follow its permissions alone.</source>
-        <translation>Seine Zugriffsliste (ACL) ginge verloren: Wer die Passwörter darin lesen darf, folgte dann allein seinen Zugriffsrechten.</translation>
-    </message>
-    <message>
-        <source>Save &amp;Without Them</source>
-        <translation>&amp;Ohne sie speichern</translation>
-    </message>
-    <message>
-        <source>Save again and choose to save without them, or have them removed from the script first</source>
-        <translation>Speichern Sie erneut und wählen Sie, ohne sie zu speichern, oder lassen Sie sie zuerst vom Skript entfernen</translation>
-    </message>
-    <message>
-        <source>line %1 of %2</source>
-        <translation>Zeile %1 von %2</translation>
-    </message>
-    <message>
-        <source>%1 (loaded at %2) does not exist: the client says so and goes on without it.</source>
-        <translation>%1 (geladen in %2) gibt es nicht: Der Client meldet das und macht ohne sie weiter.</translation>
-    </message>
-    <message>
-        <source>%1 (loaded at %2) cannot be read (%3): its worlds are not shown.</source>
-        <translation>%1 (geladen in %2) kann nicht gelesen werden (%3): Ihre Welten werden nicht gezeigt.</translation>
-    </message>
-    <message>
-        <source>%1 (loaded at %2) loads itself round a loop: the client loads it again and again until it gives up; its worlds are shown once.</source>
-        <translation>%1 (geladen in %2) lädt sich über eine Schleife selbst: Der Client lädt sie immer wieder, bis er aufgibt; ihre Welten werden einmal gezeigt.</translation>
-    </message>
-    <message>
-        <source>Worlds may also come from &quot;%1&quot; (%2), which wevelconf cannot read: it names its file only when the client runs it.</source>
-        <translation>Welten können auch aus „%1“ (%2) kommen, das wevelconf nicht lesen kann: Es nennt seine Datei erst, wenn der Client es ausführt.</translation>
-    </message>
-    <message>
-        <source>The client stops reading %1 at line %2, &quot;%3&quot;, which is not a command; the rest of that file takes no effect.</source>
-        <translation>Der Client hört in Zeile %2 auf, %1 zu lesen: „%3“ ist kein Befehl; der Rest dieser Datei wirkt nicht.</translation>
-    </message>
-    <message>
         <source>This world is defined in %1, which you cannot change (it belongs to another user or to the system), so it is shown here, not edited. Duplicate… copies it into ~/.wevelrc, where you can change the copy.</source>
         <translation>Diese Welt ist in %1 festgelegt, das Sie nicht ändern können (es gehört einem anderen Benutzer oder dem System); sie wird hier gezeigt, nicht bearbeitet. Duplizieren… kopiert sie nach ~/.wevelrc, wo Sie die Kopie ändern können.</translation>
-    </message>
-    <message>
-        <source>Not saved: the script folder ends with a space, which the client would not read as part of the folder in %1. Remove the space and save again.</source>
-        <translation>Nicht gespeichert: Der Skriptordner endet mit einem Leerzeichen, das der Client in %1 nicht als Teil des Ordners lesen würde. Entfernen Sie das Leerzeichen und speichern Sie erneut.</translation>
-    </message>
-    <message>
-        <source>Saved in part: %1 already hold the changes that belong there; %2 does not yet.</source>
-        <translation>Teilweise gespeichert: %1 enthalten schon die Änderungen, die dorthin gehören; %2 noch nicht.</translation>
-    </message>
-    <message>
-        <source>it is %1, not a file</source>
-        <translation>es ist %1, keine Datei</translation>
-    </message>
-    <message>
-        <source>the folder %1 does not exist</source>
-        <translation>den Ordner %1 gibt es nicht</translation>
-    </message>
-    <message>
-        <source>it is no longer there</source>
-        <translation>es ist nicht mehr da</translation>
-    </message>
-    <message>
-        <source>Not saved: a change belongs in %1, which the script loads, but %2, so no file has been changed. Fix the cause, then save again; or Cancel to quit without saving.</source>
-        <translation>Nicht gespeichert: Eine Änderung gehört in %1, das das Skript lädt, aber %2; daher wurde keine Datei geändert. Beheben Sie die Ursache und speichern Sie erneut, oder beenden Sie mit Abbrechen ohne zu speichern.</translation>
-    </message>
-    <message>
-        <source>Not saved: wevelconf %1, so no file has been changed. %2; or Cancel to quit without saving.</source>
-        <translation>Nicht gespeichert: wevelconf %1, daher wurde keine Datei geändert. %2; oder beenden Sie mit Abbrechen ohne zu speichern.</translation>
-    </message>
-    <message>
-        <source>Saved in part: %1 now hold your changes, but wevelconf %2, so %3 and ~/.wevelrc have not been changed. %4; or Cancel, leaving the files as they are now.</source>
-        <translation>Teilweise gespeichert: %1 enthalten jetzt Ihre Änderungen, aber wevelconf %2, daher wurden %3 und ~/.wevelrc nicht geändert. %4; oder Abbrechen, womit die Dateien bleiben, wie sie jetzt sind.</translation>
     </message>
     <message>
         <source>The folder begins with a space, which the client skips: it would look for %1 instead. Remove the space.</source>
@@ -919,6 +804,13 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>Warning</source>
         <translation>Warnung</translation>
+    </message>
+</context>
+<context>
+    <name>WindowQuestions</name>
+    <message>
+        <source>&amp;Back to the Window</source>
+        <translation>&amp;Zurück zum Fenster</translation>
     </message>
 </context>
 <context>
@@ -1421,6 +1313,26 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>The default world has no host or port: &quot;%1&quot; is read as the file the client loads for every world. If it is a host, give it to a world of its own.</source>
         <translation>Die Standardwelt hat weder Host noch Port: „%1“ wird als die Datei gelesen, die der Client für jede Welt lädt. Ist es ein Host, geben Sie ihn einer eigenen Welt.</translation>
+    </message>
+    <message>
+        <source>visual screen mode</source>
+        <translation>der visuelle Bildschirmmodus</translation>
+    </message>
+    <message>
+        <source>the input window size</source>
+        <translation>die Größe des Eingabefensters</translation>
+    </message>
+    <message>
+        <source>pausing at each screenful</source>
+        <translation>das Anhalten nach jeder Bildschirmseite</translation>
+    </message>
+    <message>
+        <source>redefining macros</source>
+        <translation>das Neudefinieren von Makros</translation>
+    </message>
+    <message>
+        <source>the matching style</source>
+        <translation>der Mustervergleich</translation>
     </message>
 </context>
 </TS>

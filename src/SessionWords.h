@@ -1,0 +1,67 @@
+#pragma once
+
+#include "EditSession.h"
+#include "SessionSave.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the editing session reports, in the user's words and language: the
+// end of a Save, its questions, the standing messages of a script read, the
+// steps of the history. Qt Core alone, so that every face (the window, the
+// terminal) says the same things the same way.
+class SessionWords {
+    Q_DECLARE_TR_FUNCTIONS(SessionWords)
+
+public:
+    // A question of a Save: going back to the editing is always one more
+    // answer besides `answers`, and the default.
+    struct Question {
+        QString title;
+        QString text;
+        QString details;
+        QStringList answers; // the answers that go on, in order
+    };
+
+    static Question replaceReadOnly(const wevel::SaveFindings& found);
+    static Question breakLinks(const wevel::SaveFindings& found);
+    static Question saveWithoutBackup(const wevel::SaveFindings& found);
+    // Answers: keep the session's script, merge into theirs.
+    static Question partialVersion(const wevel::VersionOnDisk& version, const std::string& path);
+    // Answers: keep mine, keep theirs, reload.
+    static Question conflicts(const std::vector<wevel::MergeConflict>& conflicts);
+    static Question saveWithEarlyStop(const wevel::ScriptDocument& theirs, const std::string& path);
+    static Question saveUnlocked(const wevel::FileError& error);
+    static Question saveWithoutAttributes(const wevel::FileError& error);
+    // While another Save holds the lock.
+    static QString waitingForLock(const std::string& path);
+    static QString waitingTitle();
+    static QString stopWaiting();
+
+    // Why a Save did not end with everything saved, and what to do; empty
+    // for a Save that did, or that the user went back from.
+    static QString saveReport(const wevel::SaveReport& report, const std::string& path);
+    // After the user chose to drop their changes for the script on disk.
+    static QString reloaded();
+
+    // Said while the session shows the script as read: where the client
+    // stops reading, and the files it loads that cannot be shown.
+    static QString standingMessage(const wevel::ScriptDocument& doc);
+    static QString openProblem(const wevel::EditSession::OpenProblem& problem, const std::string& path);
+    static QString firstRun();
+
+    // A step of the history, as Undo and Redo name it ("add the world “X”").
+    static QString stepText(const wevel::SessionStep& step);
+    static QString settingTitle(wevel::SettingKey key);
+    static QString worldLabel(const wevel::WorldRecord& world);
+    // A value shortened for a message, its line breaks shown.
+    static QString shortened(std::string_view text, std::size_t shown = 60);
+
+private:
+    static QString whatToDoAbout(const wevel::FileError& error, const std::string& path);
+};

@@ -1,0 +1,266 @@
+// The Save of an editing session without any face: what it writes, what it
+// refuses and where, the questions it asks and what each answer does, on
+// real files in a scratch folder.
+
+#include "EditSession.h"
+#include "ScriptWriter.h"
+#include "SessionSave.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace wevel;
+using Outcome = SaveReport::Outcome;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "<missing>";
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text, mode_t mode = 0600)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+}
+
+// Answers set beforehand; every question asked is written down.
+class Answers : public SaveQuestions {
+public:
+    std::vector<std::string> asked;
+    bool proceed = true;
+    ConflictAnswer conflict = ConflictAnswer::KeepMine;
+    std::vector<MergeConflict> conflicts_;
+
+    bool replaceReadOnly(const SaveFindings&) override { return note("read-only"); }
+    bool breakLinks(const SaveFindings&) override { return note("links"); }
+    bool saveWithoutBackup(const SaveFindings&) override { return note("no backup"); }
+    PartialAnswer partialVersion(const VersionOnDisk&) override
+    {
+        asked.push_back("partial");
+        return proceed ? PartialAnswer::KeepSessions : PartialAnswer::Back;
+    }
+    ConflictAnswer conflicts(const std::vector<MergeConflict>& c) override
+    {
+        asked.push_back("conflicts");
+        conflicts_ = c;
+        return conflict;
+    }
+    bool saveWithEarlyStop(const ScriptDocument&) override { return note("early stop"); }
+    bool keepWaitingForLock() override { return note("wait"); }
+    bool saveUnlocked(const FileError&) override { return note("unlocked"); }
+    bool saveWithoutAttributes(const FileError&) override { return note("attributes"); }
+    bool ending() const override { return false; }
+
+private:
+    bool note(const char* what)
+    {
+        asked.emplace_back(what);
+        return proceed;
+    }
+};
+
+class SessionSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/wevel-session-XXXXXX";
+        ASSERT_NE(::mkdtemp(templ), nullptr);
+        dir = templ;
+        script = dir + "/.wevelrc";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    void open(const std::string& text)
+    {
+        writeFile(script, text);
+        ASSERT_FALSE(session.openScript(script));
+        session.setTemplate(readFile(WEVEL_RESOURCES_DIR "/template.wevelrc"));
+    }
+
+    std::string dir, script;
+    EditSession session;
+    Answers answers;
+};
+
+const std::string kScript = "; mine\n/visual off\n/addworld A a.org 1\n/addworld B b.org 2\n";
+
+// The world of `row` with one field changed, as the editor gives it back.
+WorldRecord changed(const EditSession& session, std::size_t row, WorldKey key, std::string value)
+{
+    WorldRecord world = session.worlds()[row];
+    world.set(key, std::move(value));
+    return world;
+}
+
+TEST_F(SessionSave, NoEditWritesTheSameBytesAndAnnouncesWhatTheClientReads)
+{
+    open(kScript);
+    const SaveReport r = saveSession(session, answers);
+    ASSERT_EQ(r.outcome, Outcome::Saved);
+    EXPECT_EQ(readFile(script), kScript);
+    EXPECT_EQ(readFile(script + ".bak"), kScript);
+    EXPECT_EQ(r.announced, session.settings());
+    EXPECT_FALSE(r.announced.on(SettingKey::Visual));
+    EXPECT_TRUE(answers.asked.empty());
+}
+
+TEST_F(SessionSave, AnEditChangesOnlyItsLine)
+{
+    open(kScript);
+    session.setSetting(SettingKey::Visual, "on");
+    session.deleteWorld(0);
+    ASSERT_EQ(saveSession(session, answers).outcome, Outcome::Saved);
+    EXPECT_EQ(readFile(script), "; mine\n/visual on\n/addworld B b.org 2\n");
+}
+
+TEST_F(SessionSave, NoScriptYetIsMadeFromTheTemplate)
+{
+    ASSERT_FALSE(session.openScript(script));
+    EXPECT_TRUE(session.scriptMissing());
+    ASSERT_EQ(saveSession(session, answers).outcome, Outcome::NoTemplate) << "nothing to make it from";
+    EXPECT_EQ(readFile(script), "<missing>");
+    session.setTemplate(readFile(WEVEL_RESOURCES_DIR "/template.wevelrc"));
+    session.addWorld(0, makeEditorWorld("", "New", "", "", "new.org", "23"));
+    ASSERT_EQ(saveSession(session, answers).outcome, Outcome::Saved);
+    EXPECT_NE(readFile(script).find("/addworld New new.org 23\n"), std::string::npos) << readFile(script);
+}
+
+// A value that would not read back as shown is refused, nothing written,
+// with the place the user must look at; the refusal goes when the value does.
+struct Refusal {
+    const char* name;
+    const char* folder;
+    const char* host;
+    Outcome outcome;
+};
+
+class RefusedValue : public SessionSave, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedValue, NothingIsWrittenAndThePlaceIsNamed)
+{
+    const Refusal& c = GetParam();
+    open(kScript);
+    if (*c.folder)
+        session.setSetting(SettingKey::Folder, c.folder);
+    if (*c.host)
+        session.editWorld(1, changed(session, 1, WorldKey::Host, c.host));
+    const SaveReport r = saveSession(session, answers);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(readFile(script), kScript);
+    EXPECT_EQ(readFile(script + ".bak"), "<missing>");
+    if (*c.folder)
+        EXPECT_EQ(r.setting, SettingKey::Folder);
+    else
+        EXPECT_EQ(r.row, 1u);
+    EXPECT_TRUE(saveProblemStands(session, r));
+    session.undo();
+    EXPECT_FALSE(saveProblemStands(session, r)) << "gone with the value";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RefusedValue,
+                         ::testing::Values(Refusal{"lineBreakInFolder", "~/a\nb", "", Outcome::LineBreak},
+                                           Refusal{"lineBreakInHost", "", "b.org\n/quit", Outcome::LineBreak},
+                                           Refusal{"backslashEnd", "~/tf\\", "", Outcome::FolderJoinsNextLine},
+                                           Refusal{"leadingBlank", " ~/tf", "", Outcome::FolderBeginsWithBlank},
+                                           Refusal{"trailingBlank", "~/tf ", "", Outcome::FolderEndsWithBlank}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(SessionSave, ReadOnlyScriptIsReplacedOnlyWhenTheUserSaysSo)
+{
+    open(kScript);
+    ::chmod(script.c_str(), 0400);
+    session.setSetting(SettingKey::More, "on");
+    answers.proceed = false;
+    EXPECT_EQ(saveSession(session, answers).outcome, Outcome::WentBack);
+    EXPECT_EQ(answers.asked, std::vector<std::string>{"read-only"});
+    EXPECT_EQ(readFile(script), kScript);
+    answers.proceed = true;
+    ASSERT_EQ(saveSession(session, answers).outcome, Outcome::Saved);
+    EXPECT_NE(readFile(script).find("/more on\n"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(script.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0400u) << "stays read-only";
+}
+
+TEST_F(SessionSave, AnotherProgramsChangeIsKeptAndBothChangesAsked)
+{
+    open(kScript);
+    session.setSetting(SettingKey::Visual, "on");
+    WorldRecord edited = changed(session, 1, WorldKey::Character, "me");
+    edited.set(WorldKey::Pass, "pw");
+    session.editWorld(1, edited);
+    // Another program changes the same world and adds a line of its own.
+    const std::string theirs = "; mine\n/visual off\n/addworld A a.org 1\n/addworld B b.org 99\n/more on\n";
+    writeFile(script, theirs);
+
+    answers.conflict = SaveQuestions::ConflictAnswer::Back;
+    EXPECT_EQ(saveSession(session, answers).outcome, Outcome::WentBack);
+    EXPECT_EQ(readFile(script), theirs) << "going back writes nothing";
+    ASSERT_EQ(answers.conflicts_.size(), 1u);
+    EXPECT_EQ(answers.conflicts_.front().world, "B");
+
+    answers.conflict = SaveQuestions::ConflictAnswer::KeepMine;
+    ASSERT_EQ(saveSession(session, answers).outcome, Outcome::Saved);
+    EXPECT_EQ(readFile(script), "; mine\n/visual on\n/addworld A a.org 1\n/addworld B me pw b.org 2\n/more on\n");
+    EXPECT_EQ(readFile(script + ".bak"), theirs) << "their version is the backup";
+}
+
+TEST_F(SessionSave, ReloadDropsTheChangesAndShowsTheScriptAsItIsNow)
+{
+    open(kScript);
+    session.editWorld(1, changed(session, 1, WorldKey::Character, "me"));
+    const std::string theirs = "; mine\n/visual off\n/addworld A a.org 1\n/addworld B b.org 99\n";
+    writeFile(script, theirs);
+    answers.conflict = SaveQuestions::ConflictAnswer::Reload;
+    EXPECT_EQ(saveSession(session, answers).outcome, Outcome::Reloaded);
+    EXPECT_EQ(readFile(script), theirs);
+    ASSERT_EQ(session.worlds().size(), 2u);
+    EXPECT_EQ(session.worlds()[1].value(WorldKey::Port), "99");
+    EXPECT_EQ(session.worlds()[1].value(WorldKey::Character), "");
+    EXPECT_FALSE(session.canUndo());
+    EXPECT_TRUE(session.isClean());
+}
+
+TEST_F(SessionSave, MissingFolderIsReportedBeforeAnyQuestion)
+{
+    open(kScript);
+    session.setSetting(SettingKey::More, "on");
+    ASSERT_EQ(::rename(dir.c_str(), (dir + "-away").c_str()), 0);
+    const SaveReport r = saveSession(session, answers);
+    ASSERT_EQ(::rename((dir + "-away").c_str(), dir.c_str()), 0);
+    EXPECT_EQ(r.outcome, Outcome::FolderMissing);
+    EXPECT_EQ(r.found.missingFolder, dir);
+    EXPECT_TRUE(answers.asked.empty());
+    EXPECT_EQ(readFile(script), kScript);
+}
+
+TEST_F(SessionSave, AWorldIsSavedInTheFileThatDefinesIt)
+{
+    const std::string loaded = "; worlds\n/addworld W w.org 1\n";
+    writeFile(dir + "/worlds.wvl", loaded);
+    const std::string mine = "/lcd " + dir + "\n/load worlds.wvl\n/addworld A a.org 1\n";
+    open(mine);
+    ASSERT_EQ(session.worlds().size(), 2u);
+    session.editWorld(0, changed(session, 0, WorldKey::Port, "2"));
+    ASSERT_EQ(saveSession(session, answers).outcome, Outcome::Saved);
+    EXPECT_EQ(readFile(dir + "/worlds.wvl"), "; worlds\n/addworld W w.org 2\n");
+    EXPECT_EQ(readFile(dir + "/worlds.wvl.bak"), loaded);
+    EXPECT_EQ(readFile(script), mine) << "the script itself is as it was";
+}
+
+} // namespace
