@@ -1,15 +1,19 @@
 #pragma once
 
 #include "SessionSave.h"
+#include "SessionWords.h"
 #include "Terminal.h"
 
-#include <QString>
+#include <string>
 
-// The questions of a Save, each put on a screen of its own in the window's
+// The questions of a Save, each put on a screen of its own in the session's
 // words; going back to the editing is the safe answer of each.
 class SaveQuestionScreens : public wevel::SaveQuestions {
 public:
-    explicit SaveQuestionScreens(Terminal& terminal) : terminal_(terminal) {}
+    SaveQuestionScreens(Terminal& terminal, std::string scriptPath)
+        : terminal_(terminal), path_(std::move(scriptPath))
+    {
+    }
 
     bool replaceReadOnly(const wevel::SaveFindings& found) override;
     bool breakLinks(const wevel::SaveFindings& found) override;
@@ -23,18 +27,11 @@ public:
     bool saveWithoutAttributes(const wevel::FileError& error) override;
     bool ending() const override { return Terminal::endingSignal() != 0; }
 
-    // The script the session read, whose stop line a merge may keep.
-    void setSessionStop(std::optional<std::string> stopText) { sessionStop_ = std::move(stopText); }
-
 private:
-    // Whether the user chose to go ahead: `proceed`, or going back.
-    bool ask(const QString& title, const QString& text, const QString& proceed);
+    // The answer chosen, by its place in `question.answers`; -1 for going back.
+    int ask(const SessionWords::Question& question);
 
     Terminal& terminal_;
+    std::string path_;
     bool waitShown_ = false;
-    std::optional<std::string> sessionStop_;
 };
-
-// What a Save that did not end with the seven lines reports, in the
-// window's words: for the message line.
-QString saveReportText(const wevel::EditSession& session, const wevel::SaveReport& report);

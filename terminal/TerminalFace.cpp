@@ -5,6 +5,7 @@
 #include "EditSession.h"
 #include "QuestionScreen.h"
 #include "SaveQuestionScreens.h"
+#include "SessionWords.h"
 #include "ScriptWriter.h"
 #include "Terminal.h"
 #include "TerminalText.h"
@@ -48,56 +49,6 @@ std::string templateText()
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-QString worldLabel(std::string_view name)
-{
-    if (name.empty())
-        return QCoreApplication::translate("WevelConfController", "without a name");
-    return QCoreApplication::translate("WevelConfController", "“%1”").arg(term::shown(name, 60));
-}
-
-// What an undo or redo step did, in the window's words for it.
-QString describe(const wevel::SessionStep& step)
-{
-    using Kind = wevel::SessionStep::Kind;
-    switch (step.kind) {
-    case Kind::Setting: {
-        const bool on = step.after == "on";
-        switch (step.setting) {
-        case SettingKey::Visual:
-            return on ? QCoreApplication::translate("WevelConfController", "turn on visual screen mode")
-                      : QCoreApplication::translate("WevelConfController", "turn off visual screen mode");
-        case SettingKey::More:
-            return on ? QCoreApplication::translate("WevelConfController", "turn on pausing at each screenful")
-                      : QCoreApplication::translate("WevelConfController", "turn off pausing at each screenful");
-        case SettingKey::Redef:
-            return on ? QCoreApplication::translate("WevelConfController", "allow redefining macros")
-                      : QCoreApplication::translate("WevelConfController", "forbid redefining macros");
-        case SettingKey::ISize:
-            return QCoreApplication::translate("WevelConfController", "set the input window size to %1")
-                .arg(term::shown(step.after));
-        case SettingKey::Matching:
-            return QCoreApplication::translate("WevelConfController", "set the matching style to %1")
-                .arg(term::shown(step.after));
-        case SettingKey::Folder: return QCoreApplication::translate("WevelConfController", "change the script folder");
-        }
-        return {};
-    }
-    case Kind::AddWorld:
-        return QCoreApplication::translate("WevelConfController", "add the world %1")
-            .arg(worldLabel(step.world.value(WorldKey::World)));
-    case Kind::EditWorld:
-        return QCoreApplication::translate("WevelConfController", "edit the world %1")
-            .arg(worldLabel(step.world.value(WorldKey::World)));
-    case Kind::DeleteWorld:
-        return QCoreApplication::translate("WevelConfController", "delete the world %1")
-            .arg(worldLabel(step.world.value(WorldKey::World)));
-    case Kind::MoveWorld:
-        return QCoreApplication::translate("WevelConfController", "move the world %1")
-            .arg(worldLabel(step.world.value(WorldKey::World)));
-    }
-    return {};
-}
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -132,7 +83,10 @@ std::string unusedWorldName(std::string_view name, const std::vector<WorldRecord
 
 class Face {
 public:
-    Face(Terminal& terminal) : terminal_(terminal), questions_(terminal), screen_(terminal, session_) {}
+    Face(Terminal& terminal)
+        : terminal_(terminal), questions_(terminal, wevel::expandTilde("~/.wevelrc")), screen_(terminal, session_)
+    {
+    }
     int run();
     // After a Save: the settings to tell the client.
     const std::optional<wevel::ScriptSettings>& announced() const { return announced_; }
@@ -168,86 +122,18 @@ void Face::open()
 {
     session_.setTemplate(templateText());
     const auto problem = session_.openScript(wevel::expandTilde("~/.wevelrc"));
-    if (problem) {
-        if (!problem->blockedBy.empty())
-            openNote_ = QCoreApplication::translate("WevelConfController",
-                                                    "%1 is %2, not a script: wevelconf cannot read it, and Save will "
-                                                    "not replace it. The window shows the starting values. Cancel, "
-                                                    "move it out of the way (or make ~/.wevelrc a link to your "
-                                                    "script), and start wevelconf again.")
-                            .arg(term::shown(session_.scriptPath()), QString::fromLatin1(problem->blockedBy.c_str()));
-        else
-            openNote_ = QCoreApplication::translate("WevelConfController",
-                                                    "Could not read the startup script: %1. The window shows the "
-                                                    "starting values; Save would replace the script with them, so "
-                                                    "Cancel unless that is what you want.")
-                            .arg(term::shown(problem->error.message));
-    } else if (session_.scriptMissing()) {
-        openNote_ = QCoreApplication::translate("WevelConfController",
-                                                "~/.wevelrc does not exist yet: the window shows the client's "
-                                                "defaults, and Save will create it, readable by you alone.");
-    } else {
+    if (problem)
+        openNote_ = SessionWords::openProblem(*problem, session_.scriptPath());
+    else if (session_.scriptMissing())
+        openNote_ = SessionWords::firstRun();
+    else
         openNote_.clear();
-    }
-    questions_.setSessionStop(session_.document().stop ? std::optional(session_.document().stop->text) : std::nullopt);
     screen_.refresh();
 }
 
 QString Face::standingNotes() const
 {
-    const wevel::ScriptDocument& doc = session_.document();
-    QStringList lines;
-    if (doc.stop)
-        lines << QCoreApplication::translate("WevelConfController",
-                                             "The client stops reading ~/.wevelrc at line %1, \"%2\", which is not a "
-                                             "command (a comment must begin at the very start of its line). Nothing "
-                                             "below it takes effect: the window shows what the client reads, and Save "
-                                             "keeps the rest as it is.")
-                     .arg(doc.stop->lineNumber)
-                     .arg(term::shown(doc.stop->text, 60));
-    const auto fileName = [&doc](std::uint32_t file) {
-        return file == 0 ? QStringLiteral("~/.wevelrc") : term::shown(doc.loaded[file - 1].shown);
-    };
-    for (const wevel::LoadNote& n : doc.loadNotes) {
-        const QString where = QCoreApplication::translate("WevelConfController", "line %1 of %2")
-                                  .arg(n.lineNumber)
-                                  .arg(fileName(n.line.file));
-        const QString file = term::shown(n.file, 60);
-        switch (n.kind) {
-        case wevel::LoadNote::Kind::Missing:
-            lines << QCoreApplication::translate("WevelConfController",
-                                                 "%1 (loaded at %2) does not exist: the client says so and goes on "
-                                                 "without it.")
-                         .arg(file, where);
-            break;
-        case wevel::LoadNote::Kind::Unreadable:
-            lines << QCoreApplication::translate("WevelConfController",
-                                                 "%1 (loaded at %2) cannot be read (%3): its worlds are not shown.")
-                         .arg(file, where, term::shown(n.reason));
-            break;
-        case wevel::LoadNote::Kind::Loop:
-            lines << QCoreApplication::translate("WevelConfController",
-                                                 "%1 (loaded at %2) loads itself round a loop: the client loads it "
-                                                 "again and again until it gives up; its worlds are shown once.")
-                         .arg(file, where);
-            break;
-        case wevel::LoadNote::Kind::Unfollowable:
-            lines << QCoreApplication::translate("WevelConfController",
-                                                 "Worlds may also come from \"%1\" (%2), which wevelconf cannot read: "
-                                                 "it names its file only when the client runs it.")
-                         .arg(file, where);
-            break;
-        }
-    }
-    for (const wevel::LoadedFile& file : doc.loaded)
-        if (file.stop)
-            lines << QCoreApplication::translate("WevelConfController",
-                                                 "The client stops reading %1 at line %2, \"%3\", which is not a "
-                                                 "command; the rest of that file takes no effect.")
-                         .arg(term::shown(file.shown))
-                         .arg(file.stop->lineNumber)
-                         .arg(term::shown(file.stop->text, 60));
-    return lines.join(QLatin1Char(' '));
+    return SessionWords::standingMessage(session_.document()).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 QString Face::folderWarning() const
@@ -351,13 +237,15 @@ int Face::save()
     if (report.outcome == Outcome::Ended)
         return endedStatus().value_or(1);
     if (report.outcome == Outcome::Reloaded) {
-        open();
-        status_ = saveReportText(session_, report);
+        // The session reads the script as another program left it.
+        openNote_.clear();
+        screen_.refresh();
+        status_ = SessionWords::saveReport(report, session_.scriptPath());
         statusStands_ = [this] { return !session_.canUndo(); };
         return -1;
     }
     if (report.outcome != Outcome::Saved) {
-        status_ = saveReportText(session_, report);
+        status_ = SessionWords::saveReport(report, session_.scriptPath());
         statusStands_ = {};
         if (report.row) {
             screen_.refresh();
@@ -422,7 +310,7 @@ int Face::run()
             break;
         case Action::Undo:
             if (const wevel::SessionStep* step = session_.undoStep()) {
-                status_ = TerminalWords::tr("Undone: %1").arg(describe(*step));
+                status_ = TerminalWords::tr("Undone: %1").arg(SessionWords::stepText(*step));
                 session_.undo();
                 screen_.refresh();
             } else {
@@ -432,7 +320,7 @@ int Face::run()
             break;
         case Action::Redo:
             if (const wevel::SessionStep* step = session_.redoStep()) {
-                status_ = TerminalWords::tr("Redone: %1").arg(describe(*step));
+                status_ = TerminalWords::tr("Redone: %1").arg(SessionWords::stepText(*step));
                 session_.redo();
                 screen_.refresh();
             } else {
