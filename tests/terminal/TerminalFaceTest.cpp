@@ -230,6 +230,17 @@ TEST_F(TerminalFace, ASignalGivesTheTerminalBackAndWritesNothing)
     }
 }
 
+// A display that is named but refuses the window: the same job in the
+// terminal the user started it from.
+TEST_F(TerminalFace, ADisplayThatRefusesTheWindowLeavesTheJobToTheTerminal)
+{
+    auto face = start({}, {{"DISPLAY", ":4711"}});
+    face->send(std::string(1, kCtrlS));
+    expectExit(*face, 0);
+    EXPECT_EQ(fault::readFile(script()), kScript);
+    EXPECT_EQ(out(), kAnnounced);
+}
+
 // Run by the client's /quote: standard input /dev/null, standard output and
 // error one pipe, no display. Every line must be a client command, or it
 // goes to the game; and the terminal face must not start.
