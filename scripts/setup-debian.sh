@@ -5,6 +5,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev   # Qt 6 Widgets, moc, uic, rcc
   qt6-base-private-dev                        # accessibility events to the platform bridge
+  libncurses-dev                              # the terminal face (ncursesw)
   qt6-tools-dev qt6-l10n-tools python3        # translations: Qt's CMake for them, lupdate, lrelease
   qt6-translations-l10n                       # Qt's own texts (standard buttons) in the user's language
   libgtest-dev libgmock-dev                   # tests

@@ -1,5 +1,6 @@
 #include "Diagnostics.h"
 #include "ProcessStart.h"
+#include "TerminalFace.h"
 #include "TerminationSignals.h"
 #include "Translations.h"
 #include "WevelConfController.h"
@@ -18,6 +19,29 @@ namespace {
 // gets one line and exit status 1 instead.
 bool g_started = false;
 QByteArray g_displayProblem;
+char* g_program = nullptr;
+
+// How the player runs wevelconf in the terminal from inside the client:
+// /sh hands it the terminal, and the seven lines of a Save go to a file the
+// client then runs.
+constexpr const char* kFromTheClient =
+    "/sh -q wevelconf --terminal > ~/.wevelconf.out, then /load -q ~/.wevelconf.out";
+
+// Only where the keys are the user's: under the client's /quote standard
+// input is /dev/null, and the client keeps reading the keyboard.
+bool canRunInTerminal()
+{
+    return ::isatty(STDIN_FILENO) == 1;
+}
+
+// Said when no window can be opened: what the user can do instead.
+std::string noWindowAdvice()
+{
+    if (canRunInTerminal())
+        return {};
+    return std::string("; to use it in the terminal from inside the client: ") + kFromTheClient
+           + "; from a shell: wevelconf --terminal";
+}
 
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
@@ -38,13 +62,20 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
         const QByteArray reason =
             g_displayProblem.isEmpty() ? message.section(QLatin1String(". "), 0, 0).toLocal8Bit()
                                        : g_displayProblem;
-        wevel::say("cannot open its window: " + reason.toStdString());
+        // The display refused, but the user has a terminal: the same job there.
+        if (canRunInTerminal() && g_program) {
+            char terminalOption[] = "--terminal";
+            char* const arguments[] = {g_program, terminalOption, nullptr};
+            ::execv("/proc/self/exe", arguments);
+        }
+        wevel::say("cannot open its window: " + reason.toStdString() + noWindowAdvice());
         _exit(1);
     }
 }
 
 constexpr const char* kUsage =
     "Usage: wevelconf [QT-OPTION...]\n"
+    "       wevelconf --terminal\n"
     "       wevelconf --help | --version\n"
     "\n"
     "Edits the world client's startup script, ~/.wevelrc, in a window: its six\n"
@@ -55,14 +86,22 @@ constexpr const char* kUsage =
     "Run it from inside the client, which then reads the seven commands at once:\n"
     "  /quote -dexec !wevelconf\n"
     "\n"
+    "Where no window can be opened (over SSH, in screen or tmux), it runs full\n"
+    "screen in the terminal instead, when standard input is one. From inside the\n"
+    "client, hand it the terminal and run what Save printed:\n"
+    "  /sh -q wevelconf --terminal > ~/.wevelconf.out\n"
+    "  /load -q ~/.wevelconf.out\n"
+    "\n"
     "Options:\n"
+    "      --terminal run in the terminal, even where a window could open\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n"
     "Qt's own options, such as -platform NAME or -style NAME, are passed to Qt;\n"
     "any other option or argument is refused.\n"
     "\n"
-    "Exit status: 0 after Save or Cancel; 1 when the window cannot open or the\n"
-    "client cannot be told; 2 for an option or argument that is not understood;\n"
+    "Exit status: 0 after Save or Cancel; 1 when neither the window nor the\n"
+    "terminal can be used, or the client cannot be told;\n"
+    "2 for an option or argument that is not understood;\n"
     "128+N when signal N ended it while it waited for you, or for the client.\n"
     "\n"
     "See wevelconf(1) for the keys, the files and what Save keeps.\n";
@@ -113,6 +152,39 @@ bool platformChosen(int argc, char** argv)
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// The terminal face, with Qt's Core alone for the user's language.
+int runInTerminal(int argc, char** argv)
+{
+    if (!canRunInTerminal()) {
+        wevel::say(std::string("--terminal needs a terminal for its keys, and standard input is none; from inside "
+                               "the client: ")
+                   + kFromTheClient);
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    if (refuseLeftOverArguments(argc, argv))
+        return 2;
+    installTranslations(app);
+    return runTerminalFace();
+}
+
+// Takes "--terminal" out of the arguments; whether it was there.
+bool takeTerminalOption(int& argc, char** argv)
+{
+    bool found = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--terminal") == 0) {
+            found = true;
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argv[kept] = nullptr;
+    argc = kept;
+    return found;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,10 +196,15 @@ int main(int argc, char** argv)
 
     if (const int status = answerInformationOptions(argc, argv); status >= 0)
         return status;
+    g_program = argv[0];
+    if (takeTerminalOption(argc, argv))
+        return runInTerminal(argc, argv);
 
     if (!platformChosen(argc, argv) && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        wevel::say("cannot open its window: no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+        if (canRunInTerminal())
+            return runInTerminal(argc, argv);
+        wevel::say("cannot open its window: no display (DISPLAY and WAYLAND_DISPLAY are not set)" + noWindowAdvice());
         return 1;
     }
 

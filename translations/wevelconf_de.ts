@@ -695,6 +695,84 @@ Dem neuen Skript würde %2 fehlen.</translation>
     </message>
 </context>
 <context>
+    <name>TerminalFace</name>
+    <message>
+        <source>&amp;Back to Editing</source>
+        <translation>&amp;Zurück zur Bearbeitung</translation>
+    </message>
+    <message>
+        <source>Next answer</source>
+        <translation>Nächste Antwort</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Wählen</translation>
+    </message>
+    <message>
+        <source>Undone: %1</source>
+        <translation>Rückgängig gemacht: %1</translation>
+    </message>
+    <message>
+        <source>Redone: %1</source>
+        <translation>Wiederholt: %1</translation>
+    </message>
+    <message>
+        <source>Next field</source>
+        <translation>Nächstes Feld</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>Feld</translation>
+    </message>
+    <message>
+        <source>Tick</source>
+        <translation>Ankreuzen</translation>
+    </message>
+    <message>
+        <source>(changed)</source>
+        <translation>(geändert)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n worlds</source>
+        <translation>
+            <numerusform>%n Welt</numerusform>
+            <numerusform>%n Welten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>(read-only)</source>
+        <translation>(schreibgeschützt)</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
+        <source>Next part</source>
+        <translation>Nächster Teil</translation>
+    </message>
+    <message>
+        <source>Keep the folder</source>
+        <translation>Ordner übernehmen</translation>
+    </message>
+    <message>
+        <source>Leave it as it was</source>
+        <translation>Unverändert lassen</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Einstellung</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Ändern</translation>
+    </message>
+</context>
+<context>
     <name>WevelConfController</name>
     <message>
         <source>No worlds yet. Press Add… or Ctrl+N to add one.</source>
@@ -802,6 +880,34 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>Another program has changed ~/.wevelrc or a file it loads since the window read it: Save will put your changes into that version, so what it writes may differ from the lines below.</source>
         <translation>Ein anderes Programm hat ~/.wevelrc oder eine Datei, die es lädt, geändert, seit das Fenster sie gelesen hat: Speichern fügt Ihre Änderungen in jene Fassung ein, daher kann das Geschriebene von den Zeilen unten abweichen.</translation>
+    </message>
+    <message>
+        <source>The folder begins with a space, which the client skips: it would look for %1 instead. Remove the space.</source>
+        <translation>Der Ordner beginnt mit einem Leerzeichen, das der Client überspringt: Er würde stattdessen %1 suchen. Entfernen Sie das Leerzeichen.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist: the client will complain about it at every start. Create it, or choose another.</source>
+        <translation>Den Ordner %1 gibt es nicht: Der Client wird sich bei jedem Start darüber beschweren. Legen Sie ihn an, oder wählen Sie einen anderen.</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Ungespeicherte Änderungen</translation>
+    </message>
+    <message>
+        <source>Save your changes to ~/.wevelrc before quitting?</source>
+        <translation>Ihre Änderungen an ~/.wevelrc vor dem Beenden speichern?</translation>
+    </message>
+    <message>
+        <source>Discard quits and leaves ~/.wevelrc as it is. Back to the Window lets you go on working.</source>
+        <translation>Verwerfen beendet und lässt ~/.wevelrc, wie es ist. Mit „Zurück zum Fenster“ arbeiten Sie weiter.</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
     </message>
 </context>
 <context>

@@ -121,7 +121,7 @@ check_deb() {
     # Computed from the binary: the Qt libraries and the C library, with versions.
     local depends
     depends=", $(field Depends)"
-    for lib in libc6 libqt6core6 libqt6gui6 libqt6network6 libqt6widgets6 libstdc++6; do
+    for lib in libc6 libqt6core6 libqt6gui6 libqt6network6 libqt6widgets6 libstdc++6 libncursesw6; do
         [[ $depends == *", $lib (>= "* ]] || fail "Depends lacks $lib: $depends"
     done
     [ "$(field Description | wc -l)" -ge 5 ] || fail "the description has no long part"

@@ -1,0 +1,95 @@
+#include "QuestionScreen.h"
+
+#include "TerminalText.h"
+
+#include <curses.h>
+
+QString backAnswer()
+{
+    return TerminalWords::tr("&Back to Editing");
+}
+
+QuestionScreen::QuestionScreen(Terminal& terminal, QString title, QString text, QStringList answers, int safeAnswer)
+    : terminal_(terminal), title_(std::move(title)), text_(std::move(text)), answers_(std::move(answers)),
+      safe_(safeAnswer), focus_(safeAnswer)
+{
+}
+
+void QuestionScreen::draw()
+{
+    terminal_.wipe();
+    const int width = terminal_.columns();
+    terminal_.put(0, 0, title_);
+    QStringList lines = term::wrapped(text_, width - 1);
+    // The answers keep their place at the foot of the text; a text longer
+    // than the screen shows its beginning.
+    const int room = terminal_.rows() - 5;
+    if (lines.size() > room && room > 0) {
+        lines = lines.mid(0, room);
+        lines.last() = term::fitted(lines.last() + QChar(0x2026), width - 1);
+    }
+    int row = 2;
+    for (const QString& line : lines)
+        terminal_.put(row++, 0, line);
+    ++row;
+    int column = 0;
+    int cursorColumn = 0;
+    int cursorRow = row;
+    for (int i = 0; i < answers_.size(); ++i) {
+        const QString label = QStringLiteral("[ %1 ]").arg(term::plainLabel(answers_[i]));
+        const int w = term::columnsOf(label);
+        if (column > 0 && column + w > width - 1) {
+            ++row;
+            column = 0;
+        }
+        if (i == focus_) {
+            cursorColumn = column + 2;
+            cursorRow = row;
+        }
+        terminal_.put(row, column, label, w, i == focus_);
+        column += w + 2;
+    }
+    KeyLine keys;
+    keys.set({QStringLiteral("Tab"), TerminalWords::tr("Next answer"), QStringLiteral("Return"),
+              TerminalWords::tr("Choose"), QStringLiteral("Escape"), term::plainLabel(answers_[safe_])});
+    keys.draw(terminal_);
+    terminal_.show(cursorRow, cursorColumn);
+}
+
+int QuestionScreen::ask()
+{
+    for (;;) {
+        draw();
+        const Terminal::Key key = terminal_.read();
+        switch (key.kind) {
+        case Terminal::Key::Kind::Ended:
+            return -1;
+        case Terminal::Key::Kind::Resize:
+        case Terminal::Key::Kind::None:
+            continue;
+        case Terminal::Key::Kind::Text: {
+            // The marked letter of an answer picks it.
+            const QString typed = QString::fromUcs4(&key.code, 1).toLower();
+            for (int i = 0; i < answers_.size(); ++i) {
+                const qsizetype amp = answers_[i].indexOf(QLatin1Char('&'));
+                if (amp >= 0 && amp + 1 < answers_[i].size() && answers_[i].mid(amp + 1, 1).toLower() == typed)
+                    return i;
+            }
+            if (key.code == ' ')
+                return focus_;
+            continue;
+        }
+        case Terminal::Key::Kind::Special:
+            break;
+        }
+        if (Terminal::isReturn(key))
+            return focus_;
+        if (key.is(Terminal::kEscape) || key.is(Terminal::kCtrlC))
+            return safe_;
+        const int count = static_cast<int>(answers_.size());
+        if (key.is(Terminal::kTab) || key.is(KEY_RIGHT) || key.is(KEY_DOWN))
+            focus_ = (focus_ + 1) % count;
+        else if (key.is(KEY_BTAB) || key.is(KEY_LEFT) || key.is(KEY_UP))
+            focus_ = (focus_ + count - 1) % count;
+    }
+}

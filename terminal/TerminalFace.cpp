@@ -1,0 +1,380 @@
+#include "TerminalFace.h"
+
+#include "ClientChannel.h"
+#include "Diagnostics.h"
+#include "EditSession.h"
+#include "QuestionScreen.h"
+#include "SaveQuestionScreens.h"
+#include "SessionWords.h"
+#include "ScriptWriter.h"
+#include "Terminal.h"
+#include "TerminalText.h"
+#include "WorldEditorForm.h"
+#include "WorldListScreen.h"
+#include "WorldNameCheck.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using wevel::SettingKey;
+using wevel::WorldKey;
+using wevel::WorldRecord;
+
+namespace {
+
+} // namespace
+
+// Outside any namespace, as Q_INIT_RESOURCE asks.
+static void initTerminalResources()
+{
+    Q_INIT_RESOURCE(terminal);
+}
+
+namespace {
+
+// The template a new script is made from, built into the program.
+std::string templateText()
+{
+    initTerminalResources();
+    QFile file(QStringLiteral(":/terminal/template.wevelrc"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+class Face {
+public:
+    Face(Terminal& terminal)
+        : terminal_(terminal), questions_(terminal, wevel::expandTilde("~/.wevelrc")), screen_(terminal, session_)
+    {
+    }
+    int run();
+    // After a Save: the settings to tell the client.
+    const std::optional<wevel::ScriptSettings>& announced() const { return announced_; }
+
+private:
+    void open();
+    QString standingNotes() const;
+    QString folderWarning() const;
+    void editWorld(WorldEditorForm::Mode mode);
+    // Whether the user still wants to quit; may Save first.
+    enum class Quit { Stay, Discard, Save };
+    Quit askToQuit();
+    // 0 when saved, -1 when the user goes on editing, else the exit status.
+    int save();
+    std::optional<int> endedStatus() const
+    {
+        if (const int s = Terminal::endingSignal())
+            return 128 + s;
+        return std::nullopt;
+    }
+
+    Terminal& terminal_;
+    wevel::EditSession session_;
+    SaveQuestionScreens questions_;
+    WorldListScreen screen_;
+    QString status_;
+    QString openNote_;
+    std::function<bool()> statusStands_;
+    std::optional<wevel::ScriptSettings> announced_;
+};
+
+void Face::open()
+{
+    session_.setTemplate(templateText());
+    const auto problem = session_.openScript(wevel::expandTilde("~/.wevelrc"));
+    if (problem)
+        openNote_ = SessionWords::openProblem(*problem, session_.scriptPath());
+    else if (session_.scriptMissing())
+        openNote_ = SessionWords::firstRun();
+    else
+        openNote_.clear();
+    screen_.refresh();
+}
+
+QString Face::standingNotes() const
+{
+    return SessionWords::standingMessage(session_.document()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString Face::folderWarning() const
+{
+    const std::string& typed = session_.settings()[SettingKey::Folder];
+    if (typed.empty())
+        return {};
+    if (typed.front() == ' ' || typed.front() == '\t') {
+        const std::size_t first = typed.find_first_not_of(" \t");
+        return QCoreApplication::translate("WevelConfController",
+                                           "The folder begins with a space, which the client skips: it would look "
+                                           "for %1 instead. Remove the space.")
+            .arg(term::shown(first == std::string::npos ? std::string_view() : std::string_view(typed).substr(first)));
+    }
+    const std::string path = wevel::expandTilde(typed);
+    struct stat st {};
+    const std::string full = path.front() == '/' ? path : wevel::expandTilde("~/" + path);
+    if (::stat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return QCoreApplication::translate("WevelConfController",
+                                           "The folder %1 does not exist: the client will complain about it at every "
+                                           "start. Create it, or choose another.")
+            .arg(term::shown(typed));
+    return {};
+}
+
+void Face::editWorld(WorldEditorForm::Mode mode)
+{
+    const std::optional<std::size_t> selected = screen_.selectedRow();
+    if (mode != WorldEditorForm::Mode::Add && !selected)
+        return;
+    WorldRecord start;
+    if (mode == WorldEditorForm::Mode::Edit)
+        start = session_.worlds()[*selected];
+    if (mode == WorldEditorForm::Mode::Duplicate) {
+        // A copy of its values under a name of its own, as a world of the script.
+        start = session_.duplicateOf(*selected);
+    }
+    WorldEditorForm form(terminal_, mode, start);
+    const int self = mode == WorldEditorForm::Mode::Edit ? static_cast<int>(*selected) : -1;
+    form.setNameCheck([this, self](const WorldRecord& world) { return wevel::nameWarnings(world, session_.worlds(), self); });
+    if (mode == WorldEditorForm::Mode::Edit && session_.isReadOnly(*selected))
+        form.setReadOnly(QCoreApplication::translate("WevelConfController",
+                                                     "This world is defined in %1, which you cannot change (it belongs "
+                                                     "to another user or to the system), so it is shown here, not "
+                                                     "edited. Duplicate… copies it into ~/.wevelrc, where you can "
+                                                     "change the copy.")
+                             .arg(term::shown(session_.fileOf(*selected))));
+    const std::optional<WorldRecord> result = form.run();
+    if (!result)
+        return;
+    if (mode == WorldEditorForm::Mode::Edit) {
+        if (!(*result == session_.worlds()[*selected]))
+            session_.editWorld(*selected, *result);
+        return;
+    }
+    // A new world goes at the end of the list, a copy after its original,
+    // as in the window.
+    const std::size_t count = session_.worlds().size();
+    const std::size_t row = mode == WorldEditorForm::Mode::Add ? count
+                            : count == 0                      ? 0
+                                                               : session_.rowForNewWorldAfter(*selected);
+    session_.addWorld(row, *result,
+                      mode == WorldEditorForm::Mode::Duplicate ? wevel::SessionStep::Origin::Duplicate
+                                                               : wevel::SessionStep::Origin::Editor);
+    screen_.refresh();
+    screen_.selectRow(row);
+}
+
+Face::Quit Face::askToQuit()
+{
+    if (session_.isClean())
+        return Quit::Discard;
+    QuestionScreen question(
+        terminal_, QCoreApplication::translate("WevelConfController", "Unsaved changes"),
+        QCoreApplication::translate("WevelConfController", "Save your changes to ~/.wevelrc before quitting?")
+            + QString(2, QLatin1Char('\n'))
+            + QCoreApplication::translate("WevelConfController",
+                                          "Discard quits and leaves ~/.wevelrc as it is. Back to the Window lets you "
+                                          "go on working."),
+        {backAnswer(), QCoreApplication::translate("WevelConfController", "&Save"),
+         QCoreApplication::translate("WevelConfController", "&Discard")},
+        0);
+    switch (question.ask()) {
+    case 1: return Quit::Save;
+    case 2: return Quit::Discard;
+    default: return Quit::Stay;
+    }
+}
+
+int Face::save()
+{
+    const wevel::SaveReport report = wevel::saveSession(session_, questions_);
+    using Outcome = wevel::SaveReport::Outcome;
+    if (report.outcome == Outcome::Ended)
+        return endedStatus().value_or(1);
+    if (report.outcome == Outcome::Reloaded) {
+        // The session reads the script as another program left it.
+        openNote_.clear();
+        screen_.refresh();
+        status_ = SessionWords::saveReport(report, session_.scriptPath());
+        statusStands_ = [this] { return !session_.canUndo(); };
+        return -1;
+    }
+    if (report.outcome != Outcome::Saved) {
+        status_ = SessionWords::saveReport(report, session_.scriptPath());
+        statusStands_ = {};
+        if (report.row) {
+            screen_.refresh();
+            screen_.selectRow(*report.row);
+        }
+        return -1;
+    }
+    announced_ = report.announced;
+    return 0;
+}
+
+int Face::run()
+{
+    open();
+    for (;;) {
+        QStringList message;
+        if (statusStands_ && !statusStands_()) {
+            status_.clear();
+            statusStands_ = {};
+        }
+        for (const QString& part : {status_, folderWarning(), openNote_, standingNotes()})
+            if (!part.isEmpty())
+                message << part;
+        screen_.draw(message.join(QLatin1Char(' ')));
+        const Terminal::Key key = terminal_.read();
+        const WorldListScreen::Action action = screen_.handle(key);
+        using Action = WorldListScreen::Action;
+        const bool cleanBefore = session_.isClean();
+        switch (action) {
+        case Action::None:
+            break;
+        case Action::Ended:
+            return endedStatus().value_or(1);
+        case Action::Add:
+            editWorld(WorldEditorForm::Mode::Add);
+            break;
+        case Action::Edit:
+            editWorld(WorldEditorForm::Mode::Edit);
+            break;
+        case Action::Duplicate:
+            editWorld(WorldEditorForm::Mode::Duplicate);
+            break;
+        case Action::Delete:
+            if (const auto row = screen_.selectedRow(); row && !session_.isReadOnly(*row)) {
+                session_.deleteWorld(*row);
+                screen_.refresh();
+            }
+            break;
+        case Action::MoveUp:
+        case Action::MoveDown:
+            if (const auto row = screen_.selectedRow()) {
+                const bool up = action == Action::MoveUp;
+                if ((up && *row == 0) || (!up && *row + 1 >= session_.worlds().size()))
+                    break;
+                const std::size_t to = up ? *row - 1 : *row + 1;
+                if (session_.isReadOnly(*row) || !session_.canMove(*row, to))
+                    break;
+                session_.moveWorld(*row, to);
+                screen_.refresh();
+                screen_.selectRow(to);
+            }
+            break;
+        case Action::Undo:
+            if (const wevel::SessionStep* step = session_.undoStep()) {
+                status_ = TerminalWords::tr("Undone: %1").arg(SessionWords::stepText(*step));
+                session_.undo();
+                screen_.refresh();
+            } else {
+                status_ = QCoreApplication::translate("WevelConfController", "Nothing to undo");
+            }
+            statusStands_ = {};
+            break;
+        case Action::Redo:
+            if (const wevel::SessionStep* step = session_.redoStep()) {
+                status_ = TerminalWords::tr("Redone: %1").arg(SessionWords::stepText(*step));
+                session_.redo();
+                screen_.refresh();
+            } else {
+                status_ = QCoreApplication::translate("WevelConfController", "Nothing to redo");
+            }
+            statusStands_ = {};
+            break;
+        case Action::Save:
+            if (const int status = save(); status >= 0)
+                return status;
+            break;
+        case Action::Cancel:
+            switch (askToQuit()) {
+            case Quit::Stay:
+                if (const auto ended = endedStatus())
+                    return *ended;
+                break;
+            case Quit::Discard:
+                return 0;
+            case Quit::Save:
+                if (const int status = save(); status >= 0)
+                    return status;
+                break;
+            }
+            break;
+        }
+        if (const auto ended = endedStatus())
+            return *ended;
+        // A change of the user's takes down a message of a former one.
+        if (action != Action::Undo && action != Action::Redo && action != Action::Save && session_.isClean() != cleanBefore
+            && !statusStands_)
+            status_.clear();
+    }
+}
+
+// The terminal's character set, for ncurses to draw in: the user's locale;
+// where that locale is not installed but names UTF-8, UTF-8 all the same,
+// or every letter beyond ASCII would be drawn as bytes.
+void takeTerminalCharacters()
+{
+    if (std::setlocale(LC_ALL, "") != nullptr)
+        return;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value)
+            continue;
+        const std::string_view v(value);
+        if (v.find("UTF-8") != std::string_view::npos || v.find("utf8") != std::string_view::npos)
+            std::setlocale(LC_CTYPE, "C.UTF-8");
+        return;
+    }
+}
+
+} // namespace
+
+int runTerminalFace()
+{
+    takeTerminalCharacters();
+    std::string error;
+    std::unique_ptr<Terminal> terminal = Terminal::open(error);
+    if (!terminal) {
+        wevel::say("cannot use the terminal: " + error);
+        return 1;
+    }
+    std::optional<wevel::ScriptSettings> announced;
+    std::string scriptPath;
+    int status = 0;
+    {
+        Face face(*terminal);
+        status = face.run();
+        announced = face.announced();
+    }
+    // The terminal is the user's again before anything is printed.
+    terminal.reset();
+    if (status != 0 || !announced)
+        return status;
+    // Only now, with the script safely written, tell the client; one that
+    // does not read is given a while, not for good.
+    if (!wevel::writeWithin(STDOUT_FILENO, wevel::channelLines(*announced), wevel::clientWait(),
+                            [] { return Terminal::endingSignal() != 0; })) {
+        const int err = errno;
+        if (const int signalNumber = Terminal::endingSignal(); err == EINTR && signalNumber != 0) {
+            wevel::say("saved ~/.wevelrc, but ended by signal " + std::to_string(signalNumber)
+                       + " before the client read it");
+            return 128 + signalNumber;
+        }
+        const long long ms = wevel::clientWait().count();
+        const std::string reason =
+            err != ETIMEDOUT ? std::string(std::strerror(err))
+                             : "it read nothing for "
+                                   + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms");
+        wevel::say("saved ~/.wevelrc, but cannot tell the client: " + reason);
+        return 1;
+    }
+    return 0;
+}
