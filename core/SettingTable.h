@@ -39,6 +39,8 @@ struct SettingDescription {
     std::string_view control{};
     // What the user knows it as, in a message ("the matching style").
     const char* title = nullptr;
+    // The label beside its control, the one of the window's form.
+    const char* label = nullptr;
     // The client variable "/set NAME=VALUE" sets, case-sensitive; empty when
     // no variable holds the setting.
     std::string_view variable{};
@@ -69,6 +71,7 @@ inline constexpr auto kSettings = std::to_array<SettingDescription>({
     {.key = SettingKey::Visual,
      .control = "checkUseVisual",
      .title = QT_TRANSLATE_NOOP("wevel", "visual screen mode"),
+     .label = QT_TRANSLATE_NOOP("WevelConfWindow", "&Visual screen mode (separate input window)"),
      .variable = "visual",
      .commands = {"/visual"},
      .kind = SettingKind::OnOff,
@@ -79,6 +82,7 @@ inline constexpr auto kSettings = std::to_array<SettingDescription>({
     {.key = SettingKey::ISize,
      .control = "popupISize",
      .title = QT_TRANSLATE_NOOP("wevel", "the input window size"),
+     .label = QT_TRANSLATE_NOOP("WevelConfWindow", "Input window si&ze (lines):"),
      .variable = "isize",
      .commands = {"/isize"},
      .kind = SettingKind::Number,
@@ -91,6 +95,7 @@ inline constexpr auto kSettings = std::to_array<SettingDescription>({
     {.key = SettingKey::More,
      .control = "checkUseMore",
      .title = QT_TRANSLATE_NOOP("wevel", "pausing at each screenful"),
+     .label = QT_TRANSLATE_NOOP("WevelConfWindow", "&Pause output at each screenful (more)"),
      .variable = "more",
      .commands = {"/more"},
      .kind = SettingKind::OnOff,
@@ -101,6 +106,7 @@ inline constexpr auto kSettings = std::to_array<SettingDescription>({
     {.key = SettingKey::Redef,
      .control = "checkAllowRedef",
      .title = QT_TRANSLATE_NOOP("wevel", "redefining macros"),
+     .label = QT_TRANSLATE_NOOP("WevelConfWindow", "Allow &redefining macros"),
      .variable = "redef",
      .commands = {"/redef"},
      .kind = SettingKind::OnOff,
@@ -111,6 +117,7 @@ inline constexpr auto kSettings = std::to_array<SettingDescription>({
     {.key = SettingKey::Matching,
      .control = "popupDefMatch",
      .title = QT_TRANSLATE_NOOP("wevel", "the matching style"),
+     .label = QT_TRANSLATE_NOOP("WevelConfWindow", "Default &matching style:"),
      .variable = "matching",
      .kind = SettingKind::Choice,
      .values = kMatchingStyles,
@@ -123,6 +130,7 @@ inline constexpr auto kSettings = std::to_array<SettingDescription>({
     {.key = SettingKey::Folder,
      .control = "textScriptFolder",
      .title = QT_TRANSLATE_NOOP("wevel", "the script folder"),
+     .label = QT_TRANSLATE_NOOP("WevelConfWindow", "Script &folder:"),
      .commands = {"/lcd", "/cd"},
      .kind = SettingKind::Folder,
      .newLine = "/lcd ",

@@ -14,7 +14,9 @@
 // What the editing session reports, in the user's words and language: the
 // end of a Save, its questions, the standing messages of a script read, the
 // steps of the history. Qt Core alone, so that every face (the window, the
-// terminal) says the same things the same way.
+// terminal) says the same things the same way. It is long because it holds
+// every such message, each a function of a few lines; the words of one face
+// alone stay in that face.
 class SessionWords {
     Q_DECLARE_TR_FUNCTIONS(SessionWords)
 

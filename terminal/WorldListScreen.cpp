@@ -13,25 +13,26 @@ using wevel::WorldKey;
 
 namespace {
 
-// The window's label of each setting, by the setting's row of the table.
+// The window's label of each setting, from the table of settings.
 QString settingLabel(SettingKey key)
 {
-    switch (key) {
-    case SettingKey::Visual:
-        return QCoreApplication::translate("WevelConfWindow", "&Visual screen mode (separate input window)");
-    case SettingKey::ISize: return QCoreApplication::translate("WevelConfWindow", "Input window si&ze (lines):");
-    case SettingKey::More: return QCoreApplication::translate("WevelConfWindow", "&Pause output at each screenful (more)");
-    case SettingKey::Redef: return QCoreApplication::translate("WevelConfWindow", "Allow &redefining macros");
-    case SettingKey::Matching: return QCoreApplication::translate("WevelConfWindow", "Default &matching style:");
-    case SettingKey::Folder: return QCoreApplication::translate("WevelConfWindow", "Script &folder:");
-    }
-    return {};
+    return QCoreApplication::translate("WevelConfWindow", wevel::settingDescription(key).label);
 }
 
-// The settings as the screen lists them: the switches first, as the window does.
-constexpr SettingKey kShownOrder[] = {SettingKey::Visual, SettingKey::More, SettingKey::Redef,
-                                      SettingKey::ISize,  SettingKey::Matching, SettingKey::Folder};
-constexpr int kSettingRows = 6;
+// The settings as the screen lists them: the switches first, as the window
+// does, then the others, each in the order of the table.
+constexpr std::array<SettingKey, wevel::kSettingCount> shownOrder()
+{
+    std::array<SettingKey, wevel::kSettingCount> order{};
+    std::size_t n = 0;
+    for (bool switches : {true, false})
+        for (const wevel::SettingDescription& d : wevel::kSettings)
+            if ((d.kind == wevel::SettingKind::OnOff) == switches)
+                order[n++] = d.key;
+    return order;
+}
+constexpr auto kShownOrder = shownOrder();
+constexpr int kSettingRows = static_cast<int>(wevel::kSettingCount);
 
 } // namespace
 
@@ -137,9 +138,9 @@ void WorldListScreen::draw(const QString& message)
             cursorColumn = at;
             continue;
         }
-        QString value = term::shown(session_.settings()[key]);
-        if (d.kind == wevel::SettingKind::Folder && value.isEmpty())
-            value = QStringLiteral("~");
+        // An empty folder is shown empty, as in the window: with no "/lcd"
+        // the client stays in the folder it was started in.
+        const QString value = term::shown(session_.settings()[key]);
         terminal_.put(row, column, value, -1, focused);
         if (focused) {
             cursorRow = row;
@@ -198,7 +199,10 @@ void WorldListScreen::draw(const QString& message)
         const bool highlight = selected && part_ == Part::Worlds;
         QString line;
         for (int c = 0; c < 5; ++c)
-            terminal_.put(row, columns[c], term::shown(world.value(valueKeys[c]), 200), widths[c] + 1, highlight);
+            // A blank after each value, so that a value cut short never
+            // runs into the next column.
+            terminal_.put(row, columns[c], term::fitted(term::shown(world.value(valueKeys[c]), 200), widths[c]) + QLatin1Char(' '),
+                          widths[c] + 1, highlight);
         QString home = term::shown(session_.fileOf(static_cast<std::size_t>(at)));
         if (session_.isReadOnly(static_cast<std::size_t>(at)))
             home += QLatin1Char(' ') + TerminalWords::tr("(read-only)");
