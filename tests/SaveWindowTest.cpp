@@ -81,9 +81,11 @@ TEST_F(SaveWindowTest, NewScriptIsPrivateAndMatchesTheTemplate)
     const std::string folderLine = "/lcd %%SCRIPTFOLDER%%\n";
     ASSERT_NE(expected.find(folderLine), std::string::npos);
     expected.erase(expected.find(folderLine), folderLine.size());
-    for (auto [p, v] : {std::pair{"%%VISUAL%%", "on"}, {"%%ISIZE%%", "3"}, {"%%MORE%%", "off"},
-                        {"%%REDEF%%", "on"}, {"%%DEFMATCH%%", "glob"}, {"%%WORLDLIST%%", ""}})
-        expected.replace(expected.find(p), std::string(p).size(), v);
+    // Every other setting at the client's default, which the table gives.
+    for (const wevel::SettingDescription& d : wevel::kSettings)
+        if (d.key != wevel::SettingKey::Folder)
+            expected.replace(expected.find(d.placeholder), d.placeholder.size(), d.defaultValue);
+    expected.erase(expected.find("%%WORLDLIST%%"), std::string_view("%%WORLDLIST%%").size());
     EXPECT_EQ(readFile(scriptPath()), expected);
 
     struct stat st;

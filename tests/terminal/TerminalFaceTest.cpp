@@ -1,6 +1,7 @@
 // The terminal face as a player over SSH meets it: the real program on a
 // pseudo-terminal of 80x24, keys sent, the screen read from what it draws,
 // standard output a file of its own.
+#include "ExpectedSettings.h"
 #include "PtyProcess.h"
 #include "ScratchFiles.h"
 
@@ -23,14 +24,9 @@ constexpr const char* kScript = "; my worlds\n"
                                 "/addworld Beta b.example.org 5000\n"
                                 "/addworld Gamma g.example.org 6000\n";
 
-// The seven lines a Save of kScript tells the client.
-constexpr const char* kAnnounced = "/visual on\n"
-                                   "/set isize=4\n"
-                                   "/more off\n"
-                                   "/redef on\n"
-                                   "/set matching=glob\n"
-                                   "/lcd \n"
-                                   "/echo -aCyellow +++ Saved Configuration to ~/.wevelrc\n";
+// The lines a Save of kScript tells the client, as the writer makes them
+// for the settings kScript holds.
+const std::string kAnnounced = printedFor({{wevel::SettingKey::Visual, "on"}, {wevel::SettingKey::ISize, "4"}});
 
 // Keys as xterm sends them, its cursor keys in the application mode
 // the face sets.
@@ -192,8 +188,7 @@ TEST_F(TerminalFace, AWorldChangedOnBothSidesIsAskedAboutAndMineIsKept)
     std::string expected = theirs;
     expected.replace(expected.find("b.example.org 5002"), 18, "b.example.org 5001");
     EXPECT_EQ(fault::readFile(script()), expected);
-    std::string announced = kAnnounced;
-    announced.replace(announced.find("isize=4"), 7, "isize=5");
+    const std::string announced = printedFor({{wevel::SettingKey::Visual, "on"}, {wevel::SettingKey::ISize, "5"}});
     EXPECT_EQ(out(), announced);
     // Their version is the backup.
     EXPECT_EQ(fault::readFile(script() + ".bak"), theirs);
