@@ -73,4 +73,41 @@ std::optional<std::string> worldOptionsProblem(const WorldOptions& options, std:
     return problem(file, QT_TRANSLATE_NOOP("wevel", "The file to load"));
 }
 
+WorldRecord editedWorld(const std::optional<WorldRecord>& base, const WorldOptions& baseOptions,
+                        const WorldRecord& entered, const WorldOptions& options, const std::string& file)
+{
+    if (!base) {
+        WorldRecord world = entered;
+        if (const std::string flags = worldOptionFlags(options); !flags.empty())
+            world.set(WorldKey::UseProxy, flags);
+        if (!file.empty())
+            world.set(WorldKey::UseFile, file);
+        return world;
+    }
+    WorldRecord world = *base;
+    for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host, WorldKey::Port})
+        if (entered.value(key) != world.value(key))
+            world.set(key, entered.value(key));
+    // An empty type read as "-T''" stays so; one the user emptied goes.
+    if (entered.value(WorldKey::Type) != world.value(WorldKey::Type)) {
+        if (entered.has(WorldKey::Type))
+            world.set(WorldKey::Type, entered.value(WorldKey::Type));
+        else
+            world.remove(WorldKey::Type);
+    }
+    if (!(options == baseOptions)) {
+        if (const std::string flags = worldOptionFlags(options); !flags.empty())
+            world.set(WorldKey::UseProxy, flags);
+        else
+            world.remove(WorldKey::UseProxy);
+    }
+    if (file != world.value(WorldKey::UseFile)) {
+        if (!file.empty())
+            world.set(WorldKey::UseFile, file);
+        else
+            world.remove(WorldKey::UseFile);
+    }
+    return world;
+}
+
 } // namespace wevel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorldRecord.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,5 +33,14 @@ std::string worldOptionFlags(const WorldOptions& options);
 // be read back as entered: each is one word of the line, so neither may
 // hold a blank or a line break. Nothing when both would.
 std::optional<std::string> worldOptionsProblem(const WorldOptions& options, std::string_view file);
+
+// The world an editor gives back: `entered` (its fields, as
+// makeEditorWorld makes them), `options` and `file` put on the world it
+// opened with, `base` (none for a new world). A key keeps its value, and
+// whether the line had it, unless the user changed it; options the user
+// left alone stay in the flag words as written, changed ones are written in
+// one form.
+WorldRecord editedWorld(const std::optional<WorldRecord>& base, const WorldOptions& baseOptions,
+                        const WorldRecord& entered, const WorldOptions& options, const std::string& file);
 
 } // namespace wevel

@@ -289,42 +289,7 @@ WorldRecord WorldEditor::world() const
     options.localAddress = ui->textLocalAddress->bytes();
     const std::string file = ui->textFile->bytes();
 
-    if (!base_) {
-        WorldRecord world = entered;
-        if (const std::string flags = wevel::worldOptionFlags(options); !flags.empty())
-            world.set(WorldKey::UseProxy, flags);
-        if (!file.empty())
-            world.set(WorldKey::UseFile, file);
-        return world;
-    }
-    // On the world the editor opened with: a key keeps its value, and
-    // whether the line had it, unless the user changed it.
-    WorldRecord world = *base_;
-    for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host, WorldKey::Port})
-        if (entered.value(key) != world.value(key))
-            world.set(key, entered.value(key));
-    // An empty type read as "-T''" stays so; one the user emptied goes.
-    if (entered.value(WorldKey::Type) != world.value(WorldKey::Type)) {
-        if (entered.has(WorldKey::Type))
-            world.set(WorldKey::Type, entered.value(WorldKey::Type));
-        else
-            world.remove(WorldKey::Type);
-    }
-    // Flag words the user left alone stay as written; changed options are
-    // written in one form.
-    if (!(options == baseOptions_)) {
-        if (const std::string flags = wevel::worldOptionFlags(options); !flags.empty())
-            world.set(WorldKey::UseProxy, flags);
-        else
-            world.remove(WorldKey::UseProxy);
-    }
-    if (file != world.value(WorldKey::UseFile)) {
-        if (!file.empty())
-            world.set(WorldKey::UseFile, file);
-        else
-            world.remove(WorldKey::UseFile);
-    }
-    return world;
+    return wevel::editedWorld(base_, baseOptions_, entered, options, file);
 }
 
 bool WorldEditor::check()

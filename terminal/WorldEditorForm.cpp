@@ -44,39 +44,7 @@ WorldRecord WorldEditorForm::world() const
     options.echo = switches_[2];
     options.localAddress = fields_[Address].text();
     const std::string& file = fields_[File].text();
-    if (!base_) {
-        WorldRecord world = entered;
-        if (const std::string flags = wevel::worldOptionFlags(options); !flags.empty())
-            world.set(WorldKey::UseProxy, flags);
-        if (!file.empty())
-            world.set(WorldKey::UseFile, file);
-        return world;
-    }
-    // On the world the form opened with: a key keeps its value, and whether
-    // the line had it, unless the user changed it (as the window's editor does).
-    WorldRecord world = *base_;
-    for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Pass, WorldKey::Host, WorldKey::Port})
-        if (entered.value(key) != world.value(key))
-            world.set(key, entered.value(key));
-    if (entered.value(WorldKey::Type) != world.value(WorldKey::Type)) {
-        if (entered.has(WorldKey::Type))
-            world.set(WorldKey::Type, entered.value(WorldKey::Type));
-        else
-            world.remove(WorldKey::Type);
-    }
-    if (!(options == baseOptions_)) {
-        if (const std::string flags = wevel::worldOptionFlags(options); !flags.empty())
-            world.set(WorldKey::UseProxy, flags);
-        else
-            world.remove(WorldKey::UseProxy);
-    }
-    if (file != world.value(WorldKey::UseFile)) {
-        if (!file.empty())
-            world.set(WorldKey::UseFile, file);
-        else
-            world.remove(WorldKey::UseFile);
-    }
-    return world;
+    return wevel::editedWorld(base_, baseOptions_, entered, options, file);
 }
 
 std::optional<std::pair<QString, WorldEditorForm::Field>> WorldEditorForm::problem() const
