@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 WindowQuestions::WindowQuestions(QWidget* window, std::string scriptPath, std::function<bool()> ending)
-    : window_(window), path_(std::move(scriptPath)), ending_(std::move(ending))
+    : WordedQuestions(std::move(scriptPath)), window_(window), ending_(std::move(ending))
 {
 }
 
@@ -38,55 +38,6 @@ int WindowQuestions::ask(const SessionWords::Question& question)
     return -1;
 }
 
-bool WindowQuestions::replaceReadOnly(const wevel::SaveFindings& found)
-{
-    return ask(SessionWords::replaceReadOnly(found)) == 0;
-}
-
-bool WindowQuestions::breakLinks(const wevel::SaveFindings& found)
-{
-    return ask(SessionWords::breakLinks(found)) == 0;
-}
-
-bool WindowQuestions::saveWithoutBackup(const wevel::SaveFindings& found)
-{
-    return ask(SessionWords::saveWithoutBackup(found)) == 0;
-}
-
-WindowQuestions::PartialAnswer WindowQuestions::partialVersion(const wevel::VersionOnDisk& version)
-{
-    switch (ask(SessionWords::partialVersion(version, path_))) {
-    case 0: return PartialAnswer::KeepSessions;
-    case 1: return PartialAnswer::MergeIntoIt;
-    default: return PartialAnswer::Back;
-    }
-}
-
-WindowQuestions::ConflictAnswer WindowQuestions::conflicts(const std::vector<wevel::MergeConflict>& conflicts)
-{
-    switch (ask(SessionWords::conflicts(conflicts))) {
-    case 0: return ConflictAnswer::KeepMine;
-    case 1: return ConflictAnswer::KeepTheirs;
-    case 2: return ConflictAnswer::Reload;
-    default: return ConflictAnswer::Back;
-    }
-}
-
-bool WindowQuestions::saveWithEarlyStop(const wevel::ScriptDocument& theirs)
-{
-    return ask(SessionWords::saveWithEarlyStop(theirs, path_)) == 0;
-}
-
-bool WindowQuestions::saveUnlocked(const wevel::FileError& error)
-{
-    return ask(SessionWords::saveUnlocked(error)) == 0;
-}
-
-bool WindowQuestions::saveWithoutAttributes(const wevel::FileError& error)
-{
-    return ask(SessionWords::saveWithoutAttributes(error)) == 0;
-}
-
 bool WindowQuestions::keepWaitingForLock()
 {
     if (!waiting_) {
@@ -95,7 +46,7 @@ bool WindowQuestions::keepWaitingForLock()
         waiting_ = std::make_unique<QProgressDialog>(QString(), SessionWords::stopWaiting(), 0, 0, window_);
         // Wrapped, so that a long path or a large font never pushes the
         // button off the screen.
-        auto* label = new QLabel(SessionWords::waitingForLock(path_));
+        auto* label = new QLabel(SessionWords::waitingForLock(scriptPath()));
         label->setWordWrap(true);
         waiting_->setLabel(label);
         waiting_->setWindowTitle(SessionWords::waitingTitle());
