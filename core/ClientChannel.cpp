@@ -1,10 +1,14 @@
 #include "ClientChannel.h"
 
 #include "AtomicFile.h"
+#include "Diagnostics.h"
+#include "ScriptSettings.h"
+#include "ScriptWriter.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -113,6 +117,28 @@ std::chrono::milliseconds clientWait()
 void setClientWait(std::chrono::milliseconds wait)
 {
     g_wait = wait;
+}
+
+int tellClient(const ScriptSettings& settings, std::string_view scriptName,
+               const std::function<int()>& endingSignal)
+{
+    // One that does not read is given a while, not the tool for good.
+    if (writeWithin(STDOUT_FILENO, channelLines(settings), clientWait(),
+                    [&endingSignal] { return endingSignal() != 0; }))
+        return 0;
+    const int err = errno;
+    const std::string saved = "saved " + std::string(scriptName);
+    if (const int signalNumber = endingSignal(); err == EINTR && signalNumber != 0) {
+        say(saved + ", but ended by signal " + std::to_string(signalNumber) + " before the client read it");
+        return 128 + signalNumber;
+    }
+    const long long ms = clientWait().count();
+    const std::string reason =
+        err != ETIMEDOUT ? std::string(std::strerror(err))
+                         : "it read nothing for "
+                               + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms");
+    say(saved + ", but cannot tell the client: " + reason);
+    return 1;
 }
 
 } // namespace wevel

@@ -6,6 +6,8 @@
 
 namespace wevel {
 
+struct ScriptSettings;
+
 // Writes the seven lines of a Save to the client, on the tool's standard
 // output, without ever blocking for good: a client (or a pipe) that does
 // not read would otherwise keep the window frozen, deaf to SIGTERM.
@@ -27,5 +29,14 @@ bool writeWithin(int fd, std::string_view data, std::chrono::milliseconds wait,
 // set.
 std::chrono::milliseconds clientWait();
 void setClientWait(std::chrono::milliseconds wait);
+
+// The last step of a Save, once the script is safely written: the seven
+// lines for `settings` to the client on standard output, within
+// clientWait(). Returns the tool's exit status: 0 when the client took
+// them; else says why on standard error, naming `scriptName` as saved, and
+// returns 1, or 128 + N when signal N (as `endingSignal` tells, 0 for none)
+// ended the wait.
+int tellClient(const ScriptSettings& settings, std::string_view scriptName,
+               const std::function<int()>& endingSignal);
 
 } // namespace wevel

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "ByteLineEdit.h"
 #include "ByteText.h"
+#include "ConnectionTestDialog.h"
 #include "FolderField.h"
 #include "MessageLabel.h"
 #include "ScriptReader.h"
@@ -12,6 +13,8 @@
 #include "WorldFilter.h"
 #include "SessionWords.h"
 #include "SettingsPanel.h"
+#include "UndoActions.h"
+#include "WorldListPanel.h"
 #include "WorldNameCheck.h"
 #include "WheelGuard.h"
 #include "WindowFit.h"
@@ -66,21 +69,28 @@ WevelConfController::WevelConfController(QWidget* parent)
     session_.setObserver(this);
     model_ = new WorldTableModel(*this, this);
     ui->tableWorlds->setModel(model_);
+    list_ = new WorldListPanel(session_, ui->tableWorlds, model_, ui->textFilter, ui->labelFilterCount, this);
+    connect(ui->actionFilter, &QAction::triggered, list_, &WorldListPanel::focusFilter);
+    connect(list_, &WorldListPanel::editRequested, this, &WevelConfController::editWorld);
+    connect(list_, &WorldListPanel::nothingPasted, this, [this] {
+        showStatus(tr("Nothing pasted: the clipboard holds no world line the client would read, such as "
+                      "\"/addworld Name host.example.org 4000\"."),
+                   ui->tableWorlds, [this, before = session_.changeCount()] { return session_.changeCount() == before; });
+    });
     // Keys the layout cannot express: Delete and Ctrl+Up/Down act on the
     // table only, so they still edit text in the fields; Insert adds like Ctrl+N.
     ui->tableWorlds->addActions({ui->actionDeleteWorld, ui->actionMoveUp, ui->actionMoveDown});
     ui->actionAddWorld->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_Insert)});
-    connect(ui->actionFilter, &QAction::triggered, this, [this] {
-        ui->textFilter->setFocus(Qt::ShortcutFocusReason);
-        ui->textFilter->selectAll();
-    });
-    connect(ui->textFilter, &QLineEdit::textChanged, this, &WevelConfController::applyFilter);
-    ui->textFilter->installEventFilter(this);
-    // The filter's clear button is Qt's own, without a name to be read out.
-    for (QToolButton* clear : ui->textFilter->findChildren<QToolButton*>()) {
-        clear->setAccessibleName(tr("Clear the filter"));
-        clear->setToolTip(tr("Clear the filter (Escape)"));
-    }
+    actionTestConnection_ = new QAction(tr("Test Co&nnection…"), this);
+    actionTestConnection_->setObjectName(QStringLiteral("actionTestConnection"));
+    actionTestConnection_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    actionTestConnection_->setToolTip(tr("Test whether the selected world's server answers (Ctrl+T)"));
+    addAction(actionTestConnection_);
+    connect(actionTestConnection_, &QAction::triggered, this, &WevelConfController::testConnection);
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    list_->setMenuActions({ui->actionDuplicateWorld, ui->actionDeleteWorld},
+                          {actionTestConnection_, separator, ui->actionMoveUp, ui->actionMoveDown});
     // A message among the settings changes the height they need.
     ui->scrollSettingsContents->installEventFilter(this);
     // Tab brings a setting it reaches into view, but Alt and a letter does
@@ -91,10 +101,7 @@ WevelConfController::WevelConfController(QWidget* parent)
     });
     // A dragged row is moved like one moved by its buttons.
     connect(model_, &WorldTableModel::moveRequested, this,
-            [this](int from, int to) {
-                if (canMoveWorld(from, to))
-                    moveWorld(from, to, wevel::SessionStep::Origin::Drag);
-            });
+            [this](int from, int to) { moveWorld(from, to, wevel::SessionStep::Origin::Drag); });
     connect(model_, &QAbstractItemModel::modelReset, this, &WevelConfController::updateWorldActions);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &WevelConfController::updateWorldActions);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &WevelConfController::updateWorldActions);
@@ -111,19 +118,20 @@ WevelConfController::WevelConfController(QWidget* parent)
     // The wheel scrolls the window; it changes a pop-up only once the
     // pop-up has the focus.
     WheelGuard::guard(this);
-    setUpWorldEditor();
-    setUpWorldTools();
-    ui->tableWorlds->setPlaceholderText(tr("No worlds yet. Press Add… or Ctrl+N to add one."));
     fit_ = std::make_unique<WindowFit>(this, ui->scrollSettings, ui->tableWorlds);
     fit_->fitTableColumns();
     ui->textStatus->hide();
-    ui->labelFilterCount->hide();
     // The keys start on the worlds, unless reading the script has something
     // to say first.
     ui->tableWorlds->setFocus();
     awakeFromNib();
     folder_->updateWarning(false);
-    setUpUndo();
+    undo_ = new UndoActions(session_, this);
+    ui->buttonUndo->setDefaultAction(undo_->undo());
+    ui->buttonRedo->setDefaultAction(undo_->redo());
+    updateUndoActions();
+    // From here on, every change of a setting is the user's.
+    settings_->onEdited([this](wevel::SettingKey key, const std::string& value) { session_.setSetting(key, value); });
     // Return, Delete and Edit… act on the first world right away.
     showRow(0);
 }
@@ -166,58 +174,12 @@ std::string WevelConfController::scriptPath()
 
 int WevelConfController::selectedRow() const
 {
-    // The table's row, while a filter is on, is not the world's place in the list.
-    const QModelIndexList rows = ui->tableWorlds->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : model_->sourceRow(rows.first().row());
+    return list_->selectedRow();
 }
 
 void WevelConfController::showRow(int row)
 {
-    QItemSelectionModel* selection = ui->tableWorlds->selectionModel();
-    if (row < 0 || row >= numberOfRowsInTableView()) {
-        selection->clear();
-        return;
-    }
-    // A world the filter hides is shown by turning the filter off: the user
-    // sees every world a change touches.
-    if (model_->rowOf(row) < 0)
-        ui->textFilter->clear();
-    const QModelIndex index = model_->index(model_->rowOf(row), 0);
-    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    ui->tableWorlds->scrollTo(index);
-}
-
-void WevelConfController::applyFilter(const QString& text)
-{
-    const int selected = selectedRow();
-    // An empty table says why it is empty, and what to do.
-    ui->tableWorlds->setPlaceholderText(
-        text.isEmpty() ? tr("No worlds yet. Press Add… or Ctrl+N to add one.")
-                       : tr("No world matches the filter \"%1\". Escape in the filter clears it.").arg(text));
-    if (text.isEmpty()) {
-        model_->setFilter({});
-    } else if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
-        // ASCII text is matched on the bytes, fast enough for a million worlds.
-        model_->setFilter([this, filter = wevel::WorldFilter(fromDisplay(text))] {
-            return filter.matchingRows(session_.worlds());
-        });
-    } else {
-        // Other letters have cases of their own, which only Qt knows.
-        model_->setFilter([this, text] {
-            std::vector<int> rows;
-            const std::vector<WorldRecord>& worlds = session_.worlds();
-            for (std::size_t row = 0; row < worlds.size(); ++row)
-                for (WorldKey key : {WorldKey::World, WorldKey::Character, WorldKey::Host, WorldKey::Type})
-                    if (toDisplay(worlds[row].value(key)).contains(text, Qt::CaseInsensitive)) {
-                        rows.push_back(static_cast<int>(row));
-                        break;
-                    }
-            return rows;
-        });
-    }
-    // The selected world stays selected while it is shown; otherwise the
-    // first world shown is, so Return and Delete act on a world in sight.
-    showRow(model_->rowOf(selected) >= 0 ? selected : model_->sourceRow(0));
+    list_->showRow(row);
 }
 
 // ---------------------------------------------------------------- Reading
@@ -266,66 +228,13 @@ QString WevelConfController::stopLineMessage() const
     return SessionWords::standingMessage(session_.document());
 }
 
-// ---------------------------------------------------------------- Undo
-
-namespace {
-
-// Ctrl+Z and Ctrl+Shift+Z, as on every Linux desktop, and the platform's
-// own keys for the same, once each: a key given twice would be ambiguous.
-QList<QKeySequence> keysFor(QKeySequence first, QKeySequence::StandardKey standard)
-{
-    QList<QKeySequence> keys{first};
-    for (const QKeySequence& key : QKeySequence::keyBindings(standard))
-        if (!keys.contains(key))
-            keys << key;
-    return keys;
-}
-
-} // namespace
-
-void WevelConfController::setUpUndo()
-{
-    actionUndo_ = new QAction(tr("Undo"), this);
-    actionUndo_->setObjectName(QStringLiteral("actionUndo"));
-    actionUndo_->setShortcuts(keysFor(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo));
-    actionUndo_->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
-    actionUndo_->setIconText(tr("&Undo"));
-    connect(actionUndo_, &QAction::triggered, this, [this] { session_.undo(); });
-    actionRedo_ = new QAction(tr("Redo"), this);
-    actionRedo_->setObjectName(QStringLiteral("actionRedo"));
-    actionRedo_->setShortcuts(keysFor(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo));
-    actionRedo_->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
-    actionRedo_->setIconText(tr("Red&o"));
-    connect(actionRedo_, &QAction::triggered, this, [this] { session_.redo(); });
-    addActions({actionUndo_, actionRedo_});
-    ui->buttonUndo->setDefaultAction(actionUndo_);
-    ui->buttonRedo->setDefaultAction(actionRedo_);
-    updateUndoActions();
-
-    // A field would undo its own typing on Ctrl+Z; the window's undo takes
-    // the key in every field of the window (the filter too), so one key
-    // undoes every kind of change wherever the focus is. A field's own undo
-    // stays on its context menu.
-    for (QLineEdit* field : findChildren<QLineEdit*>())
-        if (field->window() == this)
-            field->installEventFilter(this);
-
-    // From here on, every change of a setting is the user's.
-    settings_->onEdited([this](wevel::SettingKey key, const std::string& value) { session_.setSetting(key, value); });
-}
+// ---------------------------------------------------------------- The session's changes
 
 void WevelConfController::updateUndoActions()
 {
-    if (!actionUndo_)
+    if (!undo_)
         return;
-    // The tool tips say what the keys would undo or redo.
-    const auto tip = [](QAction* action, const wevel::SessionStep* step, const QString& doing, const QString& nothing) {
-        const QString key = action->shortcut().toString(QKeySequence::NativeText);
-        action->setEnabled(step != nullptr);
-        action->setToolTip(step ? QStringLiteral("%1 (%2)").arg(doing.arg(SessionWords::stepText(*step)), key) : nothing);
-    };
-    tip(actionUndo_, session_.undoStep(), tr("Undo: %1"), tr("Nothing to undo"));
-    tip(actionRedo_, session_.redoStep(), tr("Redo: %1"), tr("Nothing to redo"));
+    undo_->update();
     setWindowModified(!session_.isClean());
 }
 
@@ -377,32 +286,6 @@ bool WevelConfController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->scrollSettingsContents && event->type() == QEvent::LayoutRequest)
         QMetaObject::invokeMethod(this, [this] { fit_->fitSettingsHeight(); }, Qt::QueuedConnection);
-    // Escape in the filter clears it and gives the keys back to the worlds,
-    // where Ctrl+Z undoes the window's last change rather than the typing in
-    // the filter; in an empty filter Escape is Cancel.
-    if (watched == ui->textFilter && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel) && !ui->textFilter->text().isEmpty()) {
-        ui->textFilter->clear();
-        ui->tableWorlds->setFocus(Qt::OtherFocusReason);
-        return true;
-    }
-    // Down in the filter goes on to the worlds it shows, as in a search field.
-    if (watched == ui->textFilter && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down
-        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && model_->rowCount() > 0) {
-        if (selectedRow() < 0)
-            showRow(model_->sourceRow(0));
-        ui->tableWorlds->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    if (event->type() == QEvent::ShortcutOverride && actionUndo_ && qobject_cast<QLineEdit*>(watched)) {
-        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-        for (const QAction* action : {actionUndo_, actionRedo_})
-            if (action->shortcuts().contains(pressed)) {
-                event->ignore();
-                return true;
-            }
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -421,8 +304,10 @@ void WevelConfController::endBySignal(int signalNumber)
 
 // ---------------------------------------------------------------- World editor
 
-void WevelConfController::setUpWorldEditor()
+WorldEditor* WevelConfController::worldEditor()
 {
+    if (editor_)
+        return editor_;
     editor_ = new WorldEditor(this);
     // The editor warns of what the client makes of the name among the other
     // worlds; the world edited is not another world.
@@ -432,13 +317,14 @@ void WevelConfController::setUpWorldEditor()
     connect(editor_, &WorldEditor::okClicked, this, &WevelConfController::onWorldOK);
     connect(editor_, &WorldEditor::cancelClicked, this, &WevelConfController::onWorldCancel);
     connect(editor_, &WorldEditor::browseFileClicked, this, &WevelConfController::browseForWorldFile);
+    return editor_;
 }
 
 void WevelConfController::addWorld()
 {
     bAddWorld = true;
     editorRow_ = numberOfRowsInTableView();
-    editor_->setWorld(WorldRecord(), WorldEditor::Mode::Add);
+    worldEditor()->setWorld(WorldRecord(), WorldEditor::Mode::Add);
     runWorldEditor();
 }
 
@@ -455,7 +341,7 @@ void WevelConfController::duplicateWorld()
     // after that file's worlds: the copy goes into the script after the
     // line that loads the file, and the list shows it where the client will.
     editorRow_ = static_cast<int>(session_.rowForNewWorldAfter(static_cast<std::size_t>(row)));
-    editor_->setWorld(copy, WorldEditor::Mode::Duplicate);
+    worldEditor()->setWorld(copy, WorldEditor::Mode::Duplicate);
     runWorldEditor();
 }
 
@@ -468,7 +354,7 @@ void WevelConfController::editWorld()
     editorRow_ = row;
     // The user sees which world the editor is for.
     showRow(row);
-    editor_->setWorld(session_.worlds()[static_cast<std::size_t>(row)], WorldEditor::Mode::Edit);
+    worldEditor()->setWorld(session_.worlds()[static_cast<std::size_t>(row)], WorldEditor::Mode::Edit);
     if (isRowReadOnly(row))
         editor_->setReadOnly(tr("This world is defined in %1, which you cannot change (it belongs to another "
                                 "user or to the system), so it is shown here, not edited. Duplicate… copies "
@@ -489,11 +375,14 @@ void WevelConfController::runWorldEditor()
 
 void WevelConfController::browseForWorldFile()
 {
-    editor_->chooseFile(scriptFolderPath());
+    if (editor_)
+        editor_->chooseFile(scriptFolderPath());
 }
 
 void WevelConfController::onWorldOK()
 {
+    if (!editor_)
+        return;
     if (editor_->isReadOnly()) {
         editor_->reject();
         return;
@@ -513,5 +402,16 @@ void WevelConfController::onWorldOK()
 
 void WevelConfController::onWorldCancel()
 {
-    editor_->reject();
+    if (editor_)
+        editor_->reject();
+}
+
+void WevelConfController::testConnection()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    if (!connectionDialog_)
+        connectionDialog_ = new ConnectionTestDialog(this);
+    connectionDialog_->test(session_.worlds()[static_cast<std::size_t>(row)]);
 }

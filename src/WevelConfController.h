@@ -17,8 +17,10 @@ class QFileDialog;
 class QMessageBox;
 class FolderField;
 class SettingsPanel;
+class UndoActions;
 class WindowFit;
 class WorldEditor;
+class WorldListPanel;
 namespace Ui {
 class WevelConfWindow;
 }
@@ -26,8 +28,8 @@ class WevelConfWindow;
 // The window's conductor. The editing session (core/EditSession) holds the
 // script read, the settings, the world list and the history; the controller
 // shows it, turns the user's actions into its calls and words what it
-// reports. The settings' controls, the world editor, a Save's questions and
-// the words of every report are classes of their own.
+// reports. The settings' controls, the world list, undo, the world editor,
+// a Save's questions and the words of every report are classes of their own.
 class WevelConfController : public QMainWindow,
                             public WorldTableDataSource,
                             private wevel::EditSession::Observer {
@@ -94,7 +96,6 @@ private:
     // Selects the row and scrolls it into view; a row out of range clears
     // the selection. Rows are the world list's, whatever the filter hides.
     void showRow(int row);
-    void applyFilter(const QString& text);
 
     // Reading
     void awakeFromNib();
@@ -122,14 +123,10 @@ private:
     // stands as long as the script read is the window's, is said again then.
     // Drops the message whose problem is gone.
     void recheckStatus();
-    // How many worlds the filter shows, of how many.
-    void updateFilterCount();
     // After a dialog or question closes: the keys back on this window, and
     // the focus drawn, as after a key press, so the user sees where it is.
     void showFocusAt(QWidget* widget);
-    // Main window: undo, and what is not saved yet. Every change the user
-    // makes is a step of the session's history.
-    void setUpUndo();
+    // Undo, Redo and the title's mark of what is not saved yet.
     void updateUndoActions();
     // The session's changes, shown as they are made.
     void settingChanged(wevel::SettingKey key) override;
@@ -139,11 +136,10 @@ private:
     void worldMoved(std::size_t from, std::size_t to, const std::function<void()>& apply) override;
     void historyChanged() override;
     void sessionReset() override;
-    // Moves the world at `from` so that it ends at `to`.
+    // Moves the world at `from` so that it ends at `to`, when it may: no
+    // world of a file the user cannot change is among those it passes, since
+    // those files keep their lines where they are.
     void moveWorld(int from, int to, wevel::SessionStep::Origin origin);
-    // Whether the world at `from` may end at `to`: no world of a file the
-    // user cannot change is among those it passes, since those files keep
-    // their lines where they are.
     bool canMoveWorld(int from, int to) const;
     // Edit…, Duplicate…, Delete and the arrows are on exactly when they can act.
     void updateWorldActions();
@@ -152,31 +148,20 @@ private:
     bool mayQuitWithoutSaving();
 
     // World editor
-    void setUpWorldEditor();
+    // Built on first use: the first paint of the window does without it.
+    WorldEditor* worldEditor();
     // Shows the editor until OK or Cancel, then gives the keys back to the
     // worlds.
     void runWorldEditor();
-
-    // World tools: copy, paste, the row's menu
-    void setUpWorldTools();
-    // The selected worlds' lines on the clipboard, with or without passwords.
-    void copyWorlds(bool withPassword);
-    // The world lines on the clipboard, read as the client reads them, as
-    // new worlds after the selected one.
-    void pasteWorlds();
-    void showWorldMenu(const QPoint& position);
     // Tests whether the selected world's server answers, in a window of its own.
     void testConnection();
 
     std::unique_ptr<Ui::WevelConfWindow> ui;
     WorldEditor* editor_ = nullptr;
     WorldTableModel* model_ = nullptr;
+    WorldListPanel* list_ = nullptr;
     SettingsPanel* settings_ = nullptr;
-    QAction* actionUndo_ = nullptr;
-    QAction* actionRedo_ = nullptr;
-    QAction* actionCopyWorld_ = nullptr;
-    QAction* actionCopyWithPassword_ = nullptr;
-    QAction* actionPasteWorld_ = nullptr;
+    UndoActions* undo_ = nullptr;
     QAction* actionTestConnection_ = nullptr;
     ConnectionTestDialog* connectionDialog_ = nullptr;
     // Whether the message shown still has its problem; empty for a message

@@ -30,29 +30,8 @@ void WevelConfController::saveConfig()
         showSaveReport(report);
         return;
     }
-    const wevel::ScriptSettings& announced = report.announced;
-
-    // Only now, with the script safely written, tell the client; one that
-    // does not read is given a while, not the window for good.
-    if (!wevel::writeWithin(STDOUT_FILENO, wevel::channelLines(announced), wevel::clientWait(),
-                            [] { return TerminationSignals::lastReceived() != 0; })) {
-        const int err = errno;
-        if (const int signalNumber = TerminationSignals::lastReceived(); err == EINTR && signalNumber != 0) {
-            wevel::say("saved " + scriptPath() + ", but ended by signal " + std::to_string(signalNumber)
-                       + " before the client read it");
-            terminate(128 + signalNumber);
-            return;
-        }
-        const long long ms = wevel::clientWait().count();
-        const std::string reason =
-            err != ETIMEDOUT ? std::string(std::strerror(err))
-                             : "it read nothing for "
-                                   + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms");
-        wevel::say("saved " + scriptPath() + ", but cannot tell the client: " + reason);
-        terminate(1);
-        return;
-    }
-    terminate(0);
+    // Only now, with the script safely written, tell the client.
+    terminate(wevel::tellClient(report.announced, scriptPath(), [] { return TerminationSignals::lastReceived(); }));
 }
 
 void WevelConfController::reviewChanges()

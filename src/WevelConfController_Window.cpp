@@ -13,6 +13,7 @@
 #include "ScriptReader.h"
 #include "WindowFit.h"
 #include "WindowQuestions.h"
+#include "WorldListPanel.h"
 #include "WorldTableView.h"
 #include "ui_WevelConfWindow.h"
 
@@ -38,14 +39,14 @@ using wevel::WorldRecord;
 void WevelConfController::moveWorldUp()
 {
     const int row = selectedRow();
-    if (row > 0 && !model_->isFiltered() && canMoveWorld(row, row - 1))
+    if (row > 0 && !list_->isFiltered())
         moveWorld(row, row - 1, wevel::SessionStep::Origin::Up);
 }
 
 void WevelConfController::moveWorldDown()
 {
     const int row = selectedRow();
-    if (row >= 0 && row + 1 < numberOfRowsInTableView() && !model_->isFiltered() && canMoveWorld(row, row + 1))
+    if (row >= 0 && row + 1 < numberOfRowsInTableView() && !list_->isFiltered())
         moveWorld(row, row + 1, wevel::SessionStep::Origin::Down);
 }
 
@@ -56,7 +57,8 @@ bool WevelConfController::canMoveWorld(int from, int to) const
 
 void WevelConfController::moveWorld(int from, int to, wevel::SessionStep::Origin origin)
 {
-    session_.moveWorld(static_cast<std::size_t>(from), static_cast<std::size_t>(to), origin);
+    if (canMoveWorld(from, to))
+        session_.moveWorld(static_cast<std::size_t>(from), static_cast<std::size_t>(to), origin);
 }
 
 void WevelConfController::updateWorldActions()
@@ -76,22 +78,13 @@ void WevelConfController::updateWorldActions()
     for (QPushButton* button : {ui->buttonEditWorld, ui->buttonDuplicateWorld})
         button->setEnabled(selected);
     ui->buttonDeleteWorld->setEnabled(changeable);
-    const bool movable = selected && !model_->isFiltered();
+    const bool movable = selected && !list_->isFiltered();
     const bool up = movable && row > 0 && canMoveWorld(row, row - 1);
     const bool down = movable && row + 1 < numberOfRowsInTableView() && canMoveWorld(row, row + 1);
     ui->actionMoveUp->setEnabled(up);
     ui->buttonMoveUp->setEnabled(up);
     ui->actionMoveDown->setEnabled(down);
     ui->buttonMoveDown->setEnabled(down);
-    updateFilterCount();
-}
-
-void WevelConfController::updateFilterCount()
-{
-    const int total = numberOfRowsInTableView();
-    ui->labelFilterCount->setVisible(model_->isFiltered());
-    if (model_->isFiltered())
-        ui->labelFilterCount->setText(tr("%1 of %n worlds", nullptr, total).arg(model_->rowCount()));
 }
 
 void WevelConfController::showStatus(const QString& message, QWidget* actOn, std::function<bool()> stands)

@@ -347,7 +347,6 @@ int runTerminalFace()
         return 1;
     }
     std::optional<wevel::ScriptSettings> announced;
-    std::string scriptPath;
     int status = 0;
     {
         Face face(*terminal);
@@ -358,23 +357,6 @@ int runTerminalFace()
     terminal.reset();
     if (status != 0 || !announced)
         return status;
-    // Only now, with the script safely written, tell the client; one that
-    // does not read is given a while, not for good.
-    if (!wevel::writeWithin(STDOUT_FILENO, wevel::channelLines(*announced), wevel::clientWait(),
-                            [] { return Terminal::endingSignal() != 0; })) {
-        const int err = errno;
-        if (const int signalNumber = Terminal::endingSignal(); err == EINTR && signalNumber != 0) {
-            wevel::say("saved ~/.wevelrc, but ended by signal " + std::to_string(signalNumber)
-                       + " before the client read it");
-            return 128 + signalNumber;
-        }
-        const long long ms = wevel::clientWait().count();
-        const std::string reason =
-            err != ETIMEDOUT ? std::string(std::strerror(err))
-                             : "it read nothing for "
-                                   + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms");
-        wevel::say("saved ~/.wevelrc, but cannot tell the client: " + reason);
-        return 1;
-    }
-    return 0;
+    // Only now, with the script safely written, tell the client.
+    return wevel::tellClient(*announced, "~/.wevelrc", [] { return Terminal::endingSignal(); });
 }

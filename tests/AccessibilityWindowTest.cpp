@@ -309,6 +309,7 @@ TEST_F(AccessibleWindowTest, StartWorldAndUnnamedPartsAreSaid)
         EXPECT_EQ(name(button), "Clear the filter");
 
     // The type list's columns are named, not numbered.
+    buildEditor();
     QAbstractItemModel* types = window->findChild<QComboBox*>("comboType")->model();
     for (int column = 0; column < 2; ++column) {
         const QString heading = types->headerData(column, Qt::Horizontal).toString();
@@ -827,6 +828,7 @@ TEST_F(AccessibleWindowTest, MessageColoursReadOnLightAndDarkPalettes)
         return x > y ? x / y : y / x;
     };
     open();
+    buildEditor();
     const QPalette light = QApplication::palette();
     QPalette dark = light;
     dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));

@@ -473,6 +473,7 @@ TEST_F(ActionsTest, AddedAndEditedWorldsAreSaved)
 TEST_F(ActionsTest, PasswordFieldsAreMaskedAndExplained)
 {
     open();
+    buildEditor();
     EXPECT_EQ(widget<QLineEdit>("textPassword")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(widget<QLineEdit>("textConfPass")->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(widget<QLabel>("labelPasswordNote")->text().contains("~/.wevelrc"));

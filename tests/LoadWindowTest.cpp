@@ -31,7 +31,9 @@ TEST_F(LoadWindowTest, WithoutScriptShowsTheClientsDefaults)
     EXPECT_EQ(widget<QLineEdit>("textScriptFolder")->text(), "");
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(status(), "") << "a missing script is not reported";
-    EXPECT_FALSE(widget<QDialog>("panelWorld")->isVisible());
+    // The world editor is not shown (it is built only when first opened).
+    const auto* editor = window->findChild<QDialog*>(QStringLiteral("panelWorld"));
+    EXPECT_TRUE(editor == nullptr || !editor->isVisible());
 }
 
 TEST_F(LoadWindowTest, ShowsWhatTheScriptSays)

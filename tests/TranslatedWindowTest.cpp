@@ -162,7 +162,8 @@ void expectGerman(const Texts& english, const Texts& german, const char* where)
 
 class TranslatedWindowTest : public WindowTest {
 protected:
-    QDialog* editor() const { return widget<QDialog>("panelWorld"); }
+    // The world editor once it has been opened; it is built on first use.
+    QDialog* editor() const { return window->findChild<QDialog*>(QStringLiteral("panelWorld")); }
 
     // The main window's texts and mnemonics, then the world editor's, as
     // the Add… button opens it.

@@ -224,11 +224,12 @@ protected:
     EditorVisit inEditor(const std::function<void()>& trigger, const std::function<void(QDialog*)>& act)
     {
         EditorVisit visit;
-        QDialog* panel = widget<QDialog>("panelWorld");
         QTimer timer; // dies with this call, so it never fires into a later test
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            visit.opened = panel->isVisible();
+            // The editor is built the first time it opens.
+            QDialog* panel = window->findChild<QDialog*>(QStringLiteral("panelWorld"));
+            visit.opened = panel && panel->isVisible();
             if (!visit.opened)
                 return;
             act(panel);
@@ -243,6 +244,14 @@ protected:
         // of the main window).
         QCoreApplication::processEvents();
         return visit;
+    }
+
+    // Opens the world editor with Add… and closes it again: it is built the
+    // first time it opens, and some tests look at its parts from outside.
+    void buildEditor()
+    {
+        const EditorVisit visit = inEditor([&] { click("buttonAddWorld"); }, [](QDialog* panel) { panel->reject(); });
+        ASSERT_TRUE(visit.opened);
     }
 
     // Runs `action` and answers each question it asks (a modal message box)

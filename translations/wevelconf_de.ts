@@ -773,19 +773,7 @@ Dem neuen Skript würde %2 fehlen.</translation>
     </message>
 </context>
 <context>
-    <name>WevelConfController</name>
-    <message>
-        <source>No worlds yet. Press Add… or Ctrl+N to add one.</source>
-        <translation>Noch keine Welten. Mit „Hinzufügen…“ oder Strg+N fügen Sie eine hinzu.</translation>
-    </message>
-    <message>
-        <source>No world matches the filter &quot;%1&quot;. Escape in the filter clears it.</source>
-        <translation>Keine Welt passt zum Filter „%1“. Esc im Filter leert ihn.</translation>
-    </message>
-    <message>
-        <source>Choose the script folder</source>
-        <translation>Skriptordner wählen</translation>
-    </message>
+    <name>UndoActions</name>
     <message>
         <source>Undo</source>
         <translation>Rückgängig</translation>
@@ -818,6 +806,37 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <source>Nothing to redo</source>
         <translation>Nichts zu wiederholen</translation>
     </message>
+</context>
+<context>
+    <name>WevelConfController</name>
+    <message>
+        <source>No worlds yet. Press Add… or Ctrl+N to add one.</source>
+        <translation>Noch keine Welten. Mit „Hinzufügen…“ oder Strg+N fügen Sie eine hinzu.</translation>
+    </message>
+    <message>
+        <source>No world matches the filter &quot;%1&quot;. Escape in the filter clears it.</source>
+        <translation>Keine Welt passt zum Filter „%1“. Esc im Filter leert ihn.</translation>
+    </message>
+    <message>
+        <source>Choose the script folder</source>
+        <translation>Skriptordner wählen</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>Nichts rückgängig zu machen</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>Nichts zu wiederholen</translation>
+    </message>
     <message numerus="yes">
         <source>%1 of %n worlds</source>
         <translation>
@@ -830,40 +849,8 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <translation>Filter leeren</translation>
     </message>
     <message>
-        <source>Clear the filter (Escape)</source>
-        <translation>Filter leeren (Esc)</translation>
-    </message>
-    <message>
-        <source>&amp;Copy</source>
-        <translation>&amp;Kopieren</translation>
-    </message>
-    <message>
-        <source>Copy the world as its line of the script, without its password (Ctrl+C)</source>
-        <translation>Die Welt als ihre Zeile des Skripts kopieren, ohne ihr Passwort (Strg+C)</translation>
-    </message>
-    <message>
-        <source>Copy with &amp;Password</source>
-        <translation>Kopieren mit Pass&amp;wort</translation>
-    </message>
-    <message>
-        <source>Copy the world as its line of the script, its password included (Ctrl+Shift+C)</source>
-        <translation>Die Welt als ihre Zeile des Skripts kopieren, mit ihrem Passwort (Strg+Umschalt+C)</translation>
-    </message>
-    <message>
-        <source>P&amp;aste</source>
-        <translation>E&amp;infügen</translation>
-    </message>
-    <message>
-        <source>Add the worlds of the world lines on the clipboard (Ctrl+V)</source>
-        <translation>Die Welten der Weltzeilen aus der Zwischenablage hinzufügen (Strg+V)</translation>
-    </message>
-    <message>
         <source>Nothing pasted: the clipboard holds no world line the client would read, such as &quot;/addworld Name host.example.org 4000&quot;.</source>
         <translation>Nichts eingefügt: Die Zwischenablage enthält keine Weltzeile, die der Client lesen würde, etwa „/addworld Name host.example.org 4000“.</translation>
-    </message>
-    <message>
-        <source>&amp;Edit…</source>
-        <translation>&amp;Bearbeiten…</translation>
     </message>
     <message>
         <source>This world is defined in %1, which you cannot change (it belongs to another user or to the system), so it is shown here, not edited. Duplicate… copies it into ~/.wevelrc, where you can change the copy.</source>
@@ -1414,6 +1401,60 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>Testing %1, port %2…</source>
         <translation>%1, Port %2, wird getestet…</translation>
+    </message>
+</context>
+<context>
+    <name>WorldListPanel</name>
+    <message>
+        <source>Clear the filter</source>
+        <translation>Filter leeren</translation>
+    </message>
+    <message>
+        <source>Clear the filter (Escape)</source>
+        <translation>Filter leeren (Esc)</translation>
+    </message>
+    <message>
+        <source>No worlds yet. Press Add… or Ctrl+N to add one.</source>
+        <translation>Noch keine Welten. Mit „Hinzufügen…“ oder Strg+N fügen Sie eine hinzu.</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the world as its line of the script, without its password (Ctrl+C)</source>
+        <translation>Die Welt als ihre Zeile des Skripts kopieren, ohne ihr Passwort (Strg+C)</translation>
+    </message>
+    <message>
+        <source>Copy with &amp;Password</source>
+        <translation>Kopieren mit Pass&amp;wort</translation>
+    </message>
+    <message>
+        <source>Copy the world as its line of the script, its password included (Ctrl+Shift+C)</source>
+        <translation>Die Welt als ihre Zeile des Skripts kopieren, mit ihrem Passwort (Strg+Umschalt+C)</translation>
+    </message>
+    <message>
+        <source>P&amp;aste</source>
+        <translation>E&amp;infügen</translation>
+    </message>
+    <message>
+        <source>Add the worlds of the world lines on the clipboard (Ctrl+V)</source>
+        <translation>Die Welten der Weltzeilen aus der Zwischenablage hinzufügen (Strg+V)</translation>
+    </message>
+    <message>
+        <source>No world matches the filter &quot;%1&quot;. Escape in the filter clears it.</source>
+        <translation>Keine Welt passt zum Filter „%1“. Esc im Filter leert ihn.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n worlds</source>
+        <translation>
+            <numerusform>%1 von %n Welt</numerusform>
+            <numerusform>%1 von %n Welten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Edit…</source>
+        <translation>&amp;Bearbeiten…</translation>
     </message>
 </context>
 <context>

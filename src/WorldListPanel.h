@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPoint;
+class WorldTableModel;
+class WorldTableView;
+namespace wevel {
+class EditSession;
+}
+
+// The window's world list: the table over the session's worlds, the filter
+// above it and its count, which world is selected, and the table's own
+// tools, copy and paste of world lines and the menu of a row.
+//
+// Rows handed in and out are the session's, whatever the filter hides.
+class WorldListPanel : public QObject {
+    Q_OBJECT
+public:
+    WorldListPanel(wevel::EditSession& session, WorldTableView* table, WorldTableModel* model, QLineEdit* filter,
+                   QLabel* count, QObject* parent);
+
+    // The selected world's row, or -1.
+    int selectedRow() const;
+    // Selects the row and scrolls it into view; a row out of range clears
+    // the selection. A row the filter hides is shown by clearing the filter.
+    void showRow(int row);
+    bool isFiltered() const;
+    // Puts the keys in the filter, its text selected (Ctrl+F).
+    void focusFilter();
+
+    // The row menu: Edit…, then `rowActions`, the copy and paste actions,
+    // then `moreActions`.
+    void setMenuActions(QList<QAction*> rowActions, QList<QAction*> moreActions);
+
+signals:
+    // Edit… in the row menu.
+    void editRequested();
+    // Paste found no world line on the clipboard.
+    void nothingPasted();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyFilter(const QString& text);
+    void updateCount();
+    // The selected worlds' lines on the clipboard, with or without passwords.
+    void copyWorlds(bool withPassword);
+    // The world lines on the clipboard, read as the client reads them, as
+    // new worlds after the selected one.
+    void pasteWorlds();
+    void showMenu(const QPoint& position);
+
+    wevel::EditSession& session_;
+    WorldTableView* table_;
+    WorldTableModel* model_;
+    QLineEdit* filter_;
+    QLabel* count_;
+    QAction* copy_ = nullptr;
+    QAction* copyWithPassword_ = nullptr;
+    QAction* paste_ = nullptr;
+    QList<QAction*> rowActions_;
+    QList<QAction*> moreActions_;
+};
