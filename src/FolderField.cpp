@@ -7,6 +7,7 @@
 #include "ScriptReader.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 
 using ByteText::markLineBreaks;
@@ -100,3 +101,14 @@ QString FolderField::take(const QString& folder)
     return {};
 }
 
+QFileDialog* FolderField::chooser(QWidget* parent) const
+{
+    auto* panel = new QFileDialog(parent, tr("Choose the script folder"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    if (const QString folder = path(); !folder.isEmpty() && QFileInfo(folder).isDir())
+        panel->setDirectory(folder);
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    panel->setWindowModality(Qt::WindowModal);
+    return panel;
+}

@@ -5,6 +5,8 @@
 
 class ByteLineEdit;
 class MessageLabel;
+class QFileDialog;
+class QWidget;
 
 // The script folder's field and its warning: the folder as a path on disk,
 // what is worth a word about the folder typed, and a folder chosen in the
@@ -25,6 +27,9 @@ public:
     // is no change. A folder that cannot be taken is refused with the
     // message to show, and the field is left as it is.
     QString take(const QString& folder);
+    // The chooser of a folder, window-modal over `parent`, open at the
+    // folder the field names when there is one; it goes when closed.
+    QFileDialog* chooser(QWidget* parent) const;
 
 private:
     ByteLineEdit* field_;

@@ -2,6 +2,7 @@
 
 #include "ByteText.h"
 #include "Contrast.h"
+#include "EditSession.h"
 #include "ui_SaveReviewDialog.h"
 
 #include <QFontDatabase>
@@ -11,6 +12,7 @@
 #include <QTextCursor>
 #include <QStyle>
 #include <algorithm>
+#include <optional>
 #include <string>
 
 using ByteText::toDisplay;
@@ -24,6 +26,22 @@ SaveReviewDialog::SaveReviewDialog(QWidget* parent) : QDialog(parent), ui(std::m
 }
 
 SaveReviewDialog::~SaveReviewDialog() = default;
+
+void SaveReviewDialog::setSession(const wevel::EditSession& session)
+{
+    // With no script yet, Save makes it from the template.
+    std::optional<std::string> templateText;
+    if (session.scriptMissing())
+        templateText = session.templateText();
+    // Save puts the window's changes into a script another program has
+    // changed since: its lines may then differ from these.
+    const bool changedOnDisk = !session.scriptMissing() && session.changedOnDisk();
+    setReviews(wevel::reviewSave(session.document(), session.settings(), session.worlds(), templateText),
+               changedOnDisk ? tr("Another program has changed ~/.wevelrc or a file it loads since the window "
+                                  "read it: Save will put your changes into that version, so what it writes "
+                                  "may differ from the lines below.")
+                             : QString());
+}
 
 void SaveReviewDialog::setReviews(const std::vector<wevel::FileReview>& reviews, const QString& note)
 {

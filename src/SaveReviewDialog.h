@@ -9,6 +9,9 @@
 namespace Ui {
 class SaveReviewDialog;
 }
+namespace wevel {
+class EditSession;
+}
 
 // What Save would change, shown before it is done: for each file it writes,
 // the lines it removes (marked "-") and adds ("+"), in the file's own
@@ -24,6 +27,10 @@ public:
     // Shows `reviews`; `note`, when not empty, warns of what may make the
     // Save differ (another program changed the script since it was read).
     void setReviews(const std::vector<wevel::FileReview>& reviews, const QString& note = {});
+
+    // What a Save of `session` would change now, warning when another
+    // program has changed the script since it was read.
+    void setSession(const wevel::EditSession& session);
 
     // The lines shown, as a screen reader reads them.
     QString reviewText() const;

@@ -1,55 +1,27 @@
 #include "WevelConfController.h"
 
 #include "AtomicFile.h"
-#include "ByteLineEdit.h"
 #include "ByteText.h"
-#include "ConnectionTestDialog.h"
 #include "FolderField.h"
-#include "MessageLabel.h"
-#include "ScriptReader.h"
 #include "PopupAccessible.h"
-#include "ScriptWriter.h"
-#include "WorldEditor.h"
-#include "WorldFilter.h"
 #include "SessionWords.h"
 #include "SettingsPanel.h"
 #include "UndoActions.h"
-#include "WorldListPanel.h"
-#include "WorldNameCheck.h"
 #include "WheelGuard.h"
 #include "WindowFit.h"
+#include "WorldEditor.h"
+#include "WorldListPanel.h"
+#include "WorldNameCheck.h"
 #include "ui_WevelConfWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QCheckBox>
-#include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QKeyEvent>
-#include <QKeySequence>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
-#include <QStyle>
-#include <QToolButton>
 #include <QFile>
+#include <QScrollArea>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
-#include <utility>
 
-using ByteText::fromDisplay;
-using ByteText::markLineBreaks;
 using ByteText::toDisplay;
-using wevel::WorldKey;
 using wevel::WorldRecord;
-
 
 // ---------------------------------------------------------------- State and table
 
@@ -81,16 +53,11 @@ WevelConfController::WevelConfController(QWidget* parent)
     // table only, so they still edit text in the fields; Insert adds like Ctrl+N.
     ui->tableWorlds->addActions({ui->actionDeleteWorld, ui->actionMoveUp, ui->actionMoveDown});
     ui->actionAddWorld->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_Insert)});
-    actionTestConnection_ = new QAction(tr("Test Co&nnection…"), this);
-    actionTestConnection_->setObjectName(QStringLiteral("actionTestConnection"));
-    actionTestConnection_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    actionTestConnection_->setToolTip(tr("Test whether the selected world's server answers (Ctrl+T)"));
-    addAction(actionTestConnection_);
-    connect(actionTestConnection_, &QAction::triggered, this, &WevelConfController::testConnection);
-    auto* separator = new QAction(this);
-    separator->setSeparator(true);
-    list_->setMenuActions({ui->actionDuplicateWorld, ui->actionDeleteWorld},
-                          {actionTestConnection_, separator, ui->actionMoveUp, ui->actionMoveDown});
+    list_->setMenuActions({ui->actionDuplicateWorld, ui->actionDeleteWorld}, {ui->actionMoveUp, ui->actionMoveDown});
+    list_->setWorldControls({{ui->actionDuplicateWorld, ui->buttonEditWorld, ui->buttonDuplicateWorld},
+                             {ui->actionDeleteWorld, ui->buttonDeleteWorld},
+                             {ui->actionMoveUp, ui->buttonMoveUp},
+                             {ui->actionMoveDown, ui->buttonMoveDown}});
     // A message among the settings changes the height they need.
     ui->scrollSettingsContents->installEventFilter(this);
     // Tab brings a setting it reaches into view, but Alt and a letter does
@@ -102,12 +69,6 @@ WevelConfController::WevelConfController(QWidget* parent)
     // A dragged row is moved like one moved by its buttons.
     connect(model_, &WorldTableModel::moveRequested, this,
             [this](int from, int to) { moveWorld(from, to, wevel::SessionStep::Origin::Drag); });
-    connect(model_, &QAbstractItemModel::modelReset, this, &WevelConfController::updateWorldActions);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, &WevelConfController::updateWorldActions);
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, &WevelConfController::updateWorldActions);
-    connect(model_, &QAbstractItemModel::rowsMoved, this, &WevelConfController::updateWorldActions);
-    connect(ui->tableWorlds->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &WevelConfController::updateWorldActions);
     // A message about the folder or a world goes as soon as what it is
     // about is put right, by typing or by an undo.
     connect(ui->textScriptFolder, &QLineEdit::textChanged, this, &WevelConfController::recheckStatus);
@@ -376,7 +337,7 @@ void WevelConfController::runWorldEditor()
 void WevelConfController::browseForWorldFile()
 {
     if (editor_)
-        editor_->chooseFile(scriptFolderPath());
+        editor_->chooseFile(folder_->path());
 }
 
 void WevelConfController::onWorldOK()
@@ -406,12 +367,3 @@ void WevelConfController::onWorldCancel()
         editor_->reject();
 }
 
-void WevelConfController::testConnection()
-{
-    const int row = selectedRow();
-    if (row < 0)
-        return;
-    if (!connectionDialog_)
-        connectionDialog_ = new ConnectionTestDialog(this);
-    connectionDialog_->test(session_.worlds()[static_cast<std::size_t>(row)]);
-}

@@ -2,7 +2,6 @@
 
 #include "EditSession.h"
 #include "SessionSave.h"
-#include "WorldRecord.h"
 #include "WorldTableModel.h"
 
 #include <QMainWindow>
@@ -11,10 +10,7 @@
 #include <string>
 #include <vector>
 
-class ConnectionTestDialog;
-class QAbstractButton;
 class QFileDialog;
-class QMessageBox;
 class FolderField;
 class SettingsPanel;
 class UndoActions;
@@ -54,8 +50,6 @@ public slots:
     void moveWorldUp();
     void moveWorldDown();
     void browseForFolder();
-    // The script folder as a path on disk, or empty when the field is.
-    QString scriptFolderPath() const;
     void openPanelDidEnd(QFileDialog* sheet, int returnCode);
     void cancelConfig();
     // SIGTERM, SIGINT or SIGHUP, read by the event loop: ends the tool like
@@ -140,9 +134,6 @@ private:
     // world of a file the user cannot change is among those it passes, since
     // those files keep their lines where they are.
     void moveWorld(int from, int to, wevel::SessionStep::Origin origin);
-    bool canMoveWorld(int from, int to) const;
-    // Edit…, Duplicate…, Delete and the arrows are on exactly when they can act.
-    void updateWorldActions();
     // True when the window may quit without saving; asks first when
     // something is unsaved. Save, chosen there, saves and quits by itself.
     bool mayQuitWithoutSaving();
@@ -153,8 +144,6 @@ private:
     // Shows the editor until OK or Cancel, then gives the keys back to the
     // worlds.
     void runWorldEditor();
-    // Tests whether the selected world's server answers, in a window of its own.
-    void testConnection();
 
     std::unique_ptr<Ui::WevelConfWindow> ui;
     WorldEditor* editor_ = nullptr;
@@ -162,8 +151,6 @@ private:
     WorldListPanel* list_ = nullptr;
     SettingsPanel* settings_ = nullptr;
     UndoActions* undo_ = nullptr;
-    QAction* actionTestConnection_ = nullptr;
-    ConnectionTestDialog* connectionDialog_ = nullptr;
     // Whether the message shown still has its problem; empty for a message
     // that stays until the next one.
     std::function<bool()> statusStands_;

@@ -7,19 +7,12 @@
 #include "AtomicFile.h"
 #include "ClientChannel.h"
 #include "Diagnostics.h"
-#include "SaveReview.h"
 #include "SaveReviewDialog.h"
-#include "ScriptWriter.h"
 #include "SessionWords.h"
 #include "SettingsPanel.h"
 #include "TerminationSignals.h"
 #include "WindowQuestions.h"
-#include "WorldTableView.h"
 #include "ui_WevelConfWindow.h"
-
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 void WevelConfController::saveConfig()
 {
@@ -36,19 +29,9 @@ void WevelConfController::saveConfig()
 
 void WevelConfController::reviewChanges()
 {
-    std::optional<std::string> templateText;
-    if (session_.scriptMissing())
-        templateText = session_.templateText();
-    // Save puts the window's changes into a script another program has
-    // changed since: its lines may then differ from these.
-    const bool changedOnDisk = !session_.scriptMissing() && session_.changedOnDisk();
     QWidget* focused = focusWidget();
     SaveReviewDialog review(this);
-    review.setReviews(wevel::reviewSave(session_.document(), session_.settings(), session_.worlds(), templateText),
-                      changedOnDisk ? tr("Another program has changed ~/.wevelrc or a file it loads since the window "
-                                         "read it: Save will put your changes into that version, so what it writes "
-                                         "may differ from the lines below.")
-                                    : QString());
+    review.setSession(session_);
     review.exec();
     // Back where the user was: Ctrl+R is pressed from anywhere in the window.
     showFocusAt(focused);

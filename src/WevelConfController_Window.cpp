@@ -5,36 +5,18 @@
 
 #include "WevelConfController.h"
 
-#include "AtomicFile.h"
-#include "ByteLineEdit.h"
-#include "ByteText.h"
 #include "FolderField.h"
-#include "MessageLabel.h"
-#include "ScriptReader.h"
 #include "WindowFit.h"
 #include "WindowQuestions.h"
 #include "WorldListPanel.h"
-#include "WorldTableView.h"
 #include "ui_WevelConfWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
-#include <QStyle>
-
-#include <algorithm>
-
-using ByteText::markLineBreaks;
-using ByteText::toDisplay;
-using wevel::WorldRecord;
 
 void WevelConfController::moveWorldUp()
 {
@@ -50,41 +32,10 @@ void WevelConfController::moveWorldDown()
         moveWorld(row, row + 1, wevel::SessionStep::Origin::Down);
 }
 
-bool WevelConfController::canMoveWorld(int from, int to) const
-{
-    return session_.canMove(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
-}
-
 void WevelConfController::moveWorld(int from, int to, wevel::SessionStep::Origin origin)
 {
-    if (canMoveWorld(from, to))
+    if (session_.canMove(static_cast<std::size_t>(from), static_cast<std::size_t>(to)))
         session_.moveWorld(static_cast<std::size_t>(from), static_cast<std::size_t>(to), origin);
-}
-
-void WevelConfController::updateWorldActions()
-{
-    // A button that would do nothing is off: no world selected (none at
-    // all, or none the filter shows). Moving is off while a filter is on: a
-    // world would jump over worlds the user cannot see.
-    const int row = selectedRow();
-    const bool selected = row >= 0;
-    // A world of a file the user cannot change is shown (Edit…) and copied,
-    // never deleted or moved.
-    const bool changeable = selected && !isRowReadOnly(row);
-    ui->actionDuplicateWorld->setEnabled(selected);
-    if (actionTestConnection_)
-        actionTestConnection_->setEnabled(selected);
-    ui->actionDeleteWorld->setEnabled(changeable);
-    for (QPushButton* button : {ui->buttonEditWorld, ui->buttonDuplicateWorld})
-        button->setEnabled(selected);
-    ui->buttonDeleteWorld->setEnabled(changeable);
-    const bool movable = selected && !list_->isFiltered();
-    const bool up = movable && row > 0 && canMoveWorld(row, row - 1);
-    const bool down = movable && row + 1 < numberOfRowsInTableView() && canMoveWorld(row, row + 1);
-    ui->actionMoveUp->setEnabled(up);
-    ui->buttonMoveUp->setEnabled(up);
-    ui->actionMoveDown->setEnabled(down);
-    ui->buttonMoveDown->setEnabled(down);
 }
 
 void WevelConfController::showStatus(const QString& message, QWidget* actOn, std::function<bool()> stands)
@@ -147,21 +98,9 @@ void WevelConfController::deleteWorld()
     session_.deleteWorld(static_cast<std::size_t>(row));
 }
 
-QString WevelConfController::scriptFolderPath() const
-{
-    return folder_->path();
-}
-
 void WevelConfController::browseForFolder()
 {
-    auto* panel = new QFileDialog(this, tr("Choose the script folder"));
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    // Open at the folder the field names, when there is one.
-    if (const QString folder = scriptFolderPath(); !folder.isEmpty() && QFileInfo(folder).isDir())
-        panel->setDirectory(folder);
-    panel->setFileMode(QFileDialog::Directory);
-    panel->setOption(QFileDialog::ShowDirsOnly);
-    panel->setWindowModality(Qt::WindowModal);
+    QFileDialog* panel = folder_->chooser(this);
     connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
         openPanelDidEnd(panel, result == QDialog::Accepted ? 1 : 0);
     });

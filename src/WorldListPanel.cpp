@@ -1,6 +1,7 @@
 #include "WorldListPanel.h"
 
 #include "ByteText.h"
+#include "ConnectionTestDialog.h"
 #include "EditSession.h"
 #include "ScriptWriter.h"
 #include "WorldFilter.h"
@@ -25,6 +26,16 @@ using wevel::WorldRecord;
 
 namespace {
 
+void enable(const QList<QObject*>& controls, bool on)
+{
+    for (QObject* control : controls) {
+        if (auto* action = qobject_cast<QAction*>(control))
+            action->setEnabled(on);
+        else if (auto* widget = qobject_cast<QWidget*>(control))
+            widget->setEnabled(on);
+    }
+}
+
 // The lines as bytes, for a paste into this tool that keeps every byte,
 // beside the text every other program reads.
 const QString kLinesMimeType = QStringLiteral("application/x-wevelconf-world-lines");
@@ -45,6 +56,11 @@ WorldListPanel::WorldListPanel(wevel::EditSession& session, WorldTableView* tabl
     connect(model_, &QAbstractItemModel::modelReset, this, &WorldListPanel::updateCount);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &WorldListPanel::updateCount);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &WorldListPanel::updateCount);
+    connect(model_, &QAbstractItemModel::modelReset, this, &WorldListPanel::updateControls);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &WorldListPanel::updateControls);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &WorldListPanel::updateControls);
+    connect(model_, &QAbstractItemModel::rowsMoved, this, &WorldListPanel::updateControls);
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &WorldListPanel::updateControls);
     count_->hide();
     table_->setPlaceholderText(tr("No worlds yet. Press Add… or Ctrl+N to add one."));
 
@@ -67,6 +83,13 @@ WorldListPanel::WorldListPanel(wevel::EditSession& session, WorldTableView* tabl
     connect(copy_, &QAction::triggered, this, [this] { copyWorlds(false); });
     connect(copyWithPassword_, &QAction::triggered, this, [this] { copyWorlds(true); });
     connect(paste_, &QAction::triggered, this, &WorldListPanel::pasteWorlds);
+
+    testConnection_ = new QAction(tr("Test Co&nnection…"), this);
+    testConnection_->setObjectName(QStringLiteral("actionTestConnection"));
+    testConnection_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    testConnection_->setToolTip(tr("Test whether the selected world's server answers (Ctrl+T)"));
+    table_->window()->addAction(testConnection_);
+    connect(testConnection_, &QAction::triggered, this, &WorldListPanel::testConnection);
 
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table_, &QWidget::customContextMenuRequested, this, &WorldListPanel::showMenu);
@@ -137,6 +160,31 @@ void WorldListPanel::applyFilter(const QString& text)
     // The selected world stays selected while it is shown; otherwise the
     // first world shown is, so Return and Delete act on a world in sight.
     showRow(model_->rowOf(selected) >= 0 ? selected : model_->sourceRow(0));
+}
+
+void WorldListPanel::setWorldControls(WorldControls controls)
+{
+    controls_ = std::move(controls);
+    updateControls();
+}
+
+void WorldListPanel::updateControls()
+{
+    // A control that would do nothing is off: no world selected (none at
+    // all, or none the filter shows). Moving is off while a filter is on: a
+    // world would jump over worlds the user cannot see.
+    const int row = selectedRow();
+    const bool selected = row >= 0;
+    // A world of a file the user cannot change is shown (Edit…), copied and
+    // tested, never deleted or moved.
+    const auto at = static_cast<std::size_t>(row);
+    const bool changeable = selected && !session_.isReadOnly(at);
+    const bool movable = selected && !model_->isFiltered();
+    enable(controls_.selected, selected);
+    testConnection_->setEnabled(selected);
+    enable(controls_.changeable, changeable);
+    enable(controls_.up, movable && row > 0 && session_.canMove(at, at - 1));
+    enable(controls_.down, movable && at + 1 < session_.worlds().size() && session_.canMove(at, at + 1));
 }
 
 void WorldListPanel::updateCount()
@@ -213,10 +261,10 @@ void WorldListPanel::pasteWorlds()
     session_.addWorlds(at, std::move(pasted), wevel::SessionStep::Origin::Paste);
 }
 
-void WorldListPanel::setMenuActions(QList<QAction*> rowActions, QList<QAction*> moreActions)
+void WorldListPanel::setMenuActions(QList<QAction*> rowActions, QList<QAction*> moveActions)
 {
     rowActions_ = std::move(rowActions);
-    moreActions_ = std::move(moreActions);
+    moveActions_ = std::move(moveActions);
 }
 
 void WorldListPanel::showMenu(const QPoint& position)
@@ -238,6 +286,18 @@ void WorldListPanel::showMenu(const QPoint& position)
         action->setEnabled(selected);
     menu->addActions({copy_, copyWithPassword_, paste_});
     menu->addSeparator();
-    menu->addActions(moreActions_);
+    menu->addAction(testConnection_);
+    menu->addSeparator();
+    menu->addActions(moveActions_);
     menu->popup(table_->viewport()->mapToGlobal(position));
+}
+
+void WorldListPanel::testConnection()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    if (!connectionDialog_)
+        connectionDialog_ = new ConnectionTestDialog(table_->window());
+    connectionDialog_->test(session_.worlds()[static_cast<std::size_t>(row)]);
 }

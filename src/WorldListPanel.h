@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 
+class ConnectionTestDialog;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -14,8 +15,8 @@ class EditSession;
 }
 
 // The window's world list: the table over the session's worlds, the filter
-// above it and its count, which world is selected, and the table's own
-// tools, copy and paste of world lines and the menu of a row.
+// above it and its count, which world is selected, and the tools of a
+// world: copy and paste of world lines, Test Connection and the menu of a row.
 //
 // Rows handed in and out are the session's, whatever the filter hides.
 class WorldListPanel : public QObject {
@@ -33,9 +34,18 @@ public:
     // Puts the keys in the filter, its text selected (Ctrl+F).
     void focusFilter();
 
-    // The row menu: Edit…, then `rowActions`, the copy and paste actions,
-    // then `moreActions`.
-    void setMenuActions(QList<QAction*> rowActions, QList<QAction*> moreActions);
+    // The window's controls that act on the selected world, each kept on
+    // exactly when it can act (a QAction or a QWidget each): `selected`
+    // while a world is selected, `changeable` while that world is one the
+    // user can change, `up` and `down` while it may move that way.
+    struct WorldControls {
+        QList<QObject*> selected, changeable, up, down;
+    };
+    void setWorldControls(WorldControls controls);
+
+    // The row menu: Edit…, then `rowActions`, copy and paste, Test
+    // Connection…, then `moveActions`.
+    void setMenuActions(QList<QAction*> rowActions, QList<QAction*> moveActions);
 
 signals:
     // Edit… in the row menu.
@@ -49,12 +59,15 @@ protected:
 private:
     void applyFilter(const QString& text);
     void updateCount();
+    void updateControls();
     // The selected worlds' lines on the clipboard, with or without passwords.
     void copyWorlds(bool withPassword);
     // The world lines on the clipboard, read as the client reads them, as
     // new worlds after the selected one.
     void pasteWorlds();
     void showMenu(const QPoint& position);
+    // Tests whether the selected world's server answers, in a window of its own.
+    void testConnection();
 
     wevel::EditSession& session_;
     WorldTableView* table_;
@@ -64,6 +77,9 @@ private:
     QAction* copy_ = nullptr;
     QAction* copyWithPassword_ = nullptr;
     QAction* paste_ = nullptr;
+    QAction* testConnection_ = nullptr;
+    ConnectionTestDialog* connectionDialog_ = nullptr;
+    WorldControls controls_;
     QList<QAction*> rowActions_;
-    QList<QAction*> moreActions_;
+    QList<QAction*> moveActions_;
 };

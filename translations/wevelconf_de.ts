@@ -144,6 +144,10 @@
         <source>its name is not valid UTF-8, and would be saved changed. Type the path into the field instead.</source>
         <translation>Sein Name ist kein gültiges UTF-8 und würde verändert gespeichert. Tippen Sie den Pfad stattdessen in das Feld.</translation>
     </message>
+    <message>
+        <source>Choose the script folder</source>
+        <translation>Skriptordner wählen</translation>
+    </message>
 </context>
 <context>
     <name>SaveReviewDialog</name>
@@ -220,6 +224,10 @@
         <source>%1, %2</source>
         <comment>lines removed, lines added</comment>
         <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>Another program has changed ~/.wevelrc or a file it loads since the window read it: Save will put your changes into that version, so what it writes may differ from the lines below.</source>
+        <translation>Ein anderes Programm hat ~/.wevelrc oder eine Datei, die es lädt, geändert, seit das Fenster sie gelesen hat: Speichern fügt Ihre Änderungen in jene Fassung ein, daher kann das Geschriebene von den Zeilen unten abweichen.</translation>
     </message>
 </context>
 <context>
@@ -818,10 +826,6 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <translation>Keine Welt passt zum Filter „%1“. Esc im Filter leert ihn.</translation>
     </message>
     <message>
-        <source>Choose the script folder</source>
-        <translation>Skriptordner wählen</translation>
-    </message>
-    <message>
         <source>Undo</source>
         <translation>Rückgängig</translation>
     </message>
@@ -855,18 +859,6 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>This world is defined in %1, which you cannot change (it belongs to another user or to the system), so it is shown here, not edited. Duplicate… copies it into ~/.wevelrc, where you can change the copy.</source>
         <translation>Diese Welt ist in %1 festgelegt, das Sie nicht ändern können (es gehört einem anderen Benutzer oder dem System); sie wird hier gezeigt, nicht bearbeitet. Duplizieren… kopiert sie nach ~/.wevelrc, wo Sie die Kopie ändern können.</translation>
-    </message>
-    <message>
-        <source>Test Co&amp;nnection…</source>
-        <translation>Verbindung &amp;testen…</translation>
-    </message>
-    <message>
-        <source>Test whether the selected world&apos;s server answers (Ctrl+T)</source>
-        <translation>Testen, ob der Server der ausgewählten Welt antwortet (Strg+T)</translation>
-    </message>
-    <message>
-        <source>Another program has changed ~/.wevelrc or a file it loads since the window read it: Save will put your changes into that version, so what it writes may differ from the lines below.</source>
-        <translation>Ein anderes Programm hat ~/.wevelrc oder eine Datei, die es lädt, geändert, seit das Fenster sie gelesen hat: Speichern fügt Ihre Änderungen in jene Fassung ein, daher kann das Geschriebene von den Zeilen unten abweichen.</translation>
     </message>
     <message>
         <source>The folder begins with a space, which the client skips: it would look for %1 instead. Remove the space.</source>
@@ -1455,6 +1447,14 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>&amp;Edit…</source>
         <translation>&amp;Bearbeiten…</translation>
+    </message>
+    <message>
+        <source>Test Co&amp;nnection…</source>
+        <translation>Verbindung &amp;testen…</translation>
+    </message>
+    <message>
+        <source>Test whether the selected world&apos;s server answers (Ctrl+T)</source>
+        <translation>Testen, ob der Server der ausgewählten Welt antwortet (Strg+T)</translation>
     </message>
 </context>
 <context>
