@@ -123,6 +123,8 @@ for ((r = 1; r <= rounds; r++)); do
     # 3. Start-up to the first painted window.
     read -r w c m < <("$wt" "$bin/startup_bench" bare 2>/dev/null)
     sample bare.wall "$w"
+    read -r w c m < <("$wt" "$bin/startup_bench" label 2>/dev/null)
+    sample label.wall "$w"
     read -r w c m < <(HOME="$tmp/home-none" "$wt" "$bin/startup_bench" app 2>/dev/null)
     sample none.wall "$w"; sample none.rss "$m"
     read -r w c m < <(HOME="$tmp/home-100k" "$wt" "$bin/startup_bench" app 2>/dev/null)
@@ -178,6 +180,7 @@ row "   the fill alone, into a sink that keeps nothing, vs dd, ms" "$(med atomic
 row "2b. save 1M lines of macros: fill + atomic write vs dd, ms" "$(med matomic.total)" "$(med mdd.wall)" "$matomicRatio" "2" "$(verdict "$matomicRatio" 2)"
 row "3. start-up 100k worlds vs no script, ms" "$(med k100.wall)" "$(med none.wall)" "$k100Ratio" "1.5" "$(verdict "$k100Ratio" 1.5)"
 row "   start-up no script vs bare QMainWindow, ms" "$(med none.wall)" "$(med bare.wall)" "$noneRatio" "1.3" "$(verdict "$noneRatio" 1.3)"
+row "   start-up no script vs QMainWindow with one label, ms" "$(med none.wall)" "$(med label.wall)" "$(ratio "$(med none.wall)" "$(med label.wall)")" "-" "-"
 row "   start-up 1M worlds vs no script, ms" "$(med m1.wall)" "$(med none.wall)" "$m1Ratio" "-" "-"
 row "   scroll to last + select, in-process: 1M vs 100k, ms" "$s1m" "$s100" "$(ratio "$s1m" "$s100")" "~1" "-"
 row "   cells asked for by that scroll: 1M vs 100k" "$(field scroll_cells_max <<<"$scroll1m")" "$(field scroll_cells_max <<<"$scroll100k")" "-" "-" "-"

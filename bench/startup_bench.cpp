@@ -4,6 +4,8 @@
 //
 //   startup_bench app     - WevelConfController, as main builds it
 //   startup_bench bare    - a bare QMainWindow, for the cost of Qt itself
+//   startup_bench label   - a QMainWindow showing one label: what Qt costs
+//                           once a window has any text (the font database)
 //   startup_bench scroll [ROUNDS]
 //                         - the controller, then scrolls to the last world
 //                           and selects it, ROUNDS times, counting the
@@ -19,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTableView>
 #include <QWindow>
@@ -48,7 +51,9 @@ private:
     const WorldTableDataSource& inner_;
 };
 
-int runStartup(bool bare)
+enum class Window { App, Bare, Label };
+
+int runStartup(Window kind)
 {
     const double t0 = bench::nowMs();
     int argc = 3;
@@ -57,7 +62,10 @@ int runStartup(bool bare)
     QApplication app(argc, argv);
     const double t1 = bench::nowMs();
 
+    const bool bare = kind != Window::App;
     QMainWindow* window = bare ? new QMainWindow : new WevelConfController;
+    if (kind == Window::Label)
+        window->setCentralWidget(new QLabel(QStringLiteral("wevelconf"), window));
     const double t2 = bench::nowMs();
     PaintCounter painted;
     window->installEventFilter(&painted);
@@ -136,11 +144,13 @@ int runScroll(int rounds)
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "app") == 0)
-        return runStartup(false);
+        return runStartup(Window::App);
     if (argc >= 2 && std::strcmp(argv[1], "bare") == 0)
-        return runStartup(true);
+        return runStartup(Window::Bare);
+    if (argc >= 2 && std::strcmp(argv[1], "label") == 0)
+        return runStartup(Window::Label);
     if (argc >= 2 && std::strcmp(argv[1], "scroll") == 0)
         return runScroll(argc >= 3 ? std::atoi(argv[2]) : 5);
-    std::fprintf(stderr, "usage: startup_bench app|bare|scroll [ROUNDS]\n");
+    std::fprintf(stderr, "usage: startup_bench app|bare|label|scroll [ROUNDS]\n");
     return 2;
 }
