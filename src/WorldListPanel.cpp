@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QMimeData>
 #include <QToolButton>
 #include <algorithm>
@@ -93,6 +94,14 @@ WorldListPanel::WorldListPanel(wevel::EditSession& session, WorldTableView* tabl
 
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table_, &QWidget::customContextMenuRequested, this, &WorldListPanel::showMenu);
+    // Shift+F10 opens the menu, as elsewhere on the desktop; Qt itself opens
+    // it only for the Menu key, which many laptops lack. It opens at the
+    // selected row.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), table_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QRect row = table_->visualRect(table_->currentIndex());
+        showMenu(row.isValid() ? row.center() : QPoint(0, 0));
+    });
 }
 
 int WorldListPanel::selectedRow() const

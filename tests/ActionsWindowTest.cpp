@@ -721,6 +721,21 @@ TEST_F(ActionsTest, TheRowsMenuActsOnTheRowUnderThePointer)
     EXPECT_EQ(column(0), (QStringList{"A", "B"}));
 }
 
+// Keyboards without a Menu key open the row's menu with Shift+F10.
+TEST_F(ActionsTest, ShiftF10OpensTheRowsMenuForTheSelectedRow)
+{
+    writeScript(kThree);
+    open();
+    selectRow(1);
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = table()->findChild<QMenu*>("menuWorld");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(cell(selected(), 0), "B") << "the menu acts on the selected row";
+    menu->close();
+}
+
 // A world line pasted into the editor fills its fields, flags as written.
 TEST_F(ActionsTest, AWorldLinePastedIntoTheEditorFillsIt)
 {
