@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QShortcut>
 #include <QMimeData>
+#include <QShortcut>
 #include <QToolButton>
 #include <algorithm>
 
@@ -93,14 +93,22 @@ WorldListPanel::WorldListPanel(wevel::EditSession& session, WorldTableView* tabl
     connect(testConnection_, &QAction::triggered, this, &WorldListPanel::testConnection);
 
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table_, &QWidget::customContextMenuRequested, this, &WorldListPanel::showMenu);
-    // Shift+F10 opens the menu, as elsewhere on the desktop; Qt itself opens
-    // it only for the Menu key, which many laptops lack. It opens at the
-    // selected row.
-    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), table_, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(menuKey, &QShortcut::activated, this, [this] {
-        const QRect row = table_->visualRect(table_->currentIndex());
-        showMenu(row.isValid() ? row.center() : QPoint(0, 0));
+    connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { showMenu(at, false); });
+    // From the keyboard the menu opens at the selected row with its first
+    // item highlighted, so that Return takes it. Shift+F10 opens it as
+    // elsewhere on the desktop: Qt itself knows only the Menu key, which
+    // many laptops lack.
+    auto* menuKeys = new QShortcut(table_);
+    menuKeys->setKeys({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    menuKeys->setContext(Qt::WidgetShortcut);
+    connect(menuKeys, &QShortcut::activated, this, [this] {
+        // At the current cell, or at the edge of the table nearest to it
+        // when it is scrolled out of sight.
+        const QRect cell = table_->visualRect(table_->currentIndex());
+        const QRect shown = table_->viewport()->rect();
+        const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+        showMenu({std::clamp(at.x(), shown.left(), shown.right()), std::clamp(at.y(), shown.top(), shown.bottom())},
+                 true);
     });
 }
 
@@ -276,7 +284,7 @@ void WorldListPanel::setMenuActions(QList<QAction*> rowActions, QList<QAction*> 
     moveActions_ = std::move(moveActions);
 }
 
-void WorldListPanel::showMenu(const QPoint& position)
+void WorldListPanel::showMenu(const QPoint& position, bool fromKeyboard)
 {
     // The row under the pointer is the one the menu acts on.
     const QModelIndex index = table_->indexAt(position);
@@ -298,6 +306,12 @@ void WorldListPanel::showMenu(const QPoint& position)
     menu->addAction(testConnection_);
     menu->addSeparator();
     menu->addActions(moveActions_);
+    if (fromKeyboard)
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->isEnabled()) {
+                menu->setActiveAction(action);
+                break;
+            }
     menu->popup(table_->viewport()->mapToGlobal(position));
 }
 

@@ -65,7 +65,7 @@ private:
     // The world lines on the clipboard, read as the client reads them, as
     // new worlds after the selected one.
     void pasteWorlds();
-    void showMenu(const QPoint& position);
+    void showMenu(const QPoint& position, bool fromKeyboard);
     // Tests whether the selected world's server answers, in a window of its own.
     void testConnection();
 

@@ -721,19 +721,26 @@ TEST_F(ActionsTest, TheRowsMenuActsOnTheRowUnderThePointer)
     EXPECT_EQ(column(0), (QStringList{"A", "B"}));
 }
 
-// Keyboards without a Menu key open the row's menu with Shift+F10.
-TEST_F(ActionsTest, ShiftF10OpensTheRowsMenuForTheSelectedRow)
+// From the keyboard (the Menu key, or Shift+F10 where there is none) the
+// row's menu opens for the selected row with its first item highlighted:
+// Return then edits that world.
+TEST_F(ActionsTest, TheKeysOfTheRowsMenuOpenItReadyForReturn)
 {
-    writeScript(kThree);
-    open();
-    selectRow(1);
-    table()->setFocus();
-    QTest::keyClick(table(), Qt::Key_F10, Qt::ShiftModifier);
-    auto* menu = table()->findChild<QMenu*>("menuWorld");
-    ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(menu->isVisible());
-    EXPECT_EQ(cell(selected(), 0), "B") << "the menu acts on the selected row";
-    menu->close();
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::SHIFT | Qt::Key_F10)}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        writeScript(kThree);
+        open();
+        selectRow(1);
+        table()->setFocus();
+        QTest::keyClick(table(), key.key(), key.keyboardModifiers());
+        auto* menu = table()->findChild<QMenu*>("menuWorld");
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isVisible());
+        ASSERT_NE(menu->activeAction(), nullptr);
+        EXPECT_EQ(menu->activeAction()->text(), "&Edit…");
+        EXPECT_EQ(cell(selected(), 0), "B") << "the menu acts on the selected row";
+        menu->close();
+    }
 }
 
 // A world line pasted into the editor fills its fields, flags as written.
