@@ -22,6 +22,11 @@ class WorldEditor;
 // The world editor: one world in fields, given back as OK would store it.
 // It never sees the world list: whoever opens it owns the worlds, hands in
 // what it needs to know about them, and decides what OK and Cancel do.
+// It is one of the longer classes because a dialog with a dozen fields each
+// needs its checks said beside the field, the password's masking, a world
+// line pasted into it, its connection test and its fit to the screen; what
+// is not about its widgets (a world from the fields, the checks' rules) is
+// in the core.
 class WorldEditor : public QDialog {
     Q_OBJECT
 public:
