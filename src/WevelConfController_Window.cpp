@@ -14,22 +14,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QScrollArea>
 
 void WevelConfController::moveWorldUp()
 {
-    const int row = selectedRow();
-    if (row > 0 && !list_->isFiltered())
-        moveWorld(row, row - 1, wevel::SessionStep::Origin::Up);
+    if (const int to = list_->moveTarget(-1); to >= 0)
+        moveWorld(selectedRow(), to, wevel::SessionStep::Origin::Up);
 }
 
 void WevelConfController::moveWorldDown()
 {
-    const int row = selectedRow();
-    if (row >= 0 && row + 1 < numberOfRowsInTableView() && !list_->isFiltered())
-        moveWorld(row, row + 1, wevel::SessionStep::Origin::Down);
+    if (const int to = list_->moveTarget(1); to >= 0)
+        moveWorld(selectedRow(), to, wevel::SessionStep::Origin::Down);
 }
 
 void WevelConfController::moveWorld(int from, int to, wevel::SessionStep::Origin origin)

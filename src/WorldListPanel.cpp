@@ -63,7 +63,7 @@ WorldListPanel::WorldListPanel(wevel::EditSession& session, WorldTableView* tabl
     connect(model_, &QAbstractItemModel::rowsMoved, this, &WorldListPanel::updateControls);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &WorldListPanel::updateControls);
     count_->hide();
-    table_->setPlaceholderText(tr("No worlds yet. Press Add… or Ctrl+N to add one."));
+    updatePlaceholder({});
 
     // Keys of the table alone: in a field, Ctrl+C and Ctrl+V copy and paste text.
     const auto tableAction = [this](const char* name, const QString& text, const QKeySequence& key) {
@@ -119,9 +119,14 @@ int WorldListPanel::selectedRow() const
     return rows.isEmpty() ? -1 : model_->sourceRow(rows.first().row());
 }
 
-bool WorldListPanel::isFiltered() const
+int WorldListPanel::moveTarget(int step) const
 {
-    return model_->isFiltered();
+    const int row = selectedRow();
+    const int to = row + step;
+    if (row < 0 || model_->isFiltered() || to < 0 || to >= static_cast<int>(session_.worlds().size())
+        || !session_.canMove(static_cast<std::size_t>(row), static_cast<std::size_t>(to)))
+        return -1;
+    return to;
 }
 
 void WorldListPanel::showRow(int row)
@@ -149,10 +154,7 @@ void WorldListPanel::focusFilter()
 void WorldListPanel::applyFilter(const QString& text)
 {
     const int selected = selectedRow();
-    // An empty table says why it is empty, and what to do.
-    table_->setPlaceholderText(
-        text.isEmpty() ? tr("No worlds yet. Press Add… or Ctrl+N to add one.")
-                       : tr("No world matches the filter \"%1\". Escape in the filter clears it.").arg(text));
+    updatePlaceholder(text);
     if (text.isEmpty()) {
         model_->setFilter({});
     } else if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
@@ -179,6 +181,14 @@ void WorldListPanel::applyFilter(const QString& text)
     showRow(model_->rowOf(selected) >= 0 ? selected : model_->sourceRow(0));
 }
 
+void WorldListPanel::updatePlaceholder(const QString& filterText)
+{
+    table_->setPlaceholderText(
+        filterText.isEmpty()
+            ? tr("No worlds yet. Press Add… or Ctrl+N to add one.")
+            : tr("No world matches the filter \"%1\". Escape in the filter clears it.").arg(filterText));
+}
+
 void WorldListPanel::setWorldControls(WorldControls controls)
 {
     controls_ = std::move(controls);
@@ -188,20 +198,16 @@ void WorldListPanel::setWorldControls(WorldControls controls)
 void WorldListPanel::updateControls()
 {
     // A control that would do nothing is off: no world selected (none at
-    // all, or none the filter shows). Moving is off while a filter is on: a
-    // world would jump over worlds the user cannot see.
+    // all, or none the filter shows). A world of a file the user cannot
+    // change is shown (Edit…), copied and tested, never deleted or moved.
     const int row = selectedRow();
     const bool selected = row >= 0;
-    // A world of a file the user cannot change is shown (Edit…), copied and
-    // tested, never deleted or moved.
-    const auto at = static_cast<std::size_t>(row);
-    const bool changeable = selected && !session_.isReadOnly(at);
-    const bool movable = selected && !model_->isFiltered();
     enable(controls_.selected, selected);
-    testConnection_->setEnabled(selected);
-    enable(controls_.changeable, changeable);
-    enable(controls_.up, movable && row > 0 && session_.canMove(at, at - 1));
-    enable(controls_.down, movable && at + 1 < session_.worlds().size() && session_.canMove(at, at + 1));
+    for (QAction* action : {copy_, copyWithPassword_, testConnection_})
+        action->setEnabled(selected);
+    enable(controls_.changeable, selected && !session_.isReadOnly(static_cast<std::size_t>(row)));
+    enable(controls_.up, moveTarget(-1) >= 0);
+    enable(controls_.down, moveTarget(1) >= 0);
 }
 
 void WorldListPanel::updateCount()
@@ -299,8 +305,6 @@ void WorldListPanel::showMenu(const QPoint& position, bool fromKeyboard)
     edit->setEnabled(selected);
     menu->addActions(rowActions_);
     menu->addSeparator();
-    for (QAction* action : {copy_, copyWithPassword_})
-        action->setEnabled(selected);
     menu->addActions({copy_, copyWithPassword_, paste_});
     menu->addSeparator();
     menu->addAction(testConnection_);

@@ -30,7 +30,11 @@ public:
     // Selects the row and scrolls it into view; a row out of range clears
     // the selection. A row the filter hides is shown by clearing the filter.
     void showRow(int row);
-    bool isFiltered() const;
+    // Where the selected world goes one row up (step -1) or down (+1), or
+    // -1 when it cannot go: no world selected; a filter on, as the world
+    // would jump over worlds the user cannot see; or a world of a file the
+    // user cannot change in the way.
+    int moveTarget(int step) const;
     // Puts the keys in the filter, its text selected (Ctrl+F).
     void focusFilter();
 
@@ -58,6 +62,8 @@ protected:
 
 private:
     void applyFilter(const QString& text);
+    // An empty table says why it is empty, and what to do.
+    void updatePlaceholder(const QString& filterText);
     void updateCount();
     void updateControls();
     // The selected worlds' lines on the clipboard, with or without passwords.

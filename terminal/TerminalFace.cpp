@@ -6,7 +6,6 @@
 #include "QuestionScreen.h"
 #include "SaveQuestionScreens.h"
 #include "SessionWords.h"
-#include "ScriptWriter.h"
 #include "Terminal.h"
 #include "TerminalText.h"
 #include "WorldEditorForm.h"
@@ -16,9 +15,7 @@
 #include <QFile>
 #include <QStringList>
 
-#include <cerrno>
 #include <clocale>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -659,6 +659,26 @@ TEST_F(ActionsTest, CopyGivesTheWorldsLineWithoutItsPassword)
     EXPECT_EQ(clipboardText(), "ha");
 }
 
+// Copy follows the selection, not the last menu: a menu opened while no
+// world was shown leaves Ctrl+C working once one is selected again.
+TEST_F(ActionsTest, CopyWorksAfterAMenuOpenedWithNoWorldShown)
+{
+    writeScript(kThree);
+    open();
+    auto* filter = widget<QLineEdit>("textFilter");
+    filter->setText("no such world");
+    ASSERT_EQ(selected(), -1);
+    emit table()->customContextMenuRequested(QPoint(5, 5));
+    auto* menu = table()->findChild<QMenu*>("menuWorld");
+    ASSERT_NE(menu, nullptr);
+    menu->close();
+    filter->clear();
+    selectRow(1);
+    QGuiApplication::clipboard()->clear();
+    pressInWindow(table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), "/addworld -p -Tlp B hb 2 b.tf\n");
+}
+
 // Pasted lines are read as the client reads a script: each world line, in
 // any form it takes, becomes a new world after the selected one, under a
 // name of its own; one undo takes them all back.
