@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,22 +95,12 @@ WorldListPanel::WorldListPanel(wevel::EditSession& session, WorldTableView* tabl
 
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { showMenu(at, false); });
-    // From the keyboard the menu opens at the selected row with its first
-    // item highlighted, so that Return takes it. Shift+F10 opens it as
-    // elsewhere on the desktop: Qt itself knows only the Menu key, which
-    // many laptops lack.
-    auto* menuKeys = new QShortcut(table_);
-    menuKeys->setKeys({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
-    menuKeys->setContext(Qt::WidgetShortcut);
-    connect(menuKeys, &QShortcut::activated, this, [this] {
-        // At the current cell, or at the edge of the table nearest to it
-        // when it is scrolled out of sight.
-        const QRect cell = table_->visualRect(table_->currentIndex());
-        const QRect shown = table_->viewport()->rect();
-        const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
-        showMenu({std::clamp(at.x(), shown.left(), shown.right()), std::clamp(at.y(), shown.top(), shown.bottom())},
-                 true);
-    });
+    // The Menu key reaches the table as a context menu event (see
+    // eventFilter). Shift+F10 opens the menu as elsewhere on the desktop:
+    // Qt itself knows only the Menu key, which many laptops lack.
+    table_->installEventFilter(this);
+    auto* shiftF10 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), table_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(shiftF10, &QShortcut::activated, this, &WorldListPanel::showMenuFromKeyboard);
 }
 
 int WorldListPanel::selectedRow() const
@@ -221,6 +212,11 @@ void WorldListPanel::updateCount()
 
 bool WorldListPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == table_ && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        showMenuFromKeyboard();
+        return true;
+    }
     if (watched != filter_ || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -317,6 +313,17 @@ void WorldListPanel::showMenu(const QPoint& position, bool fromKeyboard)
                 break;
             }
     menu->popup(table_->viewport()->mapToGlobal(position));
+}
+
+void WorldListPanel::showMenuFromKeyboard()
+{
+    // At the current cell, or at the edge of the table nearest to it when it
+    // is scrolled out of sight, with its first item highlighted, so that
+    // Return takes it.
+    const QRect cell = table_->visualRect(table_->currentIndex());
+    const QRect shown = table_->viewport()->rect();
+    const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+    showMenu({std::clamp(at.x(), shown.left(), shown.right()), std::clamp(at.y(), shown.top(), shown.bottom())}, true);
 }
 
 void WorldListPanel::testConnection()

@@ -72,6 +72,8 @@ private:
     // new worlds after the selected one.
     void pasteWorlds();
     void showMenu(const QPoint& position, bool fromKeyboard);
+    // The menu opened by the Menu key or Shift+F10.
+    void showMenuFromKeyboard();
     // Tests whether the selected world's server answers, in a window of its own.
     void testConnection();
 

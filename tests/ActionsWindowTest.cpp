@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
@@ -742,24 +744,36 @@ TEST_F(ActionsTest, TheRowsMenuActsOnTheRowUnderThePointer)
 }
 
 // From the keyboard (the Menu key, or Shift+F10 where there is none) the
-// row's menu opens for the selected row with its first item highlighted:
-// Return then edits that world.
-TEST_F(ActionsTest, TheKeysOfTheRowsMenuOpenItReadyForReturn)
+// row's menu opens once, for the selected row, with its first item
+// highlighted: Return then edits that world. The Menu key arrives as a
+// desktop's window system sends it: the key, then a context menu event.
+TEST_F(ActionsTest, TheKeysOfTheRowsMenuOpenItOnceReadyForReturn)
 {
-    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::SHIFT | Qt::Key_F10)}) {
-        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+    const std::vector<std::pair<const char*, std::function<void()>>> keys{
+        {"Menu",
+         [&] {
+             QTest::keyClick(table(), Qt::Key_Menu);
+             QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(1, 1), table()->mapToGlobal(QPoint(1, 1)));
+             QApplication::sendEvent(table(), &fromKeyboard);
+         }},
+        {"Shift+F10", [&] { QTest::keyClick(table(), Qt::Key_F10, Qt::ShiftModifier); }},
+    };
+    for (const auto& [name, press] : keys) {
+        SCOPED_TRACE(name);
         writeScript(kThree);
         open();
         selectRow(1);
         table()->setFocus();
-        QTest::keyClick(table(), key.key(), key.keyboardModifiers());
-        auto* menu = table()->findChild<QMenu*>("menuWorld");
-        ASSERT_NE(menu, nullptr);
-        EXPECT_TRUE(menu->isVisible());
-        ASSERT_NE(menu->activeAction(), nullptr);
-        EXPECT_EQ(menu->activeAction()->text(), "&Edit…");
+        press();
+        QList<QMenu*> shown;
+        for (QMenu* menu : table()->findChildren<QMenu*>("menuWorld"))
+            if (menu->isVisible())
+                shown << menu;
+        ASSERT_EQ(shown.size(), 1);
+        ASSERT_NE(shown.first()->activeAction(), nullptr);
+        EXPECT_EQ(shown.first()->activeAction()->text(), "&Edit…");
         EXPECT_EQ(cell(selected(), 0), "B") << "the menu acts on the selected row";
-        menu->close();
+        shown.first()->close();
     }
 }
 
