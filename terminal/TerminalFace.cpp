@@ -108,7 +108,7 @@ QString Face::folderWarning() const
         return {};
     if (typed.front() == ' ' || typed.front() == '\t') {
         const std::size_t first = typed.find_first_not_of(" \t");
-        return QCoreApplication::translate("WevelConfController",
+        return QCoreApplication::translate("FolderField",
                                            "The folder begins with a space, which the client skips: it would look "
                                            "for %1 instead. Remove the space.")
             .arg(term::shown(first == std::string::npos ? std::string_view() : std::string_view(typed).substr(first)));
@@ -117,7 +117,7 @@ QString Face::folderWarning() const
     struct stat st {};
     const std::string full = path.front() == '/' ? path : wevel::expandTilde("~/" + path);
     if (::stat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return QCoreApplication::translate("WevelConfController",
+        return QCoreApplication::translate("FolderField",
                                            "The folder %1 does not exist: the client will complain about it at every "
                                            "start. Create it, or choose another.")
             .arg(term::shown(typed));
@@ -172,14 +172,14 @@ Face::Quit Face::askToQuit()
     if (session_.isClean())
         return Quit::Discard;
     QuestionScreen question(
-        terminal_, QCoreApplication::translate("WevelConfController", "Unsaved changes"),
-        QCoreApplication::translate("WevelConfController", "Save your changes to ~/.wevelrc before quitting?")
+        terminal_, QCoreApplication::translate("WindowQuestions", "Unsaved changes"),
+        QCoreApplication::translate("WindowQuestions", "Save your changes to ~/.wevelrc before quitting?")
             + QString(2, QLatin1Char('\n'))
-            + QCoreApplication::translate("WevelConfController",
+            + QCoreApplication::translate("WindowQuestions",
                                           "Discard quits and leaves ~/.wevelrc as it is. Back to the Window lets you "
                                           "go on working."),
-        {backAnswer(), QCoreApplication::translate("WevelConfController", "&Save"),
-         QCoreApplication::translate("WevelConfController", "&Discard")},
+        {backAnswer(), QCoreApplication::translate("WindowQuestions", "&Save"),
+         QCoreApplication::translate("WindowQuestions", "&Discard")},
         0);
     switch (question.ask()) {
     case 1: return Quit::Save;
@@ -272,7 +272,7 @@ int Face::run()
                 session_.undo();
                 screen_.refresh();
             } else {
-                status_ = QCoreApplication::translate("WevelConfController", "Nothing to undo");
+                status_ = QCoreApplication::translate("UndoActions", "Nothing to undo");
             }
             statusStands_ = {};
             break;
@@ -282,7 +282,7 @@ int Face::run()
                 session_.redo();
                 screen_.refresh();
             } else {
-                status_ = QCoreApplication::translate("WevelConfController", "Nothing to redo");
+                status_ = QCoreApplication::translate("UndoActions", "Nothing to redo");
             }
             statusStands_ = {};
             break;

@@ -155,7 +155,7 @@ void WorldListScreen::draw(const QString& message)
     const int total = static_cast<int>(session_.worlds().size());
     const QString count = filter_.text().empty()
                               ? TerminalWords::tr("%n worlds", nullptr, total)
-                              : QCoreApplication::translate("WevelConfController", "%1 of %n worlds", nullptr, total)
+                              : QCoreApplication::translate("WorldListPanel", "%1 of %n worlds", nullptr, total)
                                     .arg(shown_.size());
     terminal_.put(filterRow, filterColumn + 32, count);
     if (part_ == Part::Filter) {
@@ -211,8 +211,8 @@ void WorldListScreen::draw(const QString& message)
     if (shown_.empty()) {
         const QString empty =
             filter_.text().empty()
-                ? QCoreApplication::translate("WevelConfController", "No worlds yet. Press Add… or Ctrl+N to add one.")
-                : QCoreApplication::translate("WevelConfController",
+                ? QCoreApplication::translate("WorldListPanel", "No worlds yet. Press Add… or Ctrl+N to add one.")
+                : QCoreApplication::translate("WorldListPanel",
                                               "No world matches the filter \"%1\". Escape in the filter clears it.")
                       .arg(term::shown(filter_.text()));
         terminal_.put(listTop(), 2, empty);
@@ -230,8 +230,8 @@ void WorldListScreen::draw(const QString& message)
         terminal_.put(terminal_.rows() - 2 - KeyLine::kMaxLines + i, 0, line);
     }
     KeyLine keys;
-    const QString undo = QCoreApplication::translate("WevelConfController", "Undo");
-    const QString redo = QCoreApplication::translate("WevelConfController", "Redo");
+    const QString undo = QCoreApplication::translate("UndoActions", "Undo");
+    const QString redo = QCoreApplication::translate("UndoActions", "Redo");
     const QString save = QCoreApplication::translate("WevelConfWindow", "Save");
     const QString cancel = QCoreApplication::translate("WevelConfWindow", "Cancel");
     switch (part_) {
@@ -245,7 +245,7 @@ void WorldListScreen::draw(const QString& message)
                   QStringLiteral("Tab"), TerminalWords::tr("Next part")});
         break;
     case Part::Filter:
-        keys.set({QStringLiteral("Esc"), QCoreApplication::translate("WevelConfController", "Clear the filter"),
+        keys.set({QStringLiteral("Esc"), QCoreApplication::translate("WorldListPanel", "Clear the filter"),
                   QStringLiteral("Down"), QCoreApplication::translate("WevelConfWindow", "Worlds"),
                   QStringLiteral("^S"), save, QStringLiteral("Tab"), TerminalWords::tr("Next part")});
         break;

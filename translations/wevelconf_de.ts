@@ -818,75 +818,12 @@ Dem neuen Skript würde %2 fehlen.</translation>
 <context>
     <name>WevelConfController</name>
     <message>
-        <source>No worlds yet. Press Add… or Ctrl+N to add one.</source>
-        <translation>Noch keine Welten. Mit „Hinzufügen…“ oder Strg+N fügen Sie eine hinzu.</translation>
-    </message>
-    <message>
-        <source>No world matches the filter &quot;%1&quot;. Escape in the filter clears it.</source>
-        <translation>Keine Welt passt zum Filter „%1“. Esc im Filter leert ihn.</translation>
-    </message>
-    <message>
-        <source>Undo</source>
-        <translation>Rückgängig</translation>
-    </message>
-    <message>
-        <source>Redo</source>
-        <translation>Wiederholen</translation>
-    </message>
-    <message>
-        <source>Nothing to undo</source>
-        <translation>Nichts rückgängig zu machen</translation>
-    </message>
-    <message>
-        <source>Nothing to redo</source>
-        <translation>Nichts zu wiederholen</translation>
-    </message>
-    <message numerus="yes">
-        <source>%1 of %n worlds</source>
-        <translation>
-            <numerusform>%1 von %n Welt</numerusform>
-            <numerusform>%1 von %n Welten</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Clear the filter</source>
-        <translation>Filter leeren</translation>
-    </message>
-    <message>
         <source>Nothing pasted: the clipboard holds no world line the client would read, such as &quot;/addworld Name host.example.org 4000&quot;.</source>
         <translation>Nichts eingefügt: Die Zwischenablage enthält keine Weltzeile, die der Client lesen würde, etwa „/addworld Name host.example.org 4000“.</translation>
     </message>
     <message>
         <source>This world is defined in %1, which you cannot change (it belongs to another user or to the system), so it is shown here, not edited. Duplicate… copies it into ~/.wevelrc, where you can change the copy.</source>
         <translation>Diese Welt ist in %1 festgelegt, das Sie nicht ändern können (es gehört einem anderen Benutzer oder dem System); sie wird hier gezeigt, nicht bearbeitet. Duplizieren… kopiert sie nach ~/.wevelrc, wo Sie die Kopie ändern können.</translation>
-    </message>
-    <message>
-        <source>The folder begins with a space, which the client skips: it would look for %1 instead. Remove the space.</source>
-        <translation>Der Ordner beginnt mit einem Leerzeichen, das der Client überspringt: Er würde stattdessen %1 suchen. Entfernen Sie das Leerzeichen.</translation>
-    </message>
-    <message>
-        <source>The folder %1 does not exist: the client will complain about it at every start. Create it, or choose another.</source>
-        <translation>Den Ordner %1 gibt es nicht: Der Client wird sich bei jedem Start darüber beschweren. Legen Sie ihn an, oder wählen Sie einen anderen.</translation>
-    </message>
-    <message>
-        <source>Unsaved changes</source>
-        <translation>Ungespeicherte Änderungen</translation>
-    </message>
-    <message>
-        <source>Save your changes to ~/.wevelrc before quitting?</source>
-        <translation>Ihre Änderungen an ~/.wevelrc vor dem Beenden speichern?</translation>
-    </message>
-    <message>
-        <source>Discard quits and leaves ~/.wevelrc as it is. Back to the Window lets you go on working.</source>
-        <translation>Verwerfen beendet und lässt ~/.wevelrc, wie es ist. Mit „Zurück zum Fenster“ arbeiten Sie weiter.</translation>
-    </message>
-    <message>
-        <source>&amp;Save</source>
-        <translation>&amp;Speichern</translation>
-    </message>
-    <message>
-        <source>&amp;Discard</source>
-        <translation>&amp;Verwerfen</translation>
     </message>
 </context>
 <context>
