@@ -408,8 +408,15 @@ using PlacementCheck = std::function<Placement()>;
 // removes. With named temporaries (no O_TMPFILE) that moment lasts the
 // whole write. `check`, when given, decides at the last moment, after the
 // write and the sync, whether and how the new file goes in.
+// With `keep`, the new file is not renamed: it is left whole, synced and
+// named beside `dest`, for a Save of several files to rename once all of
+// them are ready; `keep` says where it is.
+struct KeptFile {
+    std::string path;
+    ino_t inode = 0;
+};
 FileResult replaceEntry(const std::string& dest, const ByteSource& source, const Attributes& attributes,
-                        const PlacementCheck& check = {})
+                        const PlacementCheck& check = {}, KeptFile* keep = nullptr)
 {
     const std::string folder = folderOf(dest);
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -505,6 +512,25 @@ FileResult replaceEntry(const std::string& dest, const ByteSource& source, const
     const Placement placement = check ? check() : Placement::Replace;
     if (placement == Placement::Refuse)
         return failChanged();
+
+    if (keep) {
+        // Named, and the name made to last, before any journal lists it.
+        for (int attempt = 0; tmpName.empty(); ++attempt) {
+            std::string name = prefix + randomSuffix();
+            if (linkUnnamed(fd, dirFd, name) == 0)
+                tmpName = std::move(name);
+            else if (errno != EEXIST || attempt == 100)
+                return fail("cannot name the new", errno);
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || ::fsync(dirFd) != 0)
+            return fail("cannot finish writing to the disk the new", errno);
+        keep->path = folder + "/" + tmpName;
+        keep->inode = st.st_ino;
+        ::close(fd);
+        ::close(dirFd);
+        return std::nullopt;
+    }
 
     // A name that is free takes the unnamed file at once, with nothing to
     // rename: the first Save leaves not even a moment's leftover.
@@ -679,19 +705,252 @@ FileResult saveWithBackup(const std::string& path, std::string_view data, SaveOp
     return saveWithBackup(path, [data](const ByteSink& sink) { return sink(data); }, options);
 }
 
-FileResult saveWithBackup(const std::string& path, const ByteSource& source, SaveOptions options)
+namespace {
+
+// One file of a Save as it goes through the steps.
+struct FileInSave {
+    const FileToSave* file = nullptr;
+    std::string target; // links followed
+    std::string backup; // the path as named, + ".bak"
+    Attributes attributes;
+    FileStamp onDisk;
+    bool missing = false;
+    std::string former;
+    bool hadBackup = false;
+    bool madeBackup = false;
+    std::string keptBackup; // the backup before this Save, under a hidden name
+    ino_t backupInode = 0;  // the backup this Save made
+    KeptFile ready;         // the whole new content, named beside the target
+};
+
+FileError about(FileError e, const std::string& file)
+{
+    e.file = file;
+    return e;
+}
+
+// The backup as it was before this Save: the one it made goes, the one
+// before gets its name back.
+void restoreBackup(FileInSave& f, FileError& error)
+{
+    if (!f.madeBackup)
+        return;
+    if (!f.keptBackup.empty()) {
+        if (::rename(f.keptBackup.c_str(), f.backup.c_str()) != 0)
+            error.message += "; and the backup before it cannot be put back from " + f.keptBackup + ": "
+                             + std::strerror(errno);
+    } else if (!f.hadBackup) {
+        ::unlink(f.backup.c_str());
+    }
+    f.madeBackup = false;
+}
+
+// A file whose own mark, or whose folder's, forbids replacing it, said
+// before anything is written; so is a folder the user may not write in.
+FileResult refusedBeforeWriting(const std::string& dest)
+{
+    const std::string folder = folderOf(dest);
+    FileError e = failure("cannot replace", dest, EPERM);
+    explainRefusal(e, dest, folder);
+    if (e.immutable)
+        return e;
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+        return failure("cannot replace", dest, errno);
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- The journal of a Save of several files
+//
+// Once every new file is whole, synced and named beside the file it
+// replaces, a journal beside the script lists them; only then are they
+// renamed into place, and the journal goes last. A Save stopped midway
+// leaves the journal, and the next start finishes it one way or the other,
+// so that the files are never half old, half new.
+
+struct JournalEntry {
+    std::string target;      // the file replaced
+    std::string ready;       // its new content, whole, under a hidden name
+    ino_t readyInode = 0;    // that new file: in place once the target is it
+    ino_t formerInode = 0;   // the file replaced, 0 when there was none
+    std::string backup;      // the backup this Save made of it, empty for none
+    ino_t backupInode = 0;
+};
+
+constexpr std::string_view kJournalHeader = "wevelconf journal 1";
+constexpr std::string_view kJournalEnd = "end";
+constexpr std::size_t kJournalFields = 6;
+
+std::string journalPath(const std::string& script)
+{
+    return folderOf(script) + "/" + temporaryPrefix(script) + "journal";
+}
+
+// NUL between the fields: the one byte no path holds.
+std::string journalText(const std::vector<JournalEntry>& entries)
+{
+    std::string text(kJournalHeader);
+    text.push_back('\0');
+    for (const JournalEntry& e : entries) {
+        for (const std::string& field : {e.target, e.ready, std::to_string(e.readyInode),
+                                         std::to_string(e.formerInode), e.backup, std::to_string(e.backupInode)}) {
+            text += field;
+            text.push_back('\0');
+        }
+    }
+    text += kJournalEnd;
+    text.push_back('\0');
+    return text;
+}
+
+bool readJournalText(std::string_view text, std::vector<JournalEntry>& entries)
+{
+    std::vector<std::string> fields;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\0', at);
+        if (end == std::string_view::npos)
+            return false;
+        fields.emplace_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    if (fields.size() < 2 || fields.front() != kJournalHeader || fields.back() != kJournalEnd
+        || (fields.size() - 2) % kJournalFields != 0)
+        return false;
+    const auto number = [](const std::string& s) { return static_cast<ino_t>(std::strtoull(s.c_str(), nullptr, 10)); };
+    for (std::size_t i = 1; i + 1 < fields.size(); i += kJournalFields)
+        entries.push_back(JournalEntry{fields[i], fields[i + 1], number(fields[i + 2]), number(fields[i + 3]),
+                                       fields[i + 4], number(fields[i + 5])});
+    return true;
+}
+
+ino_t inodeAt(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+void syncFolderOf(const std::string& path)
+{
+    const int dirFd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+// Puts every new file in place, when each is either whole beside its
+// target or already in place. False, with nothing more renamed than
+// before, when one of them is neither; false too when a rename fails.
+bool putInPlace(const std::vector<JournalEntry>& entries, FileResult& error)
+{
+    for (const JournalEntry& e : entries)
+        if (inodeAt(e.target) != e.readyInode && inodeAt(e.ready) != e.readyInode)
+            return false;
+    for (const JournalEntry& e : entries) {
+        if (inodeAt(e.target) == e.readyInode)
+            continue;
+        if (::rename(e.ready.c_str(), e.target.c_str()) != 0) {
+            FileError f = failure("cannot put in place the new", e.target, errno);
+            explainRefusal(f, e.target, folderOf(e.target));
+            error = about(f, e.target);
+            return false;
+        }
+        syncFolderOf(e.target);
+    }
+    return true;
+}
+
+// Puts every file back as it was, from the backup the Save made of it.
+FileResult putBack(const std::vector<JournalEntry>& entries)
 {
     FileResult error;
-    const std::string target = resolveLinks(path, error);
-    if (error)
-        return error;
-    // Refused before waiting for the lock: no wait makes a pipe a file.
-    Attributes attributes;
-    if (FileResult e = attributesFor(target, attributes))
-        return e;
+    for (const JournalEntry& e : entries) {
+        if (inodeAt(e.ready) == e.readyInode)
+            ::unlink(e.ready.c_str());
+        const ino_t now = inodeAt(e.target);
+        if (e.formerInode != 0 && now == e.formerInode)
+            continue; // never replaced
+        if (e.formerInode == 0) {
+            if (now == e.readyInode)
+                ::unlink(e.target.c_str());
+            continue;
+        }
+        std::string content;
+        FileResult problem;
+        if (e.backup.empty() || inodeAt(e.backup) != e.backupInode)
+            problem = FileError{"cannot put back " + e.target + ": the backup this Save made of it is gone"};
+        else if (!(problem = readWholeFile(e.backup, content)))
+            problem = writeFileAtomically(e.target, content);
+        if (problem && !error)
+            error = about(*problem, e.target);
+    }
+    return error;
+}
 
+} // namespace
+
+FinishedSave finishInterruptedSave(const std::string& scriptPath)
+{
+    FinishedSave done;
+    FileResult error;
+    const std::string script = resolveLinks(scriptPath, error);
+    const std::string journal = journalPath(script);
+    struct stat st;
+    if (error || ::lstat(journal.c_str(), &st) != 0)
+        return done;
+    // A Save running in another window now owns the journal it wrote.
     SaveLock lock;
-    const SaveLock::Outcome locked = SaveLock::take(target, saveLockWait(), lock, options.keepWaiting);
+    if (SaveLock::take(script, std::chrono::milliseconds(0), lock) == SaveLock::Outcome::Busy)
+        return done;
+    std::string text;
+    std::vector<JournalEntry> entries;
+    if (readWholeFile(journal, text) || !readJournalText(text, entries)) {
+        // Not one of ours, or not whole: written before any rename, so
+        // nothing was replaced; the new files are leftovers.
+        if (S_ISREG(st.st_mode) && ::unlink(journal.c_str()) == 0)
+            syncFolderOf(journal);
+        return done;
+    }
+    for (const JournalEntry& e : entries)
+        done.files.push_back(e.target);
+    FileResult renameError;
+    if (putInPlace(entries, renameError)) {
+        done.outcome = FinishedSave::Outcome::PutInPlace;
+    } else {
+        done.error = putBack(entries);
+        done.outcome = done.error ? FinishedSave::Outcome::Failed : FinishedSave::Outcome::PutBack;
+    }
+    ::unlink(journal.c_str());
+    syncFolderOf(journal);
+    return done;
+}
+
+FileResult saveWithBackup(const std::string& path, const ByteSource& source, SaveOptions options)
+{
+    return saveFilesTogether({FileToSave{path, source, options}}, options);
+}
+
+FileResult saveFilesTogether(const std::vector<FileToSave>& files, const SaveOptions& how)
+{
+    if (files.empty())
+        return std::nullopt;
+    std::vector<FileInSave> all(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        FileInSave& f = all[i];
+        f.file = &files[i];
+        FileResult error;
+        f.target = resolveLinks(files[i].path, error);
+        if (error)
+            return about(*error, files[i].path);
+        // Refused before waiting for the lock: no wait makes a pipe a file.
+        if (FileResult e = attributesFor(f.target, f.attributes))
+            return about(*e, files[i].path);
+        f.backup = files[i].path + ".bak";
+    }
+    const std::string& target = all.front().target;
+
+    // One lock, the script's, for all the files of the Save.
+    SaveLock lock;
+    const SaveLock::Outcome locked = SaveLock::take(target, saveLockWait(), lock, how.keepWaiting);
     if (locked == SaveLock::Outcome::Stopped) {
         FileError e{"stopped waiting for another wevelconf window to finish saving " + target};
         e.code = ECANCELED;
@@ -706,143 +965,224 @@ FileResult saveWithBackup(const std::string& path, const ByteSource& source, Sav
     }
     // Without a lock another window's Save could interleave with this one;
     // only the user may decide to go on all the same.
-    if (locked == SaveLock::Outcome::Unlocked && !options.allowUnlocked) {
+    if (locked == SaveLock::Outcome::Unlocked && !how.allowUnlocked) {
         FileError e{"cannot lock " + target + " against the Save of another wevelconf window: neither "
                     + saveLockPath(target) + " nor the script's folder can be locked"};
         e.noLock = true;
         return e;
     }
     reachSaveStep(SaveStep::LockTaken, target);
-    // Taken again under the lock: the Save of the window that held it may
-    // have put a new file in place.
-    attributes = Attributes{};
-    if (FileResult e = attributesFor(target, attributes))
-        return e;
-    attributes.mayLoseExtended = options.allowLosingAttributes;
 
-    // Stamped before reading, so that a write made while the script is read
-    // shows in the stamp. Under the lock, only another program can change it.
-    FileStamp onDisk = stampOf(target);
-    // The former script is read only to be kept: a Save without a backup
-    // neither needs it nor fails when it cannot be read.
-    std::string former;
-    bool missing = !onDisk.exists;
-    if (options.keepBackup) {
-        if (FileResult e = readWholeFile(target, former, &missing))
-            return e;
-        onDisk.hash = hashBytes(former);
-    }
+    // Every file is looked at before any is written: what refuses one of
+    // them stops the Save with none replaced.
+    for (FileInSave& f : all) {
+        const SaveOptions& options = f.file->options;
+        // Taken again under the lock: the Save of the window that held it
+        // may have put a new file in place.
+        f.attributes = Attributes{};
+        if (FileResult e = attributesFor(f.target, f.attributes))
+            return about(*e, f.file->path);
+        f.attributes.mayLoseExtended = how.allowLosingAttributes;
+        if (FileResult e = refusedBeforeWriting(f.target))
+            return about(*e, f.file->path);
 
-    // The first look: a script changed since the window read it is not
-    // replaced, and its backup is left as it was.
-    if (options.expected) {
-        const FileStamp& expected = *options.expected;
-        bool same = true;
-        if (!onDisk.exists || missing)
-            same = true; // removed: nobody's work is lost by writing it anew
-        else if (!expected.exists)
-            same = false; // made by someone else since
-        else if (options.keepBackup)
-            same = onDisk.hash == expected.hash;
-        else
-            same = stillHolds(target, expected);
-        if (!same) {
-            FileError e{target + " was changed by another program since wevelconf read it"};
-            e.changedOnDisk = true;
-            return e;
+        // Stamped before reading, so that a write made while the file is
+        // read shows in the stamp. Under the lock, only another program can
+        // change it.
+        f.onDisk = stampOf(f.target);
+        // The former content is read only to be kept: a Save without a
+        // backup neither needs it nor fails when it cannot be read.
+        f.missing = !f.onDisk.exists;
+        if (options.keepBackup) {
+            if (FileResult e = readWholeFile(f.target, f.former, &f.missing))
+                return about(*e, f.file->path);
+            f.onDisk.hash = hashBytes(f.former);
         }
-        if (!options.keepBackup)
-            onDisk.hash = expected.hash;
+        // The first look: a file changed since the window read it is not
+        // replaced, and its backup is left as it was.
+        if (options.expected) {
+            const FileStamp& expected = *options.expected;
+            bool same = true;
+            if (!f.onDisk.exists || f.missing)
+                same = true; // removed: nobody's work is lost by writing it anew
+            else if (!expected.exists)
+                same = false; // made by someone else since
+            else if (options.keepBackup)
+                same = f.onDisk.hash == expected.hash;
+            else
+                same = stillHolds(f.target, expected);
+            if (!same) {
+                FileError e{f.target + " was changed by another program since wevelconf read it"};
+                e.changedOnDisk = true;
+                return about(e, f.file->path);
+            }
+            if (!options.keepBackup)
+                f.onDisk.hash = expected.hash;
+        }
+        if (f.missing)
+            f.onDisk = FileStamp{};
     }
-    if (missing)
-        onDisk = FileStamp{};
+
+    // Whatever fails before the new files are in place leaves every file
+    // and every backup as it was.
+    const auto undo = [&](FileError e) {
+        for (FileInSave& f : all) {
+            if (!f.ready.path.empty() && inodeAt(f.ready.path) == f.ready.inode)
+                ::unlink(f.ready.path.c_str());
+            restoreBackup(f, e);
+        }
+        return e;
+    };
 
     // The backup there before this Save keeps a second, hidden name until
-    // the new script is in place, and gets its own name back should the
+    // the new file is in place, and gets its own name back should the
     // Save fail: only a Save that succeeds replaces it. Where the file
     // system has no hard links it is replaced at once, as it must be.
-    const std::string backup = path + ".bak";
-    bool hadBackup = false;
-    bool madeBackup = false;
-    std::string keptBackup;
-    if (!missing && options.keepBackup) {
+    for (FileInSave& f : all) {
+        const SaveOptions& options = f.file->options;
+        if (f.missing || !options.keepBackup)
+            continue;
         struct stat there;
-        if (::lstat(backup.c_str(), &there) == 0) {
+        if (::lstat(f.backup.c_str(), &there) == 0) {
             if (!S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode))
-                return FileError{"cannot keep the former script as " + backup + ": it is " + kindOf(there.st_mode)};
-            hadBackup = true;
+                return undo(about(FileError{"cannot keep the former file as " + f.backup + ": it is "
+                                            + kindOf(there.st_mode)},
+                                  f.file->path));
+            f.hadBackup = true;
             for (int attempt = 0; attempt < 100; ++attempt) {
                 // Not followed: a link at the backup's name is kept as a link.
-                std::string name = folderOf(backup) + "/" + temporaryPrefix(backup) + randomSuffix();
-                if (::linkat(AT_FDCWD, backup.c_str(), AT_FDCWD, name.c_str(), 0) == 0) {
-                    keptBackup = std::move(name);
+                std::string name = folderOf(f.backup) + "/" + temporaryPrefix(f.backup) + randomSuffix();
+                if (::linkat(AT_FDCWD, f.backup.c_str(), AT_FDCWD, name.c_str(), 0) == 0) {
+                    f.keptBackup = std::move(name);
                     break;
                 }
                 if (errno != EEXIST)
                     break;
             }
         } else if (errno != ENOENT) {
-            return failure("cannot look up", backup, errno);
+            return undo(about(failure("cannot look up", f.backup, errno), f.file->path));
         }
-        // The backup gets the script's owner, group, mode and attributes, as
-        // the new script does.
-        const std::string_view content = options.backupContent ? *options.backupContent : std::string_view(former);
+        // The backup gets the file's owner, group, mode and attributes, as
+        // the new file does.
+        const std::string_view content =
+            options.backupContent ? *options.backupContent : std::string_view(f.former);
+        const std::string& backup = f.backup;
         const FileResult e = replaceEntry(
-            backup, [content](const ByteSink& sink) { return sink(content); }, attributes, [&backup] {
+            backup, [content](const ByteSink& sink) { return sink(content); }, f.attributes, [&backup] {
                 reachSaveStep(SaveStep::BackupWritten, backup);
                 return Placement::Replace;
             });
         if (e) {
-            // Not even the backup could be made for certain: the script is
+            // Not even the backup could be made for certain: the file is
             // not touched, and the backup stays as it was.
             FileError error = *e;
             if (error.replaced) {
-                if (!keptBackup.empty())
-                    ::rename(keptBackup.c_str(), backup.c_str());
-                else if (!hadBackup)
-                    ::unlink(backup.c_str());
+                f.madeBackup = true;
                 error.replaced = false;
-            } else if (!keptBackup.empty()) {
-                ::unlink(keptBackup.c_str());
+            } else if (!f.keptBackup.empty()) {
+                ::unlink(f.keptBackup.c_str());
+                f.keptBackup.clear();
             }
-            return error;
+            return undo(about(error, f.file->path));
         }
-        madeBackup = true;
+        f.madeBackup = true;
+        f.backupInode = inodeAt(f.backup);
+        f.former = std::string();
     }
-    former = std::string();
 
     // The last look, right before the rename: a program that wrote the
-    // script while the new one was being written keeps its version.
-    const PlacementCheck lastLook = [&] {
-        reachSaveStep(SaveStep::BeforeRename, target);
-        if (!options.expected)
+    // file while the new one was being written keeps its version.
+    const auto lastLook = [](const FileInSave& f) {
+        reachSaveStep(SaveStep::BeforeRename, f.target);
+        if (!f.file->options.expected)
             return Placement::Replace;
-        if (!onDisk.exists)
-            return stampOf(target).exists ? Placement::Refuse : Placement::Create;
-        if (!stampOf(target).exists)
+        if (!f.onDisk.exists)
+            return stampOf(f.target).exists ? Placement::Refuse : Placement::Create;
+        if (!stampOf(f.target).exists)
             return Placement::Create; // removed meanwhile: written anew
-        return stillHolds(target, onDisk) ? Placement::Replace : Placement::Refuse;
+        return stillHolds(f.target, f.onDisk) ? Placement::Replace : Placement::Refuse;
     };
-    FileResult result = replaceEntry(target, source, attributes, lastLook);
-    if (result && !result->replaced && madeBackup) {
-        // The script stays as it was, and so does its backup.
-        if (!keptBackup.empty()) {
-            if (::rename(keptBackup.c_str(), backup.c_str()) != 0)
-                result->message += "; and the backup before it cannot be put back from " + keptBackup + ": "
-                                   + std::strerror(errno);
-        } else if (!hadBackup) {
-            ::unlink(backup.c_str());
+
+    if (all.size() == 1) {
+        FileInSave& f = all.front();
+        FileResult result = replaceEntry(f.target, f.file->source, f.attributes, [&] { return lastLook(f); });
+        if (result && !result->replaced) {
+            // The script stays as it was, and so does its backup.
+            restoreBackup(f, *result);
+            return about(*result, f.file->path);
         }
-        return result;
+        if (!f.keptBackup.empty())
+            ::unlink(f.keptBackup.c_str());
+        if (!result)
+            reachSaveStep(SaveStep::Saved, f.target);
+        return result ? about(*result, f.file->path) : result;
     }
-    if (!keptBackup.empty())
-        ::unlink(keptBackup.c_str());
+
+    // Several files: each new one whole and named beside its target first.
+    for (FileInSave& f : all)
+        if (FileResult e = replaceEntry(f.target, f.file->source, f.attributes, {}, &f.ready))
+            return undo(about(*e, f.file->path));
+    for (FileInSave& f : all) {
+        if (lastLook(f) == Placement::Refuse) {
+            FileError e{f.target + " was changed by another program during the Save"};
+            e.changedOnDisk = true;
+            return undo(about(e, f.file->path));
+        }
+    }
+    std::vector<JournalEntry> entries;
+    for (const FileInSave& f : all)
+        entries.push_back(JournalEntry{f.target, f.ready.path, f.ready.inode, f.onDisk.exists ? f.onDisk.inode : 0,
+                                       f.madeBackup ? f.backup : std::string(), f.backupInode});
+    const std::string journal = journalPath(target);
+    if (FileResult e = writeFileAtomically(journal, journalText(entries), mode_t(0600))) {
+        if (!e->replaced)
+            return undo(*e);
+    }
+    reachSaveStep(SaveStep::JournalWritten, journal);
+
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        FileInSave& f = all[i];
+        if (::rename(f.ready.path.c_str(), f.target.c_str()) != 0) {
+            FileError e = failure("cannot put in place the new", f.target, errno);
+            explainRefusal(e, f.target, folderOf(f.target));
+            e = about(e, f.file->path);
+            // Those already in place go back to what they were.
+            if (const FileResult back = putBack(entries))
+                e.message += "; and " + back->message;
+            ::unlink(journal.c_str());
+            syncFolderOf(journal);
+            return undo(e);
+        }
+        reachSaveStep(SaveStep::Replaced, f.target);
+    }
+    // From here on every file is in place; what fails only fails to make
+    // it last through a crash.
+    FileResult result;
+    for (const FileInSave& f : all) {
+        const int dirFd = ::open(folderOf(f.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0 || (::fsync(dirFd) != 0 && errno != EINVAL)) {
+            if (!result) {
+                result = about(failure("cannot make sure the disk keeps the new file in", folderOf(f.target), errno),
+                               f.file->path);
+                result->replaced = true;
+            }
+        }
+        if (dirFd >= 0)
+            ::close(dirFd);
+    }
+    reachSaveStep(SaveStep::JournalDone, journal);
+    ::unlink(journal.c_str());
+    syncFolderOf(journal);
+    for (const FileInSave& f : all)
+        if (!f.keptBackup.empty())
+            ::unlink(f.keptBackup.c_str());
     if (!result)
         reachSaveStep(SaveStep::Saved, target);
     return result;
 }
 
-FileResult removeLeftoverTemporaries(const std::string& path, std::chrono::system_clock::time_point changedBefore)
+FileResult removeLeftoverTemporaries(const std::string& path, std::chrono::system_clock::time_point changedBefore,
+                                     const std::vector<std::string>& loaded)
 {
     FileResult error;
     const std::string script = resolveLinks(path, error);
@@ -862,7 +1202,15 @@ FileResult removeLeftoverTemporaries(const std::string& path, std::chrono::syste
     const auto older = [&](const struct stat& file) {
         return std::chrono::seconds(file.st_ctim.tv_sec) + std::chrono::nanoseconds(file.st_ctim.tv_nsec) < cutoff;
     };
-    for (const std::string& dest : {script, path + ".bak"}) {
+    // Beside the script, the files it loads that a Save may replace, and
+    // the backups of each.
+    std::vector<std::string> beside{script, path + ".bak"};
+    for (const std::string& file : loaded) {
+        FileResult ignored;
+        beside.push_back(resolveLinks(file, ignored));
+        beside.push_back(file + ".bak");
+    }
+    for (const std::string& dest : beside) {
         const std::string folder = folderOf(dest);
         const std::string prefix = temporaryPrefix(dest);
         DIR* dir = ::opendir(folder.c_str());

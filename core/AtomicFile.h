@@ -36,6 +36,9 @@ struct FileError {
     // file cannot be given; nothing was replaced. Saving again with
     // SaveOptions::allowLosingAttributes goes ahead without them.
     std::vector<std::string> attributesNotKept{};
+    // In a Save of several files, the one (as it was named) the error is
+    // about.
+    std::string file{};
 };
 using FileResult = std::optional<FileError>;
 
@@ -158,6 +161,46 @@ struct SaveOptions {
 FileResult saveWithBackup(const std::string& path, const ByteSource& source, SaveOptions options = {});
 FileResult saveWithBackup(const std::string& path, std::string_view data, SaveOptions options = {});
 
+// One file of a Save of several: what `options` says of backup, expected
+// version and backup content applies to it alone.
+struct FileToSave {
+    std::string path;
+    ByteSource source;
+    SaveOptions options{};
+};
+
+// Saves several files as one: either all of them are replaced, or none.
+// The first is the script: its lock is the one lock of the whole Save, and
+// its folder holds the journal. Every file is looked at (its kind, its
+// mark, its folder, the version expected) before any is written, then each
+// backup is made and each new file written whole and synced beside the
+// file it replaces; a journal that lists them is synced, the files are
+// renamed into place, and the journal goes. A rename that fails puts back
+// those renamed before it, from the backups this Save made; a Save stopped
+// midway leaves the journal for finishInterruptedSave. Failures name the
+// file in FileError::file. The lock's options come from `how`.
+FileResult saveFilesTogether(const std::vector<FileToSave>& files, const SaveOptions& how);
+
+// What a start found of a Save of several files that was stopped before it
+// was done, and what it did about it.
+struct FinishedSave {
+    enum class Outcome {
+        None,       // no such Save
+        PutInPlace, // every file now holds its new content
+        PutBack,    // every file holds its former content again
+        Failed,     // some files could not be put back: `error` says which
+    };
+    Outcome outcome = Outcome::None;
+    std::vector<std::string> files; // the files of that Save
+    std::optional<FileError> error;
+};
+// Finishes a Save of several files stopped midway (killed, or the machine
+// stopped), found by its journal beside the script at `scriptPath`: every
+// new file still whole beside its file is put in place, or, when one of
+// them is not, every file is put back from the backup that Save made.
+// Every start calls it before it reads the script; so does every Save.
+FinishedSave finishInterruptedSave(const std::string& scriptPath);
+
 // The moment this process started, as the file system counts time.
 std::chrono::system_clock::time_point processStartTime();
 
@@ -168,8 +211,11 @@ std::chrono::system_clock::time_point processStartTime();
 // so that the file of a Save running at this moment in another window is
 // left alone; while another window holds the Save lock, nothing is removed
 // at all. A folder that is not there holds nothing to remove.
+// The same is done beside each of the `loaded` files (those the script
+// loads, which a Save may replace) and their backups.
 FileResult removeLeftoverTemporaries(const std::string& path,
-                                     std::chrono::system_clock::time_point changedBefore = processStartTime());
+                                     std::chrono::system_clock::time_point changedBefore = processStartTime(),
+                                     const std::vector<std::string>& loaded = {});
 
 // Off: writes use named temporary files, as on file systems without unnamed
 // ones. For the fault tests, which cover both ways.

@@ -39,6 +39,15 @@ std::optional<EditSession::OpenProblem> EditSession::reload()
     return problem;
 }
 
+FileResult EditSession::removeLeftovers() const
+{
+    std::vector<std::string> loaded;
+    for (const LoadedFile& file : doc_.loaded)
+        if (file.writable)
+            loaded.push_back(file.path);
+    return removeLeftoverTemporaries(path_, processStartTime(), loaded);
+}
+
 bool EditSession::changedOnDisk() const
 {
     if (!stillHolds(path_, stamp_))

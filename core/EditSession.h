@@ -85,6 +85,9 @@ public:
     // any other content is another program's.
     const FileStamp& scriptStamp() const { return stamp_; }
     void setScriptStamp(const FileStamp& stamp) { stamp_ = stamp; }
+    // Removes what killed Saves left beside the script, the files it loads
+    // and their backups (see removeLeftoverTemporaries).
+    FileResult removeLeftovers() const;
     // Whether another program changed the script or a file it loads since
     // the session read them.
     bool changedOnDisk() const;

@@ -24,6 +24,12 @@ enum class SaveStep {
     BackupWritten,
     // The file named by the hook's path has just been put in place.
     Replaced,
+    // A Save of several files: every new file written and named, and the
+    // journal that lists them synced; none renamed yet.
+    JournalWritten,
+    // A Save of several files: all of them renamed into place, the journal
+    // not yet removed.
+    JournalDone,
     // The whole Save done on disk; the client not yet told.
     Saved,
 };

@@ -163,8 +163,24 @@ void mergeRedefinedWorlds(ScriptDocument& doc, std::vector<WorldRecord>& worlds,
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-// The client nests loads up to this depth, then says "recursion count exceeded".
+// The client's max_recur unless the script sets it: in a chain of loads,
+// the commands of the file this deep below the script and deeper are
+// refused ("recursion count exceeded"), their loads among them.
 constexpr int kMaxLoadDepth = 100;
+constexpr int kRefusedDepth = kMaxLoadDepth - 1;
+
+// Names that stand for a stream the client reads as it runs, not a file
+// wevelconf can follow or replace.
+bool namesStream(const std::string& path)
+{
+    if (path == "/dev/stdin")
+        return true;
+    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"})
+        if (path.size() > prefix.size() && path.starts_with(prefix)
+            && path.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+            return true;
+    return false;
+}
 
 // Reads a script and, given file access, the files it loads, in the order
 // the client runs their lines.
@@ -306,11 +322,19 @@ private:
 
     void load(const std::string& name, LineSpan line, int depth)
     {
-        // Without "." and "..", and links followed: one file, one name.
+        // Without "." and "..": one file, one name.
         const std::string path = normalPath(resolved(name));
+        if (namesStream(path)) {
+            note(LoadNote::Kind::Stream, name, {}, line);
+            return;
+        }
+        if (depth + 1 >= kRefusedDepth) {
+            note(LoadNote::Kind::TooDeep, shownName(path), {}, line);
+            return;
+        }
+        // Links followed.
         const std::string identity = identityOf(path);
-        if (depth + 1 >= kMaxLoadDepth
-            || std::find(reading_.begin(), reading_.end(), identity) != reading_.end()) {
+        if (std::find(reading_.begin(), reading_.end(), identity) != reading_.end()) {
             note(LoadNote::Kind::Loop, shownName(path), {}, line);
             return;
         }

@@ -72,6 +72,9 @@ struct LoadNote {
         Unreadable,   // it is there but cannot be read: `reason` says why
         Loop,         // it loads itself, directly or round a loop
         Unfollowable, // a file named by a variable, an /eval, a macro call
+        TooDeep,      // nested deeper than the client goes: none of its commands runs
+        Stream,       // standard input or an open descriptor (/dev/stdin, /dev/fd/N):
+                      // read by the client as it runs, never followed nor written
     };
     Kind kind = Kind::Missing;
     std::string file;  // the file as named, or the command for Unfollowable

@@ -26,6 +26,9 @@ struct MergeConflict {
     // A world both changed (or both added), as each side has it: so the
     // question can say what each side did.
     std::optional<WorldRecord> mineWorld, theirsWorld;
+    // The file the other program changed, as the user knows it; empty for
+    // the script.
+    std::string file{};
 };
 
 enum class ConflictChoice { Mine, Theirs };
@@ -64,6 +67,8 @@ struct VersionOnDisk {
     Look look = Look::Whole;
     std::size_t bytesRead = 0, bytesNow = 0;
     std::size_t linesRead = 0, linesNow = 0; // lines, a last one without a line feed counted
+    // The file judged, as the user knows it; empty for the script.
+    std::string file{};
     bool partlyWritten() const { return look != Look::Whole; }
 };
 VersionOnDisk judgeVersionOnDisk(std::string_view read, std::string_view now);

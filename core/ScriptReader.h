@@ -111,6 +111,13 @@ struct ScriptLine {
     bool open = false;
 };
 
+// A NUL byte ends a line for the client: what follows it on that line is
+// never read.
+inline std::string_view beforeNul(std::string_view line)
+{
+    return line.substr(0, line.find('\0'));
+}
+
 // Calls f(ScriptLine) for every line of `text`, in file order.
 template <class F>
 void forEachScriptLine(std::string_view text, F&& f)
@@ -119,7 +126,7 @@ void forEachScriptLine(std::string_view text, F&& f)
     std::string joined;
     while (!lines.atEnd()) {
         const LineBounds b = lines.next();
-        const std::string_view content = text.substr(b.start, b.contentEnd - b.start);
+        const std::string_view content = beforeNul(text.substr(b.start, b.contentEnd - b.start));
         const std::string_view raw = text.substr(b.start, b.end - b.start);
         if (isCommentLine(content)) {
             f(ScriptLine{content, raw, ScriptLine::Kind::Comment});
@@ -141,7 +148,7 @@ void forEachScriptLine(std::string_view text, F&& f)
         while (more && !lines.atEnd()) {
             const LineBounds n = lines.next();
             end = n.end;
-            const std::string_view next = text.substr(n.start, n.contentEnd - n.start);
+            const std::string_view next = beforeNul(text.substr(n.start, n.contentEnd - n.start));
             if (isCommentLine(next))
                 continue;
             const std::string_view part = skipBlanks(next);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <map>
 
 namespace wevel {
 
@@ -21,6 +22,9 @@ struct ScriptOnDisk {
     FileStamp stamp;
     // The backup a Save keeps in place of that version, when it is not kept.
     std::optional<std::string> backup{};
+    // The same for loaded files half written by another program, which the
+    // user chose to replace with the session's version: by file number.
+    std::map<std::uint32_t, std::string> loadedBackups{};
 };
 
 using Outcome = SaveReport::Outcome;
@@ -140,24 +144,75 @@ std::optional<SaveReport> mergeScriptOnDisk(EditSession& session, SaveQuestions&
     }
     if (error)
         return report(Outcome::TheirsUnreadable, *error);
+    // A loaded file emptied or half written by another program is met as
+    // the script is: merged into, it would take its worlds with it.
+    std::map<std::uint32_t, std::pair<FileStamp, std::string>> keptLoaded; // the user keeps the session's
+    std::string changedLoaded; // a loaded file another program changed whole, as the user knows it
+    for (std::size_t i = 0; i < script.loaded.size(); ++i) {
+        const LoadedFile& file = script.loaded[i];
+        if (!file.writable || stillHolds(file.path, file.stamp))
+            continue;
+        waitUntilSteady(file.path, std::chrono::milliseconds(100), std::chrono::seconds(2));
+        std::string now;
+        FileStamp nowStamp;
+        bool gone = false;
+        if (readStamped(file.path, now, nowStamp, &gone) || gone) {
+            changedLoaded = file.shown;
+            continue;
+        }
+        VersionOnDisk version = judgeVersionOnDisk(file.text, now);
+        if (!version.partlyWritten()) {
+            if (changedLoaded.empty())
+                changedLoaded = file.shown;
+            continue;
+        }
+        version.file = file.shown;
+        switch (questions.partialVersion(version)) {
+        case SaveQuestions::PartialAnswer::Back: return report(Outcome::WentBack);
+        case SaveQuestions::PartialAnswer::MergeIntoIt:
+            if (changedLoaded.empty())
+                changedLoaded = file.shown;
+            break;
+        case SaveQuestions::PartialAnswer::KeepSessions:
+            keptLoaded[static_cast<std::uint32_t>(i + 1)] = {nowStamp, file.text};
+            break;
+        }
+    }
     // Merged into, an emptied or half-written version would take the rest
     // of the script with it: the user decides.
+    bool keepScript = false;
     if (const VersionOnDisk version = judgeVersionOnDisk(script.text, text); version.partlyWritten()) {
         switch (questions.partialVersion(version)) {
         case SaveQuestions::PartialAnswer::Back: return report(Outcome::WentBack);
         case SaveQuestions::PartialAnswer::MergeIntoIt: break;
-        case SaveQuestions::PartialAnswer::KeepSessions:
-            // The session's script as it stands, written over that version
-            // while it is still the one on disk; the backup is the script
-            // as read, not the fragment.
-            onDisk = ScriptOnDisk{ScriptRead{script, session.worlds()}, {session.settings(), session.worlds(), {}},
-                                  stamp, script.text};
-            return std::nullopt;
+        case SaveQuestions::PartialAnswer::KeepSessions: keepScript = true; break;
         }
+    }
+    if (keepScript || !keptLoaded.empty()) {
+        // The session's files as they stand, written over those versions
+        // while they are still the ones on disk; each backup is the file
+        // as read, not the fragment. Another program's whole change of
+        // some other file cannot be kept beside them: nothing is written.
+        const bool scriptSame = stamp.hash == session.scriptStamp().hash;
+        if (!changedLoaded.empty() || !(keepScript || scriptSame))
+            return report(Outcome::WentBack);
+        onDisk = ScriptOnDisk{ScriptRead{script, session.worlds()}, {session.settings(), session.worlds(), {}},
+                              stamp};
+        if (keepScript)
+            onDisk->backup = script.text;
+        for (const auto& [f, kept] : keptLoaded) {
+            onDisk->read.doc.loaded[f - 1].stamp = kept.first;
+            onDisk->loadedBackups[f] = kept.second;
+        }
+        return std::nullopt;
     }
     const FileAccess files = filesOnDisk();
     ScriptRead theirs = readScriptText(std::move(text), &files);
     MergedScript merged = mergeChanges(script, session.settings(), session.worlds(), theirs, ConflictChoice::Mine);
+    // The question names the file the other program changed.
+    if (stamp.hash == session.scriptStamp().hash)
+        for (MergeConflict& conflict : merged.conflicts)
+            conflict.file = changedLoaded;
     if (!merged.conflicts.empty()) {
         switch (questions.conflicts(merged.conflicts)) {
         case SaveQuestions::ConflictAnswer::Back: return report(Outcome::WentBack);
@@ -198,6 +253,25 @@ std::optional<SaveReport> checkLoadedFiles(const ScriptDocument& doc, const std:
     return std::nullopt;
 }
 
+// The files just put in place are the session's own: saving again must
+// not take them for another program's and merge the session's changes
+// into its own work. (A merged script is merged again, which changes
+// nothing more.)
+void takeAsOwn(EditSession& session, const std::vector<std::uint32_t>& loaded, bool merged)
+{
+    if (merged)
+        return;
+    std::string contents;
+    FileStamp stamp;
+    if (!readStamped(session.scriptPath(), contents, stamp))
+        session.setScriptStamp(stamp);
+    for (std::uint32_t f : loaded) {
+        LoadedFile& file = session.document().loaded[f - 1];
+        if (!readStamped(file.path, contents, stamp))
+            file.stamp = stamp;
+    }
+}
+
 } // namespace
 
 SaveReport saveSession(EditSession& session, SaveQuestions& questions)
@@ -211,8 +285,11 @@ SaveReport saveSession(EditSession& session, SaveQuestions& questions)
     if (missing && session.templateText().empty())
         return report(Outcome::NoTemplate);
 
-    // What killed Saves left goes before this one adds its own.
-    if (const FileResult error = removeLeftoverTemporaries(path))
+    // What killed Saves left goes before this one adds its own: a Save of
+    // several files is finished first, then the files left beside them.
+    if (const FinishedSave finished = finishInterruptedSave(path); finished.error)
+        say(finished.error->message);
+    if (const FileResult error = session.removeLeftovers())
         say(error->message);
 
     // Once another program has changed the script, the Save writes its
@@ -230,18 +307,12 @@ SaveReport saveSession(EditSession& session, SaveQuestions& questions)
     // script before or while it is saved, nothing is replaced: its version
     // is read again, the session's changes are merged into it, and that is saved.
     FileResult saved;
-    std::vector<std::string> savedElsewhere; // loaded files already saved with their changes
-    // Whatever stops the Save once a loaded file was saved, the user learns
-    // which files hold the change and which do not.
-    const auto stopped = [&](SaveReport r) {
-        r.savedElsewhere = savedElsewhere;
-        return r;
-    };
+    std::vector<std::uint32_t> written; // the loaded files of the last try
     for (bool changedOnDisk = false;; changedOnDisk = true) {
         if (changedOnDisk || !stillHolds(path, onDisk ? onDisk->stamp : session.scriptStamp())
             || !loadedFilesStillHold(onDisk ? onDisk->read.doc : session.document())) {
             if (std::optional<SaveReport> problem = mergeScriptOnDisk(session, questions, onDisk))
-                return stopped(*problem);
+                return *problem;
         }
         // The files the script loads that hold a change are checked before
         // any file is replaced, and saved before the script.
@@ -254,32 +325,21 @@ SaveReport saveSession(EditSession& session, SaveQuestions& questions)
                 if (f > 0)
                     files.push_back(f);
         if (std::optional<SaveReport> problem = checkLoadedFiles(doc, files))
-            return stopped(*problem);
+            return *problem;
         SaveOptions how;
         if (std::optional<SaveReport> problem = askBeforeWriting(path, questions, how))
-            return stopped(*problem);
-        bool loadedChangedOnDisk = false;
+            return *problem;
+        // Each loaded file the Save replaces is asked about as the script is.
+        std::vector<SaveOptions> loadedHow;
         for (std::uint32_t f : files) {
             const LoadedFile& file = doc.loaded[f - 1];
-            SaveOptions options;
-            options.expected = file.stamp;
-            const FileResult error = saveWithBackup(file.path, editedFile(doc, f, now, worlds), options);
-            if (!error || error->replaced) {
-                savedElsewhere.push_back(file.shown);
-                continue;
-            }
-            if (error->changedOnDisk && savedElsewhere.empty()) {
-                loadedChangedOnDisk = true; // another program wrote it: read again and merge
-                break;
-            }
-            // Some files may hold the change already, the others not: the
-            // user must know which.
-            SaveReport r = stopped(report(Outcome::LoadedFileFailed, *error));
-            r.file = file.shown;
-            return r;
+            SaveOptions& options = loadedHow.emplace_back(true, file.stamp);
+            if (std::optional<SaveReport> problem = askBeforeWriting(file.path, questions, options))
+                return *problem;
+            if (onDisk)
+                if (const auto kept = onDisk->loadedBackups.find(f); kept != onDisk->loadedBackups.end())
+                    options.backupContent = kept->second;
         }
-        if (loadedChangedOnDisk)
-            continue;
         // The script the session took in (or merged into): Save replaces only that.
         how.expected = onDisk ? onDisk->stamp : session.scriptStamp();
         if (onDisk && onDisk->backup)
@@ -289,7 +349,19 @@ SaveReport saveSession(EditSession& session, SaveQuestions& questions)
             waited = true;
             return questions.keepWaitingForLock();
         };
-        saved = saveWithBackup(path, script, how);
+        // The script and the loaded files that hold a change are one Save:
+        // all of them replaced, or none.
+        std::vector<std::string> contents;
+        contents.reserve(files.size());
+        std::vector<FileToSave> together{FileToSave{path, script, how}};
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            const LoadedFile& file = doc.loaded[files[k] - 1];
+            const std::string_view content = contents.emplace_back(editedFile(doc, files[k], now, worlds));
+            together.push_back(
+                FileToSave{file.path, [content](const ByteSink& sink) { return sink(content); }, loadedHow[k]});
+        }
+        written = files;
+        saved = saveFilesTogether(together, how);
         if (waited)
             questions.lockWaitOver();
         while (saved && !questions.ending()) {
@@ -304,29 +376,32 @@ SaveReport saveSession(EditSession& session, SaveQuestions& questions)
             } else {
                 break;
             }
-            saved = saveWithBackup(path, script, how);
+            saved = saveFilesTogether(together, how);
         }
         // A signal that came while the Save waited ends the tool as Cancel
         // does: nothing more is written.
         if (questions.ending())
-            return stopped(report(Outcome::Ended));
+            return report(Outcome::Ended);
         if (!saved || !saved->changedOnDisk)
             break;
     }
     if (const FileResult& error = saved) {
-        if (!error->replaced)
-            return stopped(report(Outcome::NotWritten, *error));
-        // The new script is in place: it is the session's own, and saving
-        // again must not take it for another program's. (A merged one is
-        // merged again, which changes nothing more.)
-        if (!onDisk) {
-            std::string contents;
-            FileStamp stamp;
-            if (!readStamped(path, contents, stamp))
-                session.setScriptStamp(stamp);
+        if (!error->replaced) {
+            // Nothing is replaced; the user learns which file refused.
+            const ScriptDocument& doc = onDisk ? onDisk->read.doc : session.document();
+            for (const LoadedFile& file : doc.loaded) {
+                if (!error->file.empty() && file.path == error->file) {
+                    SaveReport r = report(Outcome::LoadedFileFailed, *error);
+                    r.file = file.shown;
+                    return r;
+                }
+            }
+            return report(Outcome::NotWritten, *error);
         }
-        return stopped(report(Outcome::WrittenNotSure, *error));
+        takeAsOwn(session, written, onDisk.has_value());
+        return report(Outcome::WrittenNotSure, *error);
     }
+    takeAsOwn(session, written, onDisk.has_value());
     SaveReport done = report(Outcome::Saved);
     done.announced = onDisk ? onDisk->merged.settings : session.settings();
     return done;

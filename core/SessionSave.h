@@ -65,7 +65,7 @@ struct SaveReport {
         FolderMissing,         // `found.missingFolder`
         TheirsUnreadable,      // another program changed the script; `error` reading it
         LoadedFileBlocked,     // `file`; `error`, or `found` says why
-        LoadedFileFailed,      // `file`, `error`; `savedElsewhere` may hold others
+        LoadedFileFailed,      // `file`, `error`; no file has been changed
         NotWritten,            // `error`; nothing of the script has changed
         WrittenNotSure,        // `error`: written, but not made certain on disk
         WentBack,              // the user went back at a question
@@ -79,7 +79,6 @@ struct SaveReport {
     std::optional<SettingKey> setting;       // where the user should look
     std::optional<std::size_t> row;          // the world, by its place in the list
     std::string file;                        // a loaded file, as the user knows it
-    std::vector<std::string> savedElsewhere; // loaded files already saved, as the user knows them
     ScriptSettings announced;                // Saved: the settings for the client
 };
 

@@ -115,8 +115,11 @@ SessionWords::Question SessionWords::partialVersion(const wevel::VersionOnDisk& 
 
 SessionWords::Question SessionWords::conflicts(const std::vector<wevel::MergeConflict>& conflicts)
 {
-    // The script as the user knows it, not the path the home folder expands to.
-    const QString path = QStringLiteral("~/.wevelrc");
+    // The file another program changed as the user knows it (the script:
+    // not the path the home folder expands to).
+    const QString path = conflicts.empty() || conflicts.front().file.empty()
+                             ? QStringLiteral("~/.wevelrc")
+                             : toDisplay(conflicts.front().file);
     QStringList lines;
     constexpr int kListed = 8;
     // A world's value as the question shows it; never a password.
@@ -345,21 +348,11 @@ QString SessionWords::saveReport(const wevel::SaveReport& report, const std::str
                    .arg(toDisplay(report.file), why);
         break;
     }
-    case Outcome::LoadedFileFailed: {
-        // Some files may hold the change already, the others not: the user
-        // must know which.
-        QStringList saved;
-        for (const std::string& file : report.savedElsewhere)
-            saved << toDisplay(file);
-        return saved.isEmpty()
-                   ? tr("Not saved: wevelconf %1, so no file has been changed. %2; or Cancel to quit "
-                        "without saving.")
-                         .arg(message(*report.error), whatToDoAbout(*report.error, scriptPath))
-                   : tr("Saved in part: %1 now hold your changes, but wevelconf %2, so %3 and ~/.wevelrc "
-                        "have not been changed. %4; or Cancel, leaving the files as they are now.")
-                         .arg(saved.join(QStringLiteral(", ")), message(*report.error), toDisplay(report.file),
-                              whatToDoAbout(*report.error, scriptPath));
-    }
+    case Outcome::LoadedFileFailed:
+        // A Save of several files replaces all of them or none.
+        return tr("Not saved: wevelconf %1, so no file has been changed. %2; or Cancel to quit "
+                  "without saving.")
+            .arg(message(*report.error), whatToDoAbout(*report.error, scriptPath));
     case Outcome::NotWritten:
         text = tr("Not saved: wevelconf %1, so %2 has not been changed. %3; or Cancel to quit "
                   "without saving.")
@@ -370,16 +363,6 @@ QString SessionWords::saveReport(const wevel::SaveReport& report, const std::str
                   "may be lost if the computer stops now. Save again, or Cancel to keep it as it is.")
                    .arg(message(*report.error), path);
         break;
-    }
-    // Whatever stopped the Save once a loaded file was saved, the user
-    // learns which files hold the change and which do not.
-    if (!report.savedElsewhere.empty() && report.outcome != Outcome::Ended) {
-        QStringList saved;
-        for (const std::string& file : report.savedElsewhere)
-            saved << toDisplay(file);
-        text += (text.isEmpty() ? QString() : QString(QLatin1Char('\n')))
-                + tr("Saved in part: %1 already hold the changes that belong there; %2 does not yet.")
-                      .arg(saved.join(QStringLiteral(", ")), path);
     }
     return text;
 }
@@ -404,6 +387,31 @@ QString SessionWords::openProblem(const wevel::EditSession::OpenProblem& problem
     return tr("Could not read the startup script: %1. The window shows the starting values; "
               "Save would replace the script with them, so Cancel unless that is what you want.")
         .arg(toDisplay(problem.error.message));
+}
+
+QString SessionWords::interruptedSave(const wevel::FinishedSave& finished)
+{
+    // Files in the home folder as the user knows them: "~/worlds.wvl".
+    const std::string home = wevel::expandTilde("~") + "/";
+    QStringList files;
+    for (const std::string& file : finished.files)
+        files << toDisplay(file.compare(0, home.size(), home) == 0 ? "~/" + file.substr(home.size()) : file);
+    const QString named = files.join(QStringLiteral(", "));
+    switch (finished.outcome) {
+    case wevel::FinishedSave::Outcome::None:
+        return {};
+    case wevel::FinishedSave::Outcome::PutInPlace:
+        return tr("A Save stopped midway has been finished: %1 now hold all of its changes.").arg(named);
+    case wevel::FinishedSave::Outcome::PutBack:
+        return tr("A Save stopped midway could not be finished, so %1 have been put back as they were before it, "
+                  "from its backups. Make its changes again if you still want them.")
+            .arg(named);
+    case wevel::FinishedSave::Outcome::Failed:
+        return tr("A Save stopped midway could not be finished, and not every file could be put back: wevelconf "
+                  "%1. Compare %2 with their backups (.bak) before saving.")
+            .arg(toDisplay(finished.error->message), named);
+    }
+    return {};
 }
 
 QString SessionWords::firstRun()
@@ -440,6 +448,17 @@ QString SessionWords::standingMessage(const wevel::ScriptDocument& doc)
         case wevel::LoadNote::Kind::Loop:
             lines << tr("%1 (loaded at %2) loads itself round a loop: the client loads it again and again "
                         "until it gives up; its worlds are shown once.")
+                         .arg(file, where);
+            break;
+        case wevel::LoadNote::Kind::TooDeep:
+            lines << tr("%1 (loaded at %2) is nested deeper than the client goes: it refuses its commands "
+                        "(\"recursion count exceeded\"), so neither its worlds nor those of the files it loads "
+                        "are defined.")
+                         .arg(file, where);
+            break;
+        case wevel::LoadNote::Kind::Stream:
+            lines << tr("%1 (loaded at %2) is a stream the client reads as it runs, which wevelconf does not "
+                        "follow: its worlds are not shown, and Save never writes it.")
                          .arg(file, where);
             break;
         case wevel::LoadNote::Kind::Unfollowable:

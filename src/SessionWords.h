@@ -56,6 +56,9 @@ public:
     static QString standingMessage(const wevel::ScriptDocument& doc);
     static QString openProblem(const wevel::EditSession::OpenProblem& problem, const std::string& path);
     static QString firstRun();
+    // What a start did about a Save of several files stopped midway; empty
+    // when there was none.
+    static QString interruptedSave(const wevel::FinishedSave& finished);
 
     // A step of the history, as Undo and Redo name it ("add the world “X”").
     static QString stepText(const wevel::SessionStep& step);

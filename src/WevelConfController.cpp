@@ -155,11 +155,16 @@ void WevelConfController::awakeFromNib()
     }
     // A missing script reads as an empty one: the window opens with the
     // client's defaults. An unreadable one does too, but the user is told.
+    // A Save of several files that was stopped midway is finished before
+    // anything is read, so that the window shows the files whole.
+    const QString finished = SessionWords::interruptedSave(wevel::finishInterruptedSave(scriptPath()));
     const auto problem = session_.openScript(scriptPath());
     removeLeftovers();
     showSession();
     if (problem && stopLineMessage().isEmpty())
         showStatus(SessionWords::openProblem(*problem, scriptPath()));
+    else if (!finished.isEmpty())
+        showStatus(finished);
 }
 
 void WevelConfController::showSession()

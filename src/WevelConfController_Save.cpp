@@ -70,7 +70,7 @@ void WevelConfController::showSaveReport(const wevel::SaveReport& report)
 // What killed Saves left goes at the start and before each Save adds its own.
 void WevelConfController::removeLeftovers()
 {
-    if (const wevel::FileResult error = wevel::removeLeftoverTemporaries(scriptPath()))
+    if (const wevel::FileResult error = session_.removeLeftovers())
         wevel::say(error->message);
 }
 

@@ -17,7 +17,8 @@ bool WordedQuestions::saveWithoutBackup(const wevel::SaveFindings& found)
 
 WordedQuestions::PartialAnswer WordedQuestions::partialVersion(const wevel::VersionOnDisk& version)
 {
-    switch (ask(SessionWords::partialVersion(version, path_))) {
+    // A loaded file is named as the script names it.
+    switch (ask(SessionWords::partialVersion(version, version.file.empty() ? path_ : version.file))) {
     case 0: return PartialAnswer::KeepSessions;
     case 1: return PartialAnswer::MergeIntoIt;
     default: return PartialAnswer::Back;

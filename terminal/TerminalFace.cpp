@@ -86,9 +86,17 @@ private:
 void Face::open()
 {
     session_.setTemplate(templateText());
-    const auto problem = session_.openScript(wevel::expandTilde("~/.wevelrc"));
+    const std::string script = wevel::expandTilde("~/.wevelrc");
+    // A Save of several files that was stopped midway is finished before
+    // anything is read; then what killed Saves left beside the files goes.
+    const QString finished = SessionWords::interruptedSave(wevel::finishInterruptedSave(script));
+    const auto problem = session_.openScript(script);
+    if (const wevel::FileResult error = session_.removeLeftovers())
+        wevel::say(error->message);
     if (problem)
         openNote_ = SessionWords::openProblem(*problem, session_.scriptPath());
+    else if (!finished.isEmpty())
+        openNote_ = finished;
     else if (session_.scriptMissing())
         openNote_ = SessionWords::firstRun();
     else

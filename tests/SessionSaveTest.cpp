@@ -4,13 +4,21 @@
 
 #include "EditSession.h"
 #include "ScriptWriter.h"
+#include "SaveStepHook.h"
 #include "SessionSave.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <linux/fs.h>
+#include <memory>
+#include <sys/ioctl.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -262,5 +270,242 @@ TEST_F(SessionSave, AWorldIsSavedInTheFileThatDefinesIt)
     EXPECT_EQ(readFile(dir + "/worlds.wvl.bak"), loaded);
     EXPECT_EQ(readFile(script), mine) << "the script itself is as it was";
 }
+
+} // namespace
+
+// ---------------------------------------------------------------- A Save across files
+
+namespace {
+
+// Alpha, /load worlds.wvl (Beta, Gamma), Omega: moving Beta above Alpha
+// puts Beta's line into the script and Alpha's into worlds.wvl.
+const std::string kWorldsFile = "/addworld Beta b.org 2\n/addworld Gamma g.org 3\n";
+
+class AcrossFiles : public SessionSave {
+protected:
+    void SetUp() override
+    {
+        SessionSave::SetUp();
+        loaded = dir + "/worlds.wvl";
+        writeFile(loaded, kWorldsFile);
+        former = "/lcd " + dir + "\n/addworld Alpha a.org 1\n/load worlds.wvl\n/addworld Omega o.org 4\n";
+        open(former);
+        ASSERT_EQ(names(session), "Alpha Beta Gamma Omega");
+        session.moveWorld(1, 0);
+    }
+    void TearDown() override
+    {
+        setSaveStepHook(nullptr);
+        SessionSave::TearDown();
+    }
+
+    static std::string names(const EditSession& s)
+    {
+        std::string all;
+        for (const WorldRecord& w : s.worlds())
+            all.append(all.empty() ? "" : " ").append(w.value(WorldKey::World));
+        return all;
+    }
+    // The worlds as the next start reads them.
+    std::string namesOnDisk() const
+    {
+        EditSession next;
+        next.openScript(script);
+        return names(next);
+    }
+    // Names in the folder beside the two files and their backups.
+    std::vector<std::string> others() const
+    {
+        std::vector<std::string> found;
+        std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
+        while (const dirent* e = ::readdir(d.get())) {
+            const std::string name = e->d_name;
+            if (name != "." && name != ".." && name != ".wevelrc" && name != ".wevelrc.bak" && name != "worlds.wvl"
+                && name != "worlds.wvl.bak")
+                found.push_back(name);
+        }
+        return found;
+    }
+
+    std::string loaded, former;
+};
+
+TEST_F(AcrossFiles, AWorldMovedAcrossALoadIsSavedInBothFiles)
+{
+    ASSERT_EQ(saveSession(session, answers).outcome, Outcome::Saved);
+    EXPECT_EQ(namesOnDisk(), "Beta Alpha Gamma Omega");
+    EXPECT_EQ(readFile(loaded), "/addworld Alpha a.org 1\n/addworld Gamma g.org 3\n");
+    EXPECT_EQ(readFile(loaded + ".bak"), kWorldsFile);
+    EXPECT_EQ(readFile(script + ".bak"), former);
+    EXPECT_EQ(others(), std::vector<std::string>{}) << "the journal and the new files are gone";
+}
+
+// An immutable script is found before worlds.wvl is replaced; once the
+// mark is gone, saving again keeps every world.
+TEST_F(AcrossFiles, ARefusedScriptReplacesNoFileAndTheRetryKeepsEveryWorld)
+{
+    const int fd = ::open(script.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "cannot mark a file immutable here: " << std::strerror(errno);
+    }
+    const SaveReport refused = saveSession(session, answers);
+    flags &= ~FS_IMMUTABLE_FL;
+    ASSERT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+    ::close(fd);
+    ASSERT_EQ(refused.outcome, Outcome::NotWritten);
+    ASSERT_TRUE(refused.error);
+    EXPECT_TRUE(refused.error->immutable) << refused.error->message;
+    EXPECT_EQ(readFile(loaded), kWorldsFile) << "worlds.wvl was replaced before the script was found refused";
+    EXPECT_EQ(readFile(loaded + ".bak"), "<missing>");
+    EXPECT_EQ(namesOnDisk(), "Alpha Beta Gamma Omega");
+
+    ASSERT_EQ(saveSession(session, answers).outcome, Outcome::Saved);
+    EXPECT_EQ(namesOnDisk(), "Beta Alpha Gamma Omega");
+    EXPECT_EQ(answers.asked, std::vector<std::string>{}) << "the retry took its own files for another program's";
+}
+
+// A loaded file gets the script's questions: half written by another
+// program, with another name, read-only. Going back writes no file.
+struct LoadedFileCase {
+    const char* name;
+    const char* asked;
+    std::function<void(const std::string& loaded)> meddle;
+};
+
+void PrintTo(const LoadedFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LoadedFileAsks : public AcrossFiles, public ::testing::WithParamInterface<LoadedFileCase> {};
+
+TEST_P(LoadedFileAsks, AndGoingBackWritesNoFile)
+{
+    GetParam().meddle(loaded);
+    const std::string loadedNow = readFile(loaded);
+    answers.proceed = false;
+    EXPECT_EQ(saveSession(session, answers).outcome, Outcome::WentBack);
+    EXPECT_EQ(answers.asked, std::vector<std::string>{GetParam().asked});
+    EXPECT_EQ(readFile(script), former);
+    EXPECT_EQ(readFile(loaded), loadedNow);
+    EXPECT_EQ(readFile(loaded + ".bak"), "<missing>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, LoadedFileAsks,
+    ::testing::Values(
+        LoadedFileCase{"HalfWritten", "partial",
+                       [](const std::string& loaded) { writeFile(loaded, "/addworld Beta b.org 2\n/addw"); }},
+        LoadedFileCase{"Emptied", "partial", [](const std::string& loaded) { writeFile(loaded, ""); }},
+        LoadedFileCase{"HardLinked", "links",
+                       [](const std::string& loaded) { ASSERT_EQ(::link(loaded.c_str(), (loaded + "2").c_str()), 0); }},
+        LoadedFileCase{"ReadOnly", "read-only",
+                       [](const std::string& loaded) { ASSERT_EQ(::chmod(loaded.c_str(), 0400), 0); }}),
+    [](const ::testing::TestParamInfo<LoadedFileCase>& info) { return std::string(info.param.name); });
+
+// Keeping the session's version over a half-written loaded file writes it
+// whole, and its backup is the file as read, not the fragment.
+TEST_F(AcrossFiles, AHalfWrittenLoadedFileKeptIsWrittenWholeWithTheReadOneAsBackup)
+{
+    writeFile(loaded, "/addworld Beta b.org 2\n");
+    ASSERT_EQ(saveSession(session, answers).outcome, Outcome::Saved);
+    EXPECT_EQ(answers.asked, std::vector<std::string>{"partial"});
+    EXPECT_EQ(namesOnDisk(), "Beta Alpha Gamma Omega");
+    EXPECT_EQ(readFile(loaded + ".bak"), kWorldsFile);
+}
+
+// Another program's change of a world in worlds.wvl that the session
+// changed too: the question names worlds.wvl.
+TEST_F(AcrossFiles, TheConflictNamesTheLoadedFileThatChanged)
+{
+    session.editWorld(2, changed(session, 2, WorldKey::Port, "30"));
+    writeFile(loaded, "/addworld Beta b.org 2\n/addworld Gamma g.org 33\n");
+    answers.conflict = SaveQuestions::ConflictAnswer::Back;
+    EXPECT_EQ(saveSession(session, answers).outcome, Outcome::WentBack);
+    ASSERT_EQ(answers.conflicts_.size(), 1u);
+    EXPECT_EQ(answers.conflicts_.front().file, loaded);
+}
+
+// What killed Saves left beside a loaded file and its backup goes at Save.
+TEST_F(AcrossFiles, LeftoversBesideALoadedFileAreRemoved)
+{
+    for (const char* name : {"/.worlds.wvl.wevelconf-Ab12Cd", "/.worlds.wvl.bak.wevelconf-Xy34Zw"})
+        writeFile(dir + name, "/addworld Secret s.org 1 password\n");
+    // Older than this run: the leftovers of an earlier one.
+    ASSERT_EQ(removeLeftoverTemporaries(script, std::chrono::system_clock::now() + std::chrono::seconds(1),
+                                        {loaded}),
+              std::nullopt);
+    EXPECT_EQ(others(), std::vector<std::string>{});
+}
+
+// A Save stopped at each of its steps (here by the step hook throwing, as
+// a kill would stop it; the fault tests kill real processes), then finished
+// as the next start finishes it: both files old, or both new.
+struct StopCase {
+    const char* name;
+    SaveStep step;
+    const char* file; // the file the step is about, by its last name; "" any
+    bool bothNew;
+    bool loseANewFile; // a new file is gone before the next start
+};
+
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StoppedAcrossFiles : public AcrossFiles, public ::testing::WithParamInterface<StopCase> {};
+
+struct Stop {};
+const StopCase* g_stopAt = nullptr;
+
+TEST_P(StoppedAcrossFiles, TheNextStartLeavesBothOldOrBothNew)
+{
+    g_stopAt = &GetParam();
+    setSaveStepHook([](SaveStep step, const std::string& file) {
+        const std::string last = file.substr(file.rfind('/') + 1);
+        if (step == g_stopAt->step && (!*g_stopAt->file || last == g_stopAt->file))
+            throw Stop{};
+    });
+    EXPECT_THROW(saveSession(session, answers), Stop);
+    setSaveStepHook(nullptr);
+    if (GetParam().loseANewFile)
+        for (const std::string& name : others())
+            if (name.rfind(".worlds.wvl.wevelconf-", 0) == 0)
+                ::unlink((dir + "/" + name).c_str());
+
+    const FinishedSave finished = finishInterruptedSave(script);
+    ASSERT_EQ(removeLeftoverTemporaries(script, std::chrono::system_clock::now() + std::chrono::seconds(1)), std::nullopt);
+    ASSERT_EQ(removeLeftoverTemporaries(loaded, std::chrono::system_clock::now() + std::chrono::seconds(1)), std::nullopt);
+    if (GetParam().bothNew) {
+        EXPECT_EQ(namesOnDisk(), "Beta Alpha Gamma Omega");
+        EXPECT_EQ(readFile(loaded), "/addworld Alpha a.org 1\n/addworld Gamma g.org 3\n");
+    } else {
+        EXPECT_EQ(namesOnDisk(), "Alpha Beta Gamma Omega");
+        EXPECT_EQ(readFile(script), former);
+        EXPECT_EQ(readFile(loaded), kWorldsFile);
+    }
+    EXPECT_EQ(others(), std::vector<std::string>{});
+    // Only a Save stopped with its journal written had anything to finish.
+    const bool journal = GetParam().step != SaveStep::BeforeRename && GetParam().step != SaveStep::BackupWritten;
+    EXPECT_EQ(finished.outcome, !journal ? FinishedSave::Outcome::None
+                                : GetParam().bothNew ? FinishedSave::Outcome::PutInPlace
+                                                     : FinishedSave::Outcome::PutBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StoppedAcrossFiles,
+    ::testing::Values(StopCase{"BackupWritten", SaveStep::BackupWritten, "worlds.wvl.bak", false, false},
+                      StopCase{"BeforeRename", SaveStep::BeforeRename, "worlds.wvl", false, false},
+                      StopCase{"JournalWritten", SaveStep::JournalWritten, "", true, false},
+                      StopCase{"FirstReplaced", SaveStep::Replaced, ".wevelrc", true, false},
+                      StopCase{"LastReplaced", SaveStep::Replaced, "worlds.wvl", true, false},
+                      StopCase{"JournalDone", SaveStep::JournalDone, "", true, false},
+                      StopCase{"JournalWrittenThenANewFileLost", SaveStep::JournalWritten, "", false, true},
+                      StopCase{"FirstReplacedThenANewFileLost", SaveStep::Replaced, ".wevelrc", false, true}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

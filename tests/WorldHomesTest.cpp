@@ -143,6 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"/home/p/b.wvl", "/addworld B b.org 2\n/load a.wvl\n"}},
                  {"A|a.org|1||||||~/a.wvl", "B|b.org|2||||||~/b.wvl"},
                  {LoadNote::Kind::Loop}},
+        HomeCase{"aNulEndsALoadedWorldLine",
+                 {{kRc, "/load w.wvl\n"},
+                  {"/home/p/w.wvl", std::string("/addworld NUL c p") + '\0' + "hidden n.example.org 2\n/addworld B b.org 2\n"}},
+                 {"NUL|c|p||||||~/w.wvl", "B|b.org|2||||||~/w.wvl"}},
+        HomeCase{"streamsAreNotFollowed",
+                 {{kRc, "/load /dev/stdin\n/load /dev/fd/3\n/load /proc/self/fd/0\n/addworld A a.org 1\n"}},
+                 {"A|a.org|1||||||script"},
+                 {LoadNote::Kind::Stream, LoadNote::Kind::Stream, LoadNote::Kind::Stream}},
         HomeCase{"theScriptLoadingItselfIsALoop",
                  {{kRc, "/addworld A a.org 1\n/load ~/.wevelrc\n"}},
                  {"A|a.org|1||||||script"},
@@ -443,6 +451,24 @@ TEST(SaveWhereItLives, ASettingChangedKeepsTheCarriageReturnOfItsLine)
     e.settings[SettingKey::ISize] = "5";
     e.settings[SettingKey::Folder] = "~/tf";
     EXPECT_EQ(e.file(0), "/set isize=5\r\n/lcd ~/tf\r\n");
+}
+
+// A chain of 101 nested loads, each file defining one world and loading
+// the next: the client defines the worlds of the script and of f1 to f98;
+// from f99 on it refuses every command, and says so once, not a loop.
+TEST(NestedLoads, StopWhereTheClientStopsThem)
+{
+    Disk disk;
+    disk.files[kRc] = "/addworld W0 h.org 1\n/load f1.wvl\n";
+    for (int i = 1; i <= 101; ++i)
+        disk.files["/home/p/f" + std::to_string(i) + ".wvl"] =
+            "/addworld W" + std::to_string(i) + " h.org 1\n/load f" + std::to_string(i + 1) + ".wvl\n";
+    const ScriptRead r = readHome(disk);
+    ASSERT_EQ(r.worlds.size(), 99u);
+    EXPECT_EQ(r.worlds.back().value(WorldKey::World), "W98");
+    ASSERT_EQ(r.doc.loadNotes.size(), 1u);
+    EXPECT_EQ(r.doc.loadNotes[0].kind, LoadNote::Kind::TooDeep);
+    EXPECT_EQ(r.doc.loadNotes[0].file, "~/f99.wvl");
 }
 
 } // namespace

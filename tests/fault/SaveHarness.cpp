@@ -5,7 +5,8 @@
 //
 //   save_harness [--wait] [--report] [--edit] [--named-temporaries]
 //
-//   --wait    Once the window is up and active, write "ready\n" to stderr
+//   --wait    Once the window is up and active, write "shown: <status
+//             label text>\n" and "ready\n" to stderr
 //             and press Ctrl+S only after one byte arrives on stdin, so the
 //             caller knows the script is loaded and picks the moment. The
 //             window waits idle in its event loop meanwhile, as for a user.
@@ -30,8 +31,9 @@
 //             window meanwhile.
 //   --pause-at STEP[:FILE]
 //             The first time a Save reaches STEP (lock-taken, writing,
-//             backup-written, before-rename, replaced, saved), for the file
-//             named FILE (".wevelrc", ".wevelrc.bak") when given, write
+//             backup-written, before-rename, replaced, journal-written,
+//             journal-done, saved), for the file named FILE (".wevelrc",
+//             ".wevelrc.bak", "worlds.wvl") when given, write
 //             "paused at STEP\n" to stderr and stand still there: the
 //             caller kills it at that very point of the Save.
 //   --stop-waiting
@@ -41,6 +43,10 @@
 //   --folder TEXT
 //             Type TEXT into the script folder field before pressing Save,
 //             so that two windows save two different scripts.
+//   --move-up ROW
+//             Before Save, move the world of row ROW (from 0) one row up,
+//             as its button does: a move across a /load line changes two
+//             files.
 //   --lock-wait MS, --client-wait MS
 //             How long a Save waits for another window's lock, and for the
 //             client to read the seven lines.
@@ -68,6 +74,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QSocketNotifier>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -107,6 +114,7 @@ std::optional<wevel::SaveStep> stepNamed(std::string_view name)
         {"lock-taken", SaveStep::LockTaken},   {"writing", SaveStep::Writing},
         {"backup-written", SaveStep::BackupWritten}, {"before-rename", SaveStep::BeforeRename},
         {"replaced", SaveStep::Replaced},      {"saved", SaveStep::Saved},
+        {"journal-written", SaveStep::JournalWritten}, {"journal-done", SaveStep::JournalDone},
     };
     for (const auto& [n, step] : kSteps)
         if (n == name)
@@ -187,6 +195,7 @@ int main(int argc, char** argv)
     bool goAhead = false;
     bool stopWaiting = false;
     std::optional<QString> folder;
+    std::optional<int> moveUp;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--wait") == 0) {
             wait = true;
@@ -203,6 +212,8 @@ int main(int argc, char** argv)
             stopWaiting = true;
         } else if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
             folder = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--move-up") == 0 && i + 1 < argc) {
+            moveUp = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--pause-before-rename") == 0) {
             g_pauseBeforeRename = true;
         } else if (std::strcmp(argv[i], "--pause-at") == 0 && i + 1 < argc) {
@@ -249,6 +260,11 @@ int main(int argc, char** argv)
             if (auto* field = controller.findChild<QLineEdit*>(QStringLiteral("textScriptFolder")))
                 field->setText(*folder);
         }
+        if (moveUp) {
+            auto* table = controller.findChild<QTableView*>(QStringLiteral("tableWorlds"));
+            table->setCurrentIndex(table->model()->index(*moveUp, 0));
+            controller.moveWorldUp();
+        }
         // The shortcut runs saveConfig() before keyClick returns.
         QTest::keyClick(&controller, Qt::Key_S, Qt::ControlModifier);
         if (report && controller.isVisible() && controller.isEnabled()) {
@@ -286,6 +302,9 @@ int main(int argc, char** argv)
             save();
             return;
         }
+        // What the window said as it opened, for the tests of a start.
+        if (const auto* status = controller.findChild<QLabel*>(QStringLiteral("textStatus")))
+            std::fprintf(stderr, "shown: %s\n", status->text().toUtf8().constData());
         std::fputs("ready\n", stderr);
         std::fflush(stderr);
         goByte.setEnabled(true);
