@@ -587,20 +587,12 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <translation>Nicht gespeichert: wevelconf %1, daher wurde keine Datei geändert. %2; oder beenden Sie mit Abbrechen ohne zu speichern.</translation>
     </message>
     <message>
-        <source>Saved in part: %1 now hold your changes, but wevelconf %2, so %3 and ~/.wevelrc have not been changed. %4; or Cancel, leaving the files as they are now.</source>
-        <translation>Teilweise gespeichert: %1 enthalten jetzt Ihre Änderungen, aber wevelconf %2, daher wurden %3 und ~/.wevelrc nicht geändert. %4; oder Abbrechen, womit die Dateien bleiben, wie sie jetzt sind.</translation>
-    </message>
-    <message>
         <source>Not saved: wevelconf %1, so %2 has not been changed. %3; or Cancel to quit without saving.</source>
         <translation>Nicht gespeichert: wevelconf meldet: %1, daher wurde %2 nicht geändert. %3; oder brechen Sie ab, um ohne Speichern zu beenden.</translation>
     </message>
     <message>
         <source>Saved, but not for certain: %2 was written, but wevelconf %1, so the change may be lost if the computer stops now. Save again, or Cancel to keep it as it is.</source>
         <translation>Gespeichert, aber nicht sicher: %2 wurde geschrieben, doch wevelconf meldet: %1. Die Änderung kann verloren gehen, wenn der Rechner jetzt ausfällt. Speichern Sie erneut, oder brechen Sie ab, um es so zu lassen.</translation>
-    </message>
-    <message>
-        <source>Saved in part: %1 already hold the changes that belong there; %2 does not yet.</source>
-        <translation>Teilweise gespeichert: %1 enthalten schon die Änderungen, die dorthin gehören; %2 noch nicht.</translation>
     </message>
     <message>
         <source>Reloaded ~/.wevelrc as another program left it: this window&apos;s changes were dropped, and cannot be undone. Make them again if you still want them.</source>
@@ -700,6 +692,26 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>move the world %1</source>
         <translation>Welt %1 verschieben</translation>
+    </message>
+    <message>
+        <source>A Save stopped midway has been finished: %1 now hold all of its changes.</source>
+        <translation>Ein mittendrin abgebrochenes Speichern wurde zu Ende geführt: %1 enthalten jetzt alle seine Änderungen.</translation>
+    </message>
+    <message>
+        <source>A Save stopped midway could not be finished, so %1 have been put back as they were before it, from its backups. Make its changes again if you still want them.</source>
+        <translation>Ein mittendrin abgebrochenes Speichern ließ sich nicht zu Ende führen, daher wurden %1 aus seinen Sicherungen so wiederhergestellt, wie sie davor waren. Nehmen Sie seine Änderungen erneut vor, wenn Sie sie noch wollen.</translation>
+    </message>
+    <message>
+        <source>A Save stopped midway could not be finished, and not every file could be put back: wevelconf %1. Compare %2 with their backups (.bak) before saving.</source>
+        <translation>Ein mittendrin abgebrochenes Speichern ließ sich nicht zu Ende führen, und nicht jede Datei konnte wiederhergestellt werden: wevelconf meldet: %1. Vergleichen Sie %2 mit ihren Sicherungen (.bak), bevor Sie speichern.</translation>
+    </message>
+    <message>
+        <source>%1 (loaded at %2) is nested deeper than the client goes: it refuses its commands (&quot;recursion count exceeded&quot;), so neither its worlds nor those of the files it loads are defined.</source>
+        <translation>%1 (geladen bei %2) ist tiefer verschachtelt, als der Client geht: Er verweigert ihre Befehle („recursion count exceeded“), daher sind weder ihre Welten noch die der Dateien, die sie lädt, definiert.</translation>
+    </message>
+    <message>
+        <source>%1 (loaded at %2) is a stream the client reads as it runs, which wevelconf does not follow: its worlds are not shown, and Save never writes it.</source>
+        <translation>%1 (geladen bei %2) ist ein Datenstrom, den der Client beim Laufen liest und dem wevelconf nicht folgt: Seine Welten werden nicht gezeigt, und Speichern schreibt ihn nie.</translation>
     </message>
 </context>
 <context>
