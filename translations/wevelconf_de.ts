@@ -707,11 +707,11 @@ Dem neuen Skript würde %2 fehlen.</translation>
     </message>
     <message>
         <source>%1 (loaded at %2) is nested deeper than the client goes: it refuses its commands (&quot;recursion count exceeded&quot;), so neither its worlds nor those of the files it loads are defined.</source>
-        <translation>%1 (geladen bei %2) ist tiefer verschachtelt, als der Client geht: Er verweigert ihre Befehle („recursion count exceeded“), daher sind weder ihre Welten noch die der Dateien, die sie lädt, definiert.</translation>
+        <translation>%1 (geladen in %2) ist tiefer verschachtelt, als der Client geht: Er verweigert ihre Befehle („recursion count exceeded“), daher sind weder ihre Welten noch die der Dateien, die sie lädt, definiert.</translation>
     </message>
     <message>
         <source>%1 (loaded at %2) is a stream the client reads as it runs, which wevelconf does not follow: its worlds are not shown, and Save never writes it.</source>
-        <translation>%1 (geladen bei %2) ist ein Datenstrom, den der Client beim Laufen liest und dem wevelconf nicht folgt: Seine Welten werden nicht gezeigt, und Speichern schreibt ihn nie.</translation>
+        <translation>%1 (geladen in %2) ist ein Datenstrom, den der Client beim Laufen liest und dem wevelconf nicht folgt: Seine Welten werden nicht gezeigt, und Speichern schreibt ihn nie.</translation>
     </message>
 </context>
 <context>
