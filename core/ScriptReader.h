@@ -111,8 +111,9 @@ struct ScriptLine {
     bool open = false;
 };
 
-// A NUL byte ends a line for the client: what follows it on that line is
-// never read.
+// A NUL byte ends a command for the client: what follows it on that line
+// is never run. The line still counts as one that holds something: one that
+// begins with a NUL is no command, and the client stops there.
 inline std::string_view beforeNul(std::string_view line)
 {
     return line.substr(0, line.find('\0'));
@@ -126,7 +127,7 @@ void forEachScriptLine(std::string_view text, F&& f)
     std::string joined;
     while (!lines.atEnd()) {
         const LineBounds b = lines.next();
-        const std::string_view content = beforeNul(text.substr(b.start, b.contentEnd - b.start));
+        const std::string_view content = text.substr(b.start, b.contentEnd - b.start);
         const std::string_view raw = text.substr(b.start, b.end - b.start);
         if (isCommentLine(content)) {
             f(ScriptLine{content, raw, ScriptLine::Kind::Comment});
@@ -138,7 +139,7 @@ void forEachScriptLine(std::string_view text, F&& f)
         }
         const std::string_view stripped = skipBlanks(content);
         if (!continuesOnNextLine(stripped)) {
-            f(ScriptLine{stripped, raw});
+            f(ScriptLine{beforeNul(stripped), raw});
             continue;
         }
         // Rare: build the joined command aside.
@@ -148,14 +149,14 @@ void forEachScriptLine(std::string_view text, F&& f)
         while (more && !lines.atEnd()) {
             const LineBounds n = lines.next();
             end = n.end;
-            const std::string_view next = beforeNul(text.substr(n.start, n.contentEnd - n.start));
+            const std::string_view next = text.substr(n.start, n.contentEnd - n.start);
             if (isCommentLine(next))
                 continue;
             const std::string_view part = skipBlanks(next);
             more = continuesOnNextLine(part);
             joined.append(more ? part.substr(0, part.size() - 1) : part);
         }
-        f(ScriptLine{joined, text.substr(b.start, end - b.start), ScriptLine::Kind::Command, true, more});
+        f(ScriptLine{beforeNul(joined), text.substr(b.start, end - b.start), ScriptLine::Kind::Command, true, more});
     }
 }
 

@@ -3,6 +3,8 @@
 // standard output a file of its own.
 #include "ExpectedSettings.h"
 #include "PtyProcess.h"
+#include "AtomicFile.h"
+#include "SaveStepHook.h"
 #include "ScratchFiles.h"
 
 #include <gtest/gtest.h>
@@ -286,3 +288,40 @@ TEST(TerminalFaceUnderTheClient, NeverStartsAndSaysHowToRunItInTheTerminal)
 }
 
 } // namespace
+
+// A Save of the script and a file it loads, stopped with its journal
+// written and nothing renamed (the Save's own step hook stops it here, as
+// a kill would): the face finishes it as it starts, says so, and shows the
+// worlds of both files as the Save left them, each once.
+struct StoppedSave {};
+
+TEST_F(TerminalFace, AStartFinishesASaveOfSeveralFilesStoppedMidway)
+{
+    const std::string worlds = home_ / "worlds.wvl";
+    fault::writeFile(script(), "/addworld Alpha a.example.org 1\n/load " + worlds + "\n");
+    fault::writeFile(worlds, "/addworld Beta b.example.org 2\n");
+    const std::string freshScript = "/addworld Beta b.example.org 2\n/load " + worlds + "\n";
+    const std::string freshWorlds = "/addworld Alpha a.example.org 1\n";
+    wevel::setSaveStepHook([](wevel::SaveStep step, const std::string&) {
+        if (step == wevel::SaveStep::JournalWritten)
+            throw StoppedSave{};
+    });
+    const auto bytes = [](const std::string& text) {
+        return [&text](const wevel::ByteSink& sink) { return sink(text); };
+    };
+    EXPECT_THROW(wevel::saveFilesTogether(
+                     {wevel::FileToSave{script(), bytes(freshScript)}, wevel::FileToSave{worlds, bytes(freshWorlds)}}, {}),
+                 StoppedSave);
+    wevel::setSaveStepHook(nullptr);
+    ASSERT_EQ(fault::readFile(worlds), "/addworld Beta b.example.org 2\n") << "the Save went too far";
+
+    // Drawn by the time the list is up.
+    auto face = start();
+    EXPECT_NE(face->drawn().find("A Save stopped midway has been finished"), std::string::npos) << face->drawn();
+    EXPECT_NE(face->drawn().find("Beta"), std::string::npos) << face->drawn();
+    EXPECT_EQ(fault::readFile(script()), freshScript);
+    EXPECT_EQ(fault::readFile(worlds), freshWorlds);
+    face->send(kEscape);
+    expectExit(*face, 0);
+    EXPECT_EQ(fault::saveTemporaries(home_.path()), std::vector<std::string>{});
+}
