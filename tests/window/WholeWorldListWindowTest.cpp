@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -134,18 +135,20 @@ TEST_F(WholeListTest, AWorldOfAFileTheUserCannotChangeIsShownNotEdited)
     EXPECT_NE(script.find("Saved-2"), std::string::npos) << script;
 }
 
-// Made to fail at the script's rename, once the loaded file is in place.
+// Made to fail at the script's last look before the renames, once the
+// loaded file's new content is written: a Save of several files replaces
+// all of them or none.
 std::string g_blockAt;
 void blockTheScript(wevel::SaveStep step, const std::string& script)
 {
     if (step != wevel::SaveStep::BeforeRename || script != g_blockAt)
         return;
-    // A folder where the script was: a rename over it fails.
+    // A folder where the script was: it cannot be replaced.
     std::remove(script.c_str());
     ::mkdir(script.c_str(), 0700);
 }
 
-TEST_F(WholeListTest, AFailureAfterOneFileWasSavedNamesWhichFilesHoldTheChange)
+TEST_F(WholeListTest, AFailureAtTheScriptLeavesTheLoadedFileAsItWas)
 {
     writeScript(kScript);
     writeFile("worlds.wvl", kWorlds);
@@ -160,11 +163,11 @@ TEST_F(WholeListTest, AFailureAfterOneFileWasSavedNamesWhichFilesHoldTheChange)
     wevel::setSaveStepHook(nullptr);
     EXPECT_EQ(terminated->count(), 0);
     EXPECT_EQ(out, "") << "nothing is announced to the client";
-    // The loaded file is whole and new, the former one kept beside it.
-    EXPECT_EQ(readFile(path("worlds.wvl")),
-              "/test addworld(\"Saved\", \"tiny\", \"s.example.org\", \"4000\", \"bob\", \"pw\")\r\n");
-    EXPECT_EQ(readFile(path("worlds.wvl.bak")), kWorlds);
-    EXPECT_TRUE(status().contains("~/worlds.wvl")) << "status: " << widget<QLabel>("textStatus")->text().toStdString();
+    // Neither the loaded file nor its backup was touched.
+    EXPECT_EQ(readFile(path("worlds.wvl")), kWorlds);
+    EXPECT_NE(::access(path("worlds.wvl.bak").c_str(), F_OK), 0) << "a backup of a file not replaced";
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Not saved")))
+        << "status: " << widget<QLabel>("textStatus")->text().toStdString();
 }
 
 } // namespace
