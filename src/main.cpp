@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "Diagnostics.h"
 #include "ProcessStart.h"
 #include "TerminalFace.h"
@@ -76,6 +77,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 constexpr const char* kUsage =
     "Usage: wevelconf [QT-OPTION...]\n"
     "       wevelconf --terminal\n"
+    "       wevelconf COMMAND [ARGUMENT...] [-- COMMAND...]\n"
     "       wevelconf --help | --version\n"
     "\n"
     "Edits the world client's startup script, ~/.wevelrc, in a window: its six\n"
@@ -92,6 +94,34 @@ constexpr const char* kUsage =
     "  /sh -q wevelconf --terminal > ~/.wevelconf.out\n"
     "  /load -q ~/.wevelconf.out\n"
     "\n"
+    "Commands, which open no window and ask nothing (see wevelconf(1)):\n"
+    "  list                    the worlds as the client holds them (* the start world)\n"
+    "  show WORLD              one world, field by field\n"
+    "  get SETTING             a setting's value\n"
+    "  settings                every setting and its value\n"
+    "  set SETTING VALUE       change a setting\n"
+    "  world add NAME HOST PORT [--type T] [--character C] [--secure] [--direct]\n"
+    "            [--echo] [--local-address A] [--file F] [--after WORLD | --first]\n"
+    "            [--password-stdin | --ask-password]\n"
+    "  world add telnet://HOST:PORT | telnets://HOST:PORT [--name NAME] [...]\n"
+    "  world edit NAME [--host H] [--port P] [--rename NEW] [--[no-]secure] [...]\n"
+    "  world remove NAME\n"
+    "  world move NAME --before OTHER | --after OTHER\n"
+    "  world duplicate NAME NEW\n"
+    "Settings: visual, isize, more, redef, matching, lcd (the script folder).\n"
+    "Changes joined by -- (or the lines of --batch FILE) are one Save, all or\n"
+    "nothing, made as a window's Save: in place, locked, merged, backed up.\n"
+    "  --json             print for programs: one documented shape with a version\n"
+    "  --show-passwords   show passwords, which are otherwise never printed\n"
+    "  --password-stdin   read the world's password from standard input\n"
+    "  --ask-password     ask for it on the terminal, not echoed\n"
+    "  --dry-run          print what the Save would change, as a diff; change nothing\n"
+    "  --client-commands  after a Save, print the seven lines for the client\n"
+    "  --wait SECONDS     wait so long for another Save's lock (10 unless given)\n"
+    "  --mine, --theirs   decide a conflict with another program's change\n"
+    "  --batch FILE       more changes, one a line (- for standard input)\n"
+    "A password is never taken as an argument.\n"
+    "\n"
     "Options:\n"
     "      --terminal run in the terminal, even where a window could open\n"
     "  -h, --help     print this help and exit\n"
@@ -99,9 +129,14 @@ constexpr const char* kUsage =
     "Qt's own options, such as -platform NAME or -style NAME, are passed to Qt;\n"
     "any other option or argument is refused.\n"
     "\n"
-    "Exit status: 0 after Save or Cancel; 1 when neither the window nor the\n"
-    "terminal can be used, or the client cannot be told;\n"
-    "2 for an option or argument that is not understood;\n"
+    "Exit status: 0 after Save or Cancel, or a command done; 1 when neither the\n"
+    "window nor the terminal can be used, the script cannot be read, or the client\n"
+    "cannot be told;\n"
+    "2 for a command, option or argument that is not understood;\n"
+    "3 for a value the client would not read as given, or an unknown world;\n"
+    "4 for a conflict with another program's change (nothing saved);\n"
+    "5 when another Save held the lock for the whole wait (nothing saved);\n"
+    "6 when the files could not be written (the message says what holds);\n"
     "128+N when signal N ended it while it waited for you, or for the client.\n"
     "\n"
     "See wevelconf(1) for the keys, the files and what Save keeps.\n";
@@ -193,6 +228,10 @@ int main(int argc, char** argv)
     // by /dev/null, not by the display connection; a client that stops
     // reading or a file-size limit fails a write instead of killing the tool.
     wevel::prepareProcess();
+
+    // A command word first: the command line, no window and no terminal screen.
+    if (argc > 1 && isCommandWord(argv[1]))
+        return runCommandLine(argc, argv, kUsage);
 
     if (const int status = answerInformationOptions(argc, argv); status >= 0)
         return status;
