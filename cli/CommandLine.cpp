@@ -824,7 +824,14 @@ void worldAdd(wevel::EditSession& session, const Change& c, PasswordSource& pass
         host = link.host;
         port = link.port;
         linkSecure = link.secure;
-        name = c.value("--name").value_or(session.unusedWorldName(nameFromHost(host)));
+        if (const auto given = c.value("--name")) {
+            name = *given;
+        } else {
+            // The host's name, or one made from it that no world has.
+            name = nameFromHost(host);
+            if (findWorld(session, name))
+                name = session.unusedWorldName(name);
+        }
     } else {
         if (c.words.size() != 5 || c.value("--name"))
             usage(CommandWords::tr("usage: wevelconf %1").arg(kAddForm));
@@ -1172,7 +1179,8 @@ int run(std::vector<std::string> args)
 bool isCommandWord(const char* word)
 {
     static const std::set<std::string> words = {"list", "show", "get", "settings", "set", "world"};
-    return word && words.count(word) > 0;
+    // A batch of changes alone names no command word first.
+    return word && (words.count(word) > 0 || std::strcmp(word, "--batch") == 0 || std::strncmp(word, "--batch=", 8) == 0);
 }
 
 std::string unifiedDiff(const std::vector<wevel::FileReview>& reviews)
