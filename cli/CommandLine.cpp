@@ -381,9 +381,10 @@ std::optional<std::size_t> startWorld(const wevel::EditSession& session)
     return std::nullopt;
 }
 
+// A value for JSON: bytes that are not UTF-8 become U+FFFD.
 QString json(std::string_view text)
 {
-    return toDisplay(text);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QJsonObject worldJson(const wevel::EditSession& session, std::size_t row, bool showPasswords)
@@ -559,7 +560,9 @@ int runReading(const Change& c, const CallOptions& o)
         return Exit::kDone;
     }
     std::vector<QStringList> rows;
-    QStringList header = {QString(), CommandWords::tr("NAME"), CommandWords::tr("TYPE"), CommandWords::tr("HOST"),
+    // The mark's column is one wide even with no start world, so that the
+    // names always begin at the fourth column.
+    QStringList header = {QStringLiteral(" "), CommandWords::tr("NAME"), CommandWords::tr("TYPE"), CommandWords::tr("HOST"),
                           CommandWords::tr("PORT"), CommandWords::tr("CHARACTER")};
     if (o.showPasswords)
         header << CommandWords::tr("PASSWORD");
@@ -568,7 +571,7 @@ int runReading(const Change& c, const CallOptions& o)
     const std::optional<std::size_t> start = startWorld(session);
     for (std::size_t i = 0; i < session.worlds().size(); ++i) {
         const WorldRecord& w = session.worlds()[i];
-        QStringList row = {start == i ? QStringLiteral("*") : QString(), cell(w.value(WorldKey::World)),
+        QStringList row = {start == i ? QStringLiteral("*") : QStringLiteral(" "), cell(w.value(WorldKey::World)),
                            cell(w.value(WorldKey::Type)),  cell(w.value(WorldKey::Host)),
                            cell(w.value(WorldKey::Port)),  cell(w.value(WorldKey::Character))};
         if (o.showPasswords)
@@ -1124,7 +1127,8 @@ int runChanges(const std::vector<Change>& changes, const CallOptions& o)
     if (o.dryRun) {
         const std::optional<std::string> made =
             session.scriptMissing() ? std::optional<std::string>(session.templateText()) : std::nullopt;
-        print(unifiedDiff(wevel::reviewSave(session.document(), session.settings(), session.worlds(), made)));
+        print(unifiedDiff(wevel::reviewSave(session.document(), session.settings(), session.worlds(), made),
+                          o.showPasswords));
         return Exit::kDone;
     }
     if (session.isClean()) {
@@ -1183,7 +1187,31 @@ bool isCommandWord(const char* word)
     return word && (words.count(word) > 0 || std::strcmp(word, "--batch") == 0 || std::strncmp(word, "--batch=", 8) == 0);
 }
 
-std::string unifiedDiff(const std::vector<wevel::FileReview>& reviews)
+namespace {
+
+// A line of the diff with the password of a world line it holds hidden.
+std::string withoutPassword(std::string line)
+{
+    const wevel::CommandReading r = wevel::readCommand(line);
+    if (r.kind != wevel::CommandReading::Kind::World)
+        return line;
+    constexpr std::string_view kHidden = "********";
+    const char* begin = line.data();
+    if (!r.password.empty() && r.password.data() >= begin && r.password.data() + r.password.size() <= begin + line.size())
+        return line.replace(static_cast<std::size_t>(r.password.data() - begin), r.password.size(), kHidden);
+    if (r.saved && !r.saved->value(WorldKey::Pass).empty()) {
+        const std::string_view pass = r.saved->value(WorldKey::Pass);
+        if (const std::size_t at = line.find("\"" + std::string(pass) + "\""); at != std::string::npos)
+            return line.replace(at + 1, pass.size(), kHidden);
+        // Written with escapes: the whole line stands for it.
+        return "/test addworld(" + std::string(kHidden) + ")";
+    }
+    return line;
+}
+
+} // namespace
+
+std::string unifiedDiff(const std::vector<wevel::FileReview>& reviews, bool showPasswords)
 {
     std::string out;
     for (const wevel::FileReview& r : reviews) {
@@ -1219,7 +1247,7 @@ std::string unifiedDiff(const std::vector<wevel::FileReview>& reviews)
                 out += l.kind == wevel::DiffLine::Kind::Kept    ? ' '
                        : l.kind == wevel::DiffLine::Kind::Added ? '+'
                                                                 : '-';
-                out += l.text + "\n";
+                out += (showPasswords ? l.text : withoutPassword(l.text)) + "\n";
             }
         }
     }

@@ -32,5 +32,6 @@ inline constexpr int kNoLock = 5;       // another Save held the lock for the wh
 inline constexpr int kNotWritten = 6;   // the files could not be written as they should
 } // namespace CommandExit
 
-// What a Save would change, as a unified diff per file: the Review's view.
-std::string unifiedDiff(const std::vector<wevel::FileReview>& reviews);
+// What a Save would change, as a unified diff per file: the Review's view;
+// the passwords of world lines hidden unless `showPasswords`.
+std::string unifiedDiff(const std::vector<wevel::FileReview>& reviews, bool showPasswords);

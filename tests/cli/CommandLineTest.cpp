@@ -525,8 +525,29 @@ TEST_F(Home, DryRunPrintsTheReviewAndChangesNothing)
     wevel::FileReview done;
     done.file = "~/.wevelrc";
     done.hunks = wevel::diffLines(kScript, readFile(script_));
-    EXPECT_EQ(review.out, unifiedDiff({done}));
+    EXPECT_EQ(review.out, unifiedDiff({done}, false));
     EXPECT_NE(review.out.find("-/set isize=4\n+/set isize=5\n"), std::string::npos) << review.out;
+}
+
+// The review names a world line's password only when asked to.
+TEST_F(Home, DryRunHidesPasswordsUnlessAsked)
+{
+    writeFile(script_, kScript);
+    const std::vector<std::string> change = {"world", "add", "Delta", "d.example.org", "1", "--character",
+                                             "dee", "--password-stdin", "--dry-run", "--", "world", "edit", "Alpha",
+                                             "--port", "4001"};
+    const cli::Ran hidden = wevelconf(change, "s3cret\n");
+    ASSERT_EQ(hidden.status, 0) << hidden.err;
+    EXPECT_EQ(hidden.out.find("s3cret"), std::string::npos) << hidden.out;
+    EXPECT_EQ(hidden.out.find("pw1"), std::string::npos) << hidden.out;
+    EXPECT_NE(hidden.out.find("+/addworld Delta dee ******** d.example.org 1\n"), std::string::npos) << hidden.out;
+    EXPECT_NE(hidden.out.find("+/addworld -x Alpha alice ******** alpha.example.org 4001\n"), std::string::npos)
+        << hidden.out;
+    std::vector<std::string> shown = change;
+    shown.push_back("--show-passwords");
+    const cli::Ran ran = wevelconf(shown, "s3cret\n");
+    EXPECT_NE(ran.out.find("+/addworld Delta dee s3cret d.example.org 1\n"), std::string::npos) << ran.out;
+    EXPECT_EQ(readFile(script_), kScript);
 }
 
 // ------------------------------------------------------------ client commands
