@@ -14,7 +14,7 @@ lupdate=${LUPDATE:-$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)}
 [ -x "$lupdate" ] || { echo "lupdate is missing; bash scripts/setup-debian.sh installs it" >&2; exit 1; }
 if (($#)); then files=("$@"); else files=(translations/wevelconf_*.ts); fi
 # The same sources and options as the build's lupdate (CMakeLists.txt).
-sources=(src resources core terminal)
+sources=(src resources core terminal cli)
 options=(-locations none -no-ui-lines -silent)
 "$lupdate" "${options[@]}" "${sources[@]}" -ts "${files[@]}"
 python3 scripts/translations.py carry "${files[@]}"

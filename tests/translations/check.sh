@@ -13,7 +13,7 @@ cd "$SOURCE_DIR"
 rm -rf "$SCRATCH"
 mkdir -p "$SCRATCH"
 options=(-locations none -no-ui-lines -silent)
-sources=(src resources core terminal)
+sources=(src resources core terminal cli)
 
 fail() {
     echo "FAILED: $*" >&2
@@ -41,7 +41,7 @@ check_outside() {
     # text outside tr(), unless it is listed as not for the user.
     "$LUPDATE" "${options[@]}" -tr-function-alias \
         tr+=QStringLiteral,tr+=QLatin1String,tr+=QLatin1StringView,tr+=fromLatin1,tr+=fromUtf8,tr+=fromLocal8Bit \
-        src terminal -ts "$SCRATCH/outside.ts" 2>/dev/null
+        src terminal cli -ts "$SCRATCH/outside.ts" 2>/dev/null
     python3 scripts/translations.py outside "$SCRATCH/outside.ts" translations/wevelconf_de.ts \
         tests/translations/not-user-texts.txt ||
         fail "texts above are not made with tr(); wrap them, or list them in tests/translations/not-user-texts.txt"
