@@ -371,6 +371,29 @@ TEST_F(Home, EachKindOfEndingHasItsOwnExitStatus)
     }
 }
 
+// Errors in the user's language; under the client's /quote -dexec, where
+// standard output and error are one pipe, as lines that show them there
+// instead of going to the game.
+TEST_F(Home, ErrorsAreSaidInTheUsersLanguageAndAsClientCommandsInOnePipe)
+{
+    writeFile(script_, kScript);
+    const cli::Ran german = run({"set", "isize", "0"}, home_, {}, {{"LANGUAGE", "de"}});
+    EXPECT_EQ(german.status, CommandExit::kRefused);
+    EXPECT_EQ(german.err, "wevelconf: der Client nimmt „0“ nicht für die Größe des Eingabefensters: Er nimmt eine "
+                          "ganze Zahl ab 1\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set", "isize", "0"}, std::vector<std::string>{"set", "isize"},
+          std::vector<std::string>{"world", "add", "A", "h.example.org", "1", "--password", "x"}}) {
+        const cli::Ran piped = run(args, home_, {}, {}, true);
+        EXPECT_NE(piped.status, 0);
+        ASSERT_FALSE(piped.out.empty());
+        std::istringstream lines(piped.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.rfind("/echo -e -- wevelconf: ", 0), 0u) << line;
+    }
+    EXPECT_EQ(readFile(script_), kScript);
+}
+
 TEST_F(Home, AScriptThatCannotBeReadFailsWithStatusOne)
 {
     fs::create_directory(script_);

@@ -22,7 +22,7 @@ namespace {
 } // namespace
 
 CommandRun::CommandRun(const std::vector<std::string>& args, const std::string& home, const std::string& input,
-                       const std::vector<std::pair<std::string, std::string>>& env)
+                       const std::vector<std::pair<std::string, std::string>>& env, bool onePipe)
 {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
@@ -33,7 +33,7 @@ CommandRun::CommandRun(const std::vector<std::string>& args, const std::string& 
     if (pid_ == 0) {
         ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
+        ::dup2(onePipe ? out[1] : err[1], STDERR_FILENO);
         ::setenv("HOME", home.c_str(), 1);
         // English, whatever the machine speaks: the tests read the words.
         ::unsetenv("LANGUAGE");
@@ -120,9 +120,10 @@ int CommandRun::finish()
     return status_;
 }
 
-Ran run(const std::vector<std::string>& args, const std::string& home, const std::string& input)
+Ran run(const std::vector<std::string>& args, const std::string& home, const std::string& input,
+        const std::vector<std::pair<std::string, std::string>>& env, bool onePipe)
 {
-    CommandRun command(args, home, input);
+    CommandRun command(args, home, input, env, onePipe);
     const int status = command.finish();
     return {status, command.out(), command.err()};
 }

@@ -13,8 +13,10 @@ namespace cli {
 // never: the tests run the command as a script would).
 class CommandRun {
 public:
+    // `onePipe`: standard error is the pipe of standard output, as under
+    // the client's /quote -dexec (then all is in out()).
     CommandRun(const std::vector<std::string>& args, const std::string& home, const std::string& input = {},
-               const std::vector<std::pair<std::string, std::string>>& env = {});
+               const std::vector<std::pair<std::string, std::string>>& env = {}, bool onePipe = false);
     ~CommandRun();
     CommandRun(const CommandRun&) = delete;
     CommandRun& operator=(const CommandRun&) = delete;
@@ -48,6 +50,7 @@ struct Ran {
     std::string out;
     std::string err;
 };
-Ran run(const std::vector<std::string>& args, const std::string& home, const std::string& input = {});
+Ran run(const std::vector<std::string>& args, const std::string& home, const std::string& input = {},
+        const std::vector<std::pair<std::string, std::string>>& env = {}, bool onePipe = false);
 
 } // namespace cli
