@@ -29,6 +29,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -611,19 +612,33 @@ std::string passwordFromStdin()
     return text;
 }
 
-// Reads a line from the terminal on standard input, not echoed.
+// Reads a line from the terminal on standard input, not echoed. The prompt
+// goes to the terminal itself, as standard error may be a file.
 std::string readHidden(const QString& prompt)
 {
-    std::fputs(bytes(prompt).c_str(), stderr);
-    std::fflush(stderr);
     termios before{};
     const bool hide = ::tcgetattr(STDIN_FILENO, &before) == 0;
+    // Echo goes off before the prompt shows: keys typed as soon as it shows
+    // are not echoed either.
     if (hide) {
         termios quiet = before;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     }
+    const std::string shown = bytes(prompt);
+    const int tty = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    const int to = tty >= 0 ? tty : STDERR_FILENO;
+    for (std::size_t done = 0; done < shown.size();) {
+        const ssize_t n = ::write(to, shown.data() + done, shown.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (tty >= 0)
+        ::close(tty);
     std::string line;
     char ch = 0;
     for (ssize_t n; (n = ::read(STDIN_FILENO, &ch, 1)) != 0;) {
@@ -634,7 +649,7 @@ std::string readHidden(const QString& prompt)
         line.push_back(ch);
     }
     if (hide)
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &before);
     return line;
 }
 

@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "CommandRun.h"
+#include "PtyProcess.h"
 
 #include "EditSession.h"
 #include "LineDiff.h"
@@ -27,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using cli::run;
@@ -615,6 +617,36 @@ TEST_F(Home, APasswordArgumentIsRefusedAndOneOnStandardInputIsStored)
     EXPECT_EQ(asked.status, CommandExit::kUsage);
     EXPECT_EQ(asked.err.find("Password for"), std::string::npos) << asked.err;
     EXPECT_NE(asked.err.find("--password-stdin"), std::string::npos) << asked.err;
+}
+
+// On a terminal, --ask-password asks twice with echo off; two different
+// answers save nothing.
+TEST_F(Home, APasswordAskedOnTheTerminalIsNotEchoedAndIsStored)
+{
+    struct Case {
+        const char* second;
+        int status;
+    };
+    for (const Case c : {Case{"n3wpass", 0}, Case{"other", CommandExit::kRefused}}) {
+        writeFile(script_, kScript);
+        terminaltest::PtyProcess::Options options;
+        options.home = home_;
+        options.stdoutFile = root_ + "/out";
+        options.stderrFile = root_ + "/err";
+        options.args = {"world", "edit", "Alpha", "--ask-password"};
+        options.env = {{"LANGUAGE", ""}, {"LC_ALL", "C.UTF-8"}};
+        terminaltest::PtyProcess pty(WEVELCONF_PROGRAM, options);
+        ASSERT_TRUE(pty.waitFor("Password for the world “Alpha”: ")) << pty.drawn();
+        pty.send("n3wpass\r");
+        ASSERT_TRUE(pty.waitFor("The same password again: ")) << pty.drawn();
+        pty.send(std::string(c.second) + "\r");
+        const int status = pty.wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << readFile(root_ + "/err");
+        EXPECT_EQ(pty.drawn().find("n3wpass"), std::string::npos) << "echoed: " << pty.drawn();
+        const wevel::ScriptRead read = clientReading(readFile(script_));
+        EXPECT_EQ(read.worlds[1].value(WorldKey::Pass), c.status == 0 ? "n3wpass" : "pw1");
+    }
 }
 
 // ------------------------------------------------------------ hostile values
