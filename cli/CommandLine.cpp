@@ -13,6 +13,7 @@
 #include "Translations.h"
 #include "WordedQuestions.h"
 #include "WorldLineCheck.h"
+#include "WorldLink.h"
 #include "WorldOptions.h"
 
 #include <QCoreApplication>
@@ -758,78 +759,6 @@ const QString kEditForm = QStringLiteral(
     "world edit NAME [--host H] [--port P] [--type T] [--character C] [--password-stdin|--ask-password] "
     "[--[no-]secure] [--[no-]direct] [--[no-]echo] [--local-address A] [--file F] [--rename NEW]");
 
-// A link on a game's web page: telnet://host:port, telnets:// for a secure one.
-struct WorldLink {
-    std::string host;
-    std::string port;
-    bool secure = false;
-};
-
-std::optional<WorldLink> worldLink(const std::string& text)
-{
-    WorldLink link;
-    std::string rest;
-    const auto lower = QString::fromUtf8(text.c_str()).toLower().toStdString();
-    if (lower.rfind("telnets://", 0) == 0) {
-        link.secure = true;
-        rest = text.substr(10);
-    } else if (lower.rfind("telnet://", 0) == 0) {
-        rest = text.substr(9);
-    } else {
-        return std::nullopt;
-    }
-    // A user part before '@' and a path after '/' are no part of a world.
-    if (const std::size_t at = rest.rfind('@'); at != std::string::npos)
-        rest = rest.substr(at + 1);
-    if (const std::size_t slash = rest.find('/'); slash != std::string::npos)
-        rest = rest.substr(0, slash);
-    if (!rest.empty() && rest.front() == '[') {
-        const std::size_t close = rest.find(']');
-        if (close == std::string::npos)
-            return std::nullopt;
-        link.host = rest.substr(1, close - 1);
-        rest = rest.substr(close + 1);
-        if (!rest.empty() && rest.front() == ':')
-            link.port = rest.substr(1);
-    } else if (const std::size_t colon = rest.rfind(':'); colon != std::string::npos) {
-        link.host = rest.substr(0, colon);
-        link.port = rest.substr(colon + 1);
-    } else {
-        link.host = rest;
-    }
-    if (link.port.empty())
-        link.port = "23";
-    if (link.host.empty())
-        return std::nullopt;
-    return link;
-}
-
-// A world name made of a host: the part before the first dot that is not
-// "www", "mud" or "play", in the letters a name may hold.
-std::string nameFromHost(const std::string& host)
-{
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (at <= host.size()) {
-        const std::size_t dot = std::min(host.find('.', at), host.size());
-        parts.push_back(host.substr(at, dot - at));
-        at = dot + 1;
-    }
-    std::string name = parts.front();
-    for (const std::string& p : parts)
-        if (p != "www" && p != "mud" && p != "play" && !p.empty()) {
-            name = p;
-            break;
-        }
-    std::string kept;
-    for (char c : name)
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')
-            kept.push_back(c);
-    while (!kept.empty() && kept.front() == '-')
-        kept.erase(0, 1);
-    return kept.empty() ? std::string("world") : kept;
-}
-
 void worldAdd(wevel::EditSession& session, const Change& c, PasswordSource& passwords)
 {
     allowOnly(c, {"--type", "--character", "--password-stdin", "--ask-password", "--secure", "--direct", "--echo",
@@ -837,8 +766,8 @@ void worldAdd(wevel::EditSession& session, const Change& c, PasswordSource& pass
               kAddForm);
     std::string name, host, port;
     bool linkSecure = false;
-    if (c.words.size() == 3 && worldLink(c.words[2])) {
-        const WorldLink link = *worldLink(c.words[2]);
+    if (c.words.size() == 3 && wevel::readWorldLink(c.words[2])) {
+        const wevel::WorldLink link = *wevel::readWorldLink(c.words[2]);
         host = link.host;
         port = link.port;
         linkSecure = link.secure;
@@ -846,7 +775,7 @@ void worldAdd(wevel::EditSession& session, const Change& c, PasswordSource& pass
             name = *given;
         } else {
             // The host's name, or one made from it that no world has.
-            name = nameFromHost(host);
+            name = wevel::worldNameFromHost(host);
             if (findWorld(session, name))
                 name = session.unusedWorldName(name);
         }

@@ -5,12 +5,16 @@
 #include "TerminationSignals.h"
 #include "Translations.h"
 #include "WevelConfController.h"
+#include "WorldLink.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <strings.h>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +81,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 constexpr const char* kUsage =
     "Usage: wevelconf [QT-OPTION...]\n"
     "       wevelconf --terminal\n"
+    "       wevelconf telnet://HOST:PORT | telnets://HOST:PORT\n"
     "       wevelconf COMMAND [ARGUMENT...] [-- COMMAND...]\n"
     "       wevelconf --help | --version\n"
     "\n"
@@ -87,6 +92,10 @@ constexpr const char* kUsage =
     "\n"
     "Run it from inside the client, which then reads the seven commands at once:\n"
     "  /quote -dexec !wevelconf\n"
+    "\n"
+    "With a telnet:// or telnets:// link (as a web browser passes it on), the\n"
+    "window opens with the world editor filled in for that world; nothing is\n"
+    "saved until you save.\n"
     "\n"
     "Where no window can be opened (over SSH, in screen or tmux), it runs full\n"
     "screen in the terminal instead, when standard input is one. From inside the\n"
@@ -203,6 +212,33 @@ int runInTerminal(int argc, char** argv)
     return runTerminalFace();
 }
 
+// A telnet:// or telnets:// link, as a desktop hands it over when the user
+// follows one on a game's web page: taken out of the arguments, for the
+// window to open the world editor on that world. Returns false for a link
+// that names no world, which has been said.
+bool takeWorldLink(int& argc, char** argv, std::optional<wevel::WorldLink>& link)
+{
+    int kept = 1;
+    bool ok = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (strncasecmp(argv[i], "telnet://", 9) != 0 && strncasecmp(argv[i], "telnets://", 10) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (link) {
+            wevel::say("one world link at a time: '" + std::string(arg) + "' is one too many");
+            ok = false;
+        } else if (!(link = wevel::readWorldLink(arg))) {
+            wevel::say("'" + std::string(arg) + "' names no world: a link reads telnet://HOST:PORT or telnets://HOST:PORT");
+            ok = false;
+        }
+    }
+    argv[kept] = nullptr;
+    argc = kept;
+    return ok;
+}
+
 // Takes "--terminal" out of the arguments; whether it was there.
 bool takeTerminalOption(int& argc, char** argv)
 {
@@ -238,9 +274,20 @@ int main(int argc, char** argv)
     g_program = argv[0];
     if (takeTerminalOption(argc, argv))
         return runInTerminal(argc, argv);
+    std::optional<wevel::WorldLink> link;
+    if (!takeWorldLink(argc, argv, link))
+        return 2;
 
     if (!platformChosen(argc, argv) && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        // The terminal face has no editor to fill in from a link; the
+        // command line adds the world at once.
+        if (link) {
+            wevel::say("cannot open its window for the link: no display (DISPLAY and WAYLAND_DISPLAY are not set); "
+                       "to add the world from the terminal: wevelconf world add "
+                       + std::string(link->secure ? "telnets://" : "telnet://") + link->host + ":" + link->port);
+            return 1;
+        }
         if (canRunInTerminal())
             return runInTerminal(argc, argv);
         wevel::say("cannot open its window: no display (DISPLAY and WAYLAND_DISPLAY are not set)" + noWindowAdvice());
@@ -268,6 +315,9 @@ int main(int argc, char** argv)
     QObject::connect(&endSignals, &TerminationSignals::received, &controller,
                      &WevelConfController::endBySignal);
     controller.show();
+    // The editor opens once the window stands, as if the user chose Add.
+    if (link)
+        QTimer::singleShot(0, &controller, [&controller, &link] { controller.addWorldFromLink(*link); });
     const int status = app.exec();
     TerminationSignals::ignoreFromNowOn();
     return status;

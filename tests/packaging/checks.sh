@@ -64,7 +64,8 @@ check_desktop_entry() {
     desktop-file-validate "$entry" || fail "desktop-file-validate"
     # The validator stays silent on hints only when there are none.
     [ -z "$(desktop-file-validate "$entry")" ] || fail "desktop-file-validate printed hints"
-    for line in "Exec=wevelconf" "Icon=$APP_ID" "Terminal=false" "Type=Application"; do
+    for line in "Exec=wevelconf %u" "Icon=$APP_ID" "Terminal=false" "Type=Application" \
+        "MimeType=x-scheme-handler/telnet;x-scheme-handler/telnets;"; do
         grep -qx "$line" "$entry" || fail "$entry lacks $line"
     done
     for key in Name GenericName Comment Categories Keywords; do
@@ -172,6 +173,8 @@ check_command_line() {
         expect "--version" 0 "^wevelconf $VERSION\$" "" --version
         expect "--help among Qt's options" 0 "$usage" "" -platform offscreen --help
         expect "without a display, that is said first" 1 "" "no display" --bogus
+        expect "a world link without a display" 1 "" "wevelconf world add telnets://mud.example.org:4000" \
+            telnets://mud.example.org:4000
     )
     # Qt takes its own options and leaves the rest, which is refused before
     # any window opens.
