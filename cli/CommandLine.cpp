@@ -421,9 +421,27 @@ QJsonObject settingsJson(const wevel::EditSession& session)
     return o;
 }
 
+// What a reading or a dry run prints. Under the client's /quote -dexec,
+// where standard output and error are one pipe, the client sends every
+// line that is no command to the game: each line is then a command that
+// shows it to the player instead.
 void print(const std::string& text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    static const bool forTheClient = wevel::outputsShareOnePipe();
+    if (!forTheClient) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return;
+    }
+    std::string lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        lines += "/echo -- " + text.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
 }
 
 void printJson(QJsonObject o)
@@ -1098,9 +1116,16 @@ int run(std::vector<std::string> args)
         else
             groups.back().push_back(a);
     }
-    if (o.batch)
-        for (std::vector<std::string>& line : batchLines(*o.batch))
+    if (o.batch) {
+        // Standard input holds one thing: the batch or a password.
+        if (*o.batch == "-" && std::find(args.begin(), args.end(), "--password-stdin") != args.end())
+            usage(CommandWords::tr("--batch - and --password-stdin both read standard input"));
+        for (std::vector<std::string>& line : batchLines(*o.batch)) {
+            if (*o.batch == "-" && std::find(line.begin(), line.end(), "--password-stdin") != line.end())
+                usage(CommandWords::tr("--batch - and --password-stdin both read standard input"));
             groups.push_back(std::move(line));
+        }
+    }
     std::erase_if(groups, [](const std::vector<std::string>& g) { return g.empty(); });
     if (groups.empty())
         usage(CommandWords::tr("no command given"));

@@ -267,6 +267,10 @@
         <source>Try &apos;wevelconf --help&apos; for more information.</source>
         <translation>„wevelconf --help“ gibt weitere Auskunft.</translation>
     </message>
+    <message>
+        <source>--batch - and --password-stdin both read standard input</source>
+        <translation>--batch - und --password-stdin lesen beide die Standardeingabe</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionTest</name>

@@ -361,6 +361,8 @@ TEST_F(Home, EachKindOfEndingHasItsOwnExitStatus)
         {"blank in a name", {"world", "add", "Two Words", "h.example.org", "1"}, CommandExit::kRefused, "spaces"},
         {"later change refused", {"set", "isize", "5", "--", "set", "isize", "x"}, CommandExit::kRefused,
          "does not take"},
+        {"batch and password both on standard input",
+         {"world", "edit", "Alpha", "--password-stdin", "--batch", "-"}, CommandExit::kUsage, "both read standard input"},
     };
     for (const Case& c : cases) {
         writeFile(script_, kScript);
@@ -392,6 +394,18 @@ TEST_F(Home, ErrorsAreSaidInTheUsersLanguageAndAsClientCommandsInOnePipe)
         std::istringstream lines(piped.out);
         for (std::string line; std::getline(lines, line);)
             EXPECT_EQ(line.rfind("/echo -e -- wevelconf: ", 0), 0u) << line;
+    }
+    // What a reading prints goes to the player, not to the game.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", "--show-passwords"}, std::vector<std::string>{"settings", "--json"},
+          std::vector<std::string>{"set", "isize", "5", "--dry-run"}}) {
+        const cli::Ran piped = run(args, home_, {}, {}, true);
+        EXPECT_EQ(piped.status, 0) << piped.out;
+        std::istringstream lines(piped.out);
+        std::size_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count)
+            EXPECT_EQ(line.rfind("/echo -- ", 0), 0u) << line;
+        EXPECT_GT(count, 3u);
     }
     EXPECT_EQ(readFile(script_), kScript);
 }
