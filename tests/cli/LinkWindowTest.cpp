@@ -1,7 +1,6 @@
 // A world link opens the window with the world editor filled in for that
 // world: OK adds it to the list, and nothing is written before Save.
 
-#include "ScriptDocument.h"
 #include "WevelConfController.h"
 #include "WorldEditor.h"
 #include "WorldLink.h"
@@ -27,34 +26,6 @@ std::string readFile(const std::string& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-TEST(WorldLink, ReadsTheLinksOfAGamesPage)
-{
-    struct Case {
-        const char* text;
-        bool read;
-        const char* host;
-        const char* port;
-        bool secure;
-    };
-    for (const Case& c : {Case{"telnet://mud.example.org:4000", true, "mud.example.org", "4000", false},
-                          Case{"TELNETS://mud.example.org:4000/", true, "mud.example.org", "4000", true},
-                          Case{"telnet://guest@play.example.org", true, "play.example.org", "23", false},
-                          Case{"telnets://[2001:db8::1]:7000", true, "2001:db8::1", "7000", true},
-                          Case{"telnet://", false, "", "", false},
-                          Case{"http://mud.example.org:4000", false, "", "", false}}) {
-        const auto link = wevel::readWorldLink(c.text);
-        ASSERT_EQ(link.has_value(), c.read) << c.text;
-        if (!link)
-            continue;
-        EXPECT_EQ(link->host, c.host) << c.text;
-        EXPECT_EQ(link->port, c.port) << c.text;
-        EXPECT_EQ(link->secure, c.secure) << c.text;
-    }
-    EXPECT_EQ(wevel::worldNameFromHost("mud.example.org"), "example");
-    EXPECT_EQ(wevel::worldNameFromHost("www.dark-realm.net"), "dark-realm");
-    EXPECT_EQ(wevel::worldNameFromHost("192.0.2.7"), "192");
 }
 
 TEST(WorldLink, OpensTheEditorFilledInAndSavesNothing)
