@@ -1,5 +1,6 @@
 #include "CommandParts.h"
 
+#include "AtomicFile.h"
 #include "ByteText.h"
 #include "ClientChannel.h"
 #include "Diagnostics.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -353,6 +355,19 @@ void setSetting(wevel::EditSession& session, const Change& c)
                                  .arg(SessionWords::settingTitle(*key)));
     }
     session.setSetting(*key, value);
+    // The client changes to the folder at every start and complains each
+    // time it is not there: worth a word, as the window's field says it,
+    // though the user may be about to create it, so the change stands.
+    if (d.kind == wevel::SettingKind::Folder && !value.empty() && !wevel::isBlank(value.front())) {
+        const std::string path = wevel::expandTilde(value);
+        const std::string full = path.front() == '/' ? path : wevel::expandTilde("~/" + path);
+        struct stat st {};
+        if (::stat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            wevel::say(bytes(QCoreApplication::translate("FolderField",
+                                                         "The folder %1 does not exist: the client will complain "
+                                                         "about it at every start. Create it, or choose another.")
+                                 .arg(markLineBreaks(ByteText::toDisplay(value)))));
+    }
 }
 
 void applyChange(wevel::EditSession& session, const Change& c, PasswordSource& passwords)

@@ -246,6 +246,21 @@ TEST_F(Home, AFirstChangeMakesTheScriptFromTheTemplate)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A folder that is not there is said, as the window's field says it; the
+// change stands.
+TEST_F(Home, AFolderThatIsNotThereIsSaidAndSaved)
+{
+    writeFile(script_, kScript);
+    fs::create_directory(home_ + "/scripts");
+    const cli::Ran there = wevelconf({"set", "lcd", "~/scripts"});
+    EXPECT_EQ(there.status, 0);
+    EXPECT_EQ(there.err, "");
+    const cli::Ran missing = wevelconf({"set", "lcd", "scripts/none"});
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_NE(missing.err.find("The folder scripts/none does not exist"), std::string::npos) << missing.err;
+    EXPECT_EQ(clientReading(readFile(script_)).doc.settings[SettingKey::Folder], "scripts/none");
+}
+
 // ------------------------------------------------------------ reading
 
 TEST_F(Home, ReadingCommandsPrintAlignedColumnsAndNeverAPasswordUnlessAsked)
