@@ -40,6 +40,12 @@ CallOptions takeCallOptions(std::vector<std::string>& args)
                 return a.substr(name.size() + 1);
             return std::nullopt;
         };
+        // A change's option takes the next argument whatever it is ("--character -h").
+        if (kValueOptions.count(a) && i + 1 < args.size()) {
+            kept.push_back(a);
+            kept.push_back(args[++i]);
+            continue;
+        }
         if (a == "--help" || a == "-h")
             throw HelpAsked{};
         if (a == "--json")

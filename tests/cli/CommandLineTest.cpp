@@ -195,6 +195,18 @@ const std::vector<ChangeCase> kChangeCases = {
          copy.set(WorldKey::World, "Alpha2");
          s.addWorld(s.rowForNewWorldAfter(row), copy, wevel::SessionStep::Origin::Duplicate);
      }},
+    {"OptionLikeValues",
+     {"world", "edit", "Alpha", "--character", "-h", "--host", "--json"},
+     "; my worlds\n/visual on\n/set isize=4\n/addworld -Ttiny default bob pw0\n"
+     "/addworld -x Alpha -h pw1 --json 4000\n/addworld Beta beta.example.org 23 beta.wvl\n",
+     [](wevel::EditSession& s) {
+         const std::size_t row = rowOf(s, "Alpha");
+         const wevel::WorldRecord base = s.worlds()[row];
+         wevel::WorldOptions o;
+         o.secure = true;
+         s.editWorld(row, wevel::editedWorld(base, o, wevel::makeEditorWorld("", "Alpha", "-h", "pw1", "--json", "4000"),
+                                             o, ""));
+     }},
     {"SecureLinkNamedByItsHost",
      {"world", "add", "telnets://mud.example.org:4000", "--first"},
      "; my worlds\n/visual on\n/set isize=4\n/addworld -x example mud.example.org 4000\n"
