@@ -95,7 +95,13 @@ QString arg(const std::string& text)
 void openSession(wevel::EditSession& session)
 {
     session.setTemplate(templateText());
-    if (const auto problem = session.openScript(wevel::expandTilde("~/.wevelrc"))) {
+    // A Save of several files stopped midway is finished before the files
+    // are read; what was done is said beside the answer.
+    const std::string script = wevel::expandTilde("~/.wevelrc");
+    const QString finished = SessionWords::interruptedSave(wevel::finishInterruptedSave(script));
+    if (!finished.isEmpty())
+        wevel::say(bytes(finished));
+    if (const auto problem = session.openScript(script)) {
         // Unlike a window, a command cannot show the starting values and
         // let the user decide: it stops.
         const QString why = problem->blockedBy.empty() ? toDisplay(problem->error.message)

@@ -10,6 +10,7 @@
 #include "EditSession.h"
 #include "LineDiff.h"
 #include "SaveLock.h"
+#include "SaveStepHook.h"
 #include "SaveReview.h"
 #include "ScriptDocument.h"
 #include "SessionSave.h"
@@ -772,6 +773,41 @@ TEST_F(Home, ABatchIsOneSaveAndRefusesANul)
     EXPECT_EQ(read.worlds[1].value(WorldKey::Port), "4001");
     // One Save: one backup, of the script as it was before the call.
     EXPECT_EQ(readFile(script_ + ".bak"), kScript);
+}
+
+// A Save of the script and a file it loads, stopped with its journal
+// written and nothing renamed (stopped here by the Save's own step hook, as
+// a kill would): the command finishes it before it reads, says so on
+// standard error, and lists the worlds of both files, each once.
+struct StoppedSave {};
+
+TEST_F(Home, ACommandFinishesASaveOfSeveralFilesStoppedMidway)
+{
+    const std::string worlds = home_ + "/worlds.wvl";
+    writeFile(script_, "/addworld Alpha a.example.org 1\n/load ~/worlds.wvl\n");
+    writeFile(worlds, "/addworld Beta b.example.org 2\n");
+    const std::string freshScript = "/addworld Beta b.example.org 2\n/load ~/worlds.wvl\n";
+    const std::string freshWorlds = "/addworld Alpha a.example.org 1\n";
+    const auto bytes = [](const std::string& text) {
+        return [&text](const wevel::ByteSink& sink) { return sink(text); };
+    };
+    wevel::setSaveStepHook([](wevel::SaveStep step, const std::string&) {
+        if (step == wevel::SaveStep::JournalWritten)
+            throw StoppedSave{};
+    });
+    EXPECT_THROW(wevel::saveFilesTogether(
+                     {wevel::FileToSave{script_, bytes(freshScript)}, wevel::FileToSave{worlds, bytes(freshWorlds)}}, {}),
+                 StoppedSave);
+    wevel::setSaveStepHook(nullptr);
+    ASSERT_EQ(readFile(script_), "/addworld Alpha a.example.org 1\n/load ~/worlds.wvl\n") << "the Save went too far";
+
+    const cli::Ran ran = wevelconf({"list"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.err.find("A Save stopped midway has been finished"), std::string::npos) << ran.err;
+    EXPECT_EQ(readFile(script_), freshScript);
+    EXPECT_EQ(readFile(worlds), freshWorlds);
+    EXPECT_NE(ran.out.find("Beta"), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.find("Alpha"), ran.out.rfind("Alpha")) << "Alpha listed twice:\n" << ran.out;
 }
 
 } // namespace
