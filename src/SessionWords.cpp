@@ -3,6 +3,9 @@
 #include "ByteText.h"
 #include "WorldRecord.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -404,6 +407,60 @@ QString SessionWords::openProblem(const wevel::EditSession::OpenProblem& problem
     return tr("Could not read the startup script: %1. The window shows the starting values; "
               "Save would replace the script with them, so Cancel unless that is what you want.")
         .arg(toDisplay(problem.error.message));
+}
+
+QString SessionWords::keptTitle()
+{
+    return tr("Unsaved Changes Kept");
+}
+
+QString SessionWords::keptWhen(const wevel::UnsavedChanges& changes)
+{
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(changes.keptAt), QLocale::ShortFormat);
+}
+
+QString SessionWords::keptOffer(const wevel::UnsavedChanges& changes, const std::string& path)
+{
+    return tr("Unsaved changes from %1 were kept when wevelconf was ended.").arg(keptWhen(changes))
+           + QLatin1Char(' ')
+           + tr("Recover makes them again here, as changes you can undo; Save then writes them. Discard "
+                "deletes them. Later keeps them in %1 for the next start.")
+                 .arg(toDisplay(wevel::unsavedChangesPath(path)));
+}
+
+QStringList SessionWords::keptAnswers()
+{
+    return {tr("&Recover"), tr("Discard"), tr("&Later")};
+}
+
+QString SessionWords::keptMisfit(const wevel::UnsavedChanges& changes, const wevel::ChangesMisfit& misfit,
+                                 const std::string& path)
+{
+    const QString why =
+        misfit.kind == wevel::ChangesMisfit::Kind::SettingChanged
+            ? tr("the %1 has been changed since by another program").arg(settingTitle(misfit.setting))
+            : tr("the world %1 they change is no longer there as they found it")
+                  .arg(worldLabel([&] {
+                      wevel::WorldRecord world;
+                      world.set(WorldKey::World, misfit.world);
+                      return world;
+                  }()));
+    return tr("Unsaved changes from %1 were kept when wevelconf was ended, but they no longer fit ~/.wevelrc: %2. "
+              "They were not applied, and stay in %3 for you to look at.")
+        .arg(keptWhen(changes), why, toDisplay(wevel::unsavedChangesPath(path)));
+}
+
+QString SessionWords::keptUnreadable(const wevel::KeptChanges& kept)
+{
+    return tr("Unsaved changes were kept when wevelconf was ended, but they cannot be read (%1). They were not "
+              "applied, and the file stays as it is.")
+        .arg(toDisplay(kept.error.message));
+}
+
+QString SessionWords::keptRecovered(const wevel::UnsavedChanges& changes)
+{
+    return tr("The unsaved changes from %1 are made again: look them over, then Save, or undo them.")
+        .arg(keptWhen(changes));
 }
 
 QString SessionWords::firstRun()

@@ -2,6 +2,7 @@
 
 #include "EditSession.h"
 #include "SessionSave.h"
+#include "UnsavedChanges.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -56,6 +57,20 @@ public:
     static QString standingMessage(const wevel::ScriptDocument& doc);
     static QString openProblem(const wevel::EditSession::OpenProblem& problem, const std::string& path);
     static QString firstRun();
+
+    // Unsaved changes kept when the tool was ended, offered at the next
+    // start: the offer and its answers (Recover, Discard, Later, in that
+    // order); what the user is told when they no longer fit the script or
+    // cannot be read, the file kept either way.
+    static QString keptTitle();
+    static QString keptOffer(const wevel::UnsavedChanges& changes, const std::string& path);
+    static QStringList keptAnswers();
+    static QString keptMisfit(const wevel::UnsavedChanges& changes, const wevel::ChangesMisfit& misfit,
+                              const std::string& path);
+    static QString keptUnreadable(const wevel::KeptChanges& kept);
+    static QString keptRecovered(const wevel::UnsavedChanges& changes);
+    // The date and time they were kept, as the user's language writes them.
+    static QString keptWhen(const wevel::UnsavedChanges& changes);
 
     // A step of the history, as Undo and Redo name it ("add the world “X”").
     static QString stepText(const wevel::SessionStep& step);

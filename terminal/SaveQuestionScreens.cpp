@@ -16,7 +16,10 @@ int SaveQuestionScreens::ask(const SessionWords::Question& question)
 
 bool SaveQuestionScreens::keepWaitingForLock()
 {
-    if (!waitShown_) {
+    if (!waitShown_ && terminal_.tooSmall()) {
+        waitShown_ = true;
+        terminal_.drawScreenTooSmall();
+    } else if (!waitShown_) {
         waitShown_ = true;
         terminal_.wipe();
         terminal_.put(0, 0, SessionWords::waitingTitle());
@@ -29,5 +32,7 @@ bool SaveQuestionScreens::keepWaitingForLock()
     }
     // Asked again and again: a short look for Escape each time.
     const Terminal::Key key = terminal_.readWithin(20);
+    if (key.kind == Terminal::Key::Kind::Resize)
+        waitShown_ = false;
     return !(key.kind == Terminal::Key::Kind::Ended || key.is(Terminal::kEscape));
 }

@@ -22,6 +22,20 @@ QString plainLabel(const QString& label)
     return out;
 }
 
+char32_t markedLetter(const QString& label)
+{
+    for (qsizetype i = 0; i + 1 < label.size(); ++i) {
+        if (label[i] != QLatin1Char('&'))
+            continue;
+        if (label[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return QChar::toLower(label.mid(i + 1, 1).toUcs4().value(0));
+    }
+    return 0;
+}
+
 QString shown(std::string_view bytes, std::size_t limit)
 {
     const bool cut = bytes.size() > limit;
