@@ -183,7 +183,8 @@ SessionWords::Question SessionWords::conflicts(const std::vector<wevel::MergeCon
                      "this window's changes, and their undo, and shows the script as it is now. A Save "
                      "keeps the version now on disk as %1.bak.")
                       .arg(path),
-            {tr("Keep &Mine"), tr("Keep &Theirs"), tr("&Reload from Disk")}};
+            {tr("Keep &Mine"), tr("Keep &Theirs"), tr("&Reload from Disk")},
+            {1, 2}};
 }
 
 SessionWords::Question SessionWords::saveWithEarlyStop(const wevel::ScriptDocument& theirs, const std::string& path)
@@ -409,6 +410,16 @@ QString SessionWords::openProblem(const wevel::EditSession::OpenProblem& problem
         .arg(toDisplay(problem.error.message));
 }
 
+// The file as the user knows it: beside ~/.wevelrc, by the same short name.
+static QString keptFile(const std::string& path)
+{
+    const std::string home = wevel::expandTilde("~/");
+    std::string shown = wevel::unsavedChangesPath(path);
+    if (shown.rfind(home, 0) == 0)
+        shown = "~/" + shown.substr(home.size());
+    return toDisplay(shown);
+}
+
 QString SessionWords::keptTitle()
 {
     return tr("Unsaved Changes Kept");
@@ -425,7 +436,7 @@ QString SessionWords::keptOffer(const wevel::UnsavedChanges& changes, const std:
            + QLatin1Char(' ')
            + tr("Recover makes them again here, as changes you can undo; Save then writes them. Discard "
                 "deletes them. Later keeps them in %1 for the next start.")
-                 .arg(toDisplay(wevel::unsavedChangesPath(path)));
+                 .arg(keptFile(path));
 }
 
 QStringList SessionWords::keptAnswers()
@@ -447,7 +458,7 @@ QString SessionWords::keptMisfit(const wevel::UnsavedChanges& changes, const wev
                   }()));
     return tr("Unsaved changes from %1 were kept when wevelconf was ended, but they no longer fit ~/.wevelrc: %2. "
               "They were not applied, and stay in %3 for you to look at.")
-        .arg(keptWhen(changes), why, toDisplay(wevel::unsavedChangesPath(path)));
+        .arg(keptWhen(changes), why, keptFile(path));
 }
 
 QString SessionWords::keptUnreadable(const wevel::KeptChanges& kept)

@@ -29,6 +29,9 @@ public:
         QString text;
         QString details;
         QStringList answers; // the answers that go on, in order
+        // Those of `answers` (by place) that drop changes of the user's: a
+        // face never lets a stray key choose them.
+        QList<int> dropsWork{};
     };
 
     static Question replaceReadOnly(const wevel::SaveFindings& found);

@@ -76,13 +76,13 @@ int QuestionScreen::textRows() const
 
 int QuestionScreen::ask()
 {
-    draw();
-    // A key typed before the question was there was meant for the screen
-    // before it (Escape and D sent as one Alt+D, a key held down).
+    // A key typed before the question is there was meant for the screen
+    // before it (a key held down, keys typed ahead of a slow link). Dropped
+    // before the question is drawn: a key that answers what the user sees
+    // is never lost.
     terminal_.dropPendingKeys();
-    for (bool drawn = true;; drawn = false) {
-        if (!drawn)
-            draw();
+    for (;;) {
+        draw();
         const Terminal::Key key = terminal_.read();
         switch (key.kind) {
         case Terminal::Key::Kind::Ended:

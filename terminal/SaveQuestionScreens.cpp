@@ -9,7 +9,8 @@ int SaveQuestionScreens::ask(const SessionWords::Question& question)
     if (!question.details.isEmpty())
         text += QString(2, QLatin1Char('\n')) + question.details;
     QStringList answers{backAnswer()};
-    answers += question.answers;
+    for (int i = 0; i < question.answers.size(); ++i)
+        answers << (question.dropsWork.contains(i) ? term::plainLabel(question.answers[i]) : question.answers[i]);
     QuestionScreen screen(terminal_, question.title, text, answers, 0);
     return screen.ask() - 1;
 }

@@ -483,6 +483,30 @@ TEST_F(TerminalFace, OnATerminalWithoutASecondScreenNoLineOfTheFaceStays)
     }
 }
 
+// Below 80x24 nothing fits: a plain screen asks for more room, and the face
+// comes back once the terminal is larger; F1 or ? lists the keys.
+TEST_F(TerminalFace, ASmallTerminalIsAskedToGrowAndTheFaceComesBack)
+{
+    PtyProcess::Options options;
+    options.home = home_.path();
+    options.stdoutFile = home_ / "out";
+    options.stderrFile = home_ / "err";
+    options.rows = 15;
+    options.columns = 60;
+    PtyProcess face(WEVELCONF, options);
+    ASSERT_TRUE(face.waitFor("needs a terminal of at least 80 columns")) << face.drawn();
+    face.resize(24, 80);
+    ASSERT_TRUE(face.waitFor("Alpha")) << face.drawn();
+    ASSERT_TRUE(face.waitFor("Cancel")) << face.drawn();
+    face.send("?");
+    ASSERT_TRUE(face.waitFor("Keys")) << face.drawn();
+    face.send(kEscape);
+    ASSERT_TRUE(face.waitFor("Cancel")) << face.drawn();
+    face.send(std::string(1, kCtrlS));
+    expectExit(face, 0);
+    EXPECT_EQ(fault::readFile(script()), kScript);
+}
+
 // A display that is named but refuses the window: the same job in the
 // terminal the user started it from.
 TEST_F(TerminalFace, ADisplayThatRefusesTheWindowLeavesTheJobToTheTerminal)
