@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
+  ccache                                      # the README's build of the program reuses the test build's objects
   qt6-base-dev qt6-base-dev-tools libgl-dev   # Qt 6 Widgets, moc, uic, rcc
   qt6-base-private-dev                        # accessibility events to the platform bridge
   libncurses-dev                              # the terminal face (ncursesw)

@@ -14,7 +14,11 @@ lupdate=${LUPDATE:-$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)}
 [ -x "$lupdate" ] || { echo "lupdate is missing; bash scripts/setup-debian.sh installs it" >&2; exit 1; }
 if (($#)); then files=("$@"); else files=(translations/wevelconf_*.ts); fi
 # The same sources and options as the build's lupdate (CMakeLists.txt).
-sources=(src resources core terminal)
+# Every folder of the sources (a face not built yet is left out).
+sources=()
+for folder in core words window terminal cli app resources; do
+    [ -d "$folder" ] && sources+=("$folder")
+done
 options=(-locations none -no-ui-lines -silent)
 "$lupdate" "${options[@]}" "${sources[@]}" -ts "${files[@]}"
 python3 scripts/translations.py carry "${files[@]}"

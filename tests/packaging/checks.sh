@@ -46,7 +46,7 @@ check_install() {
 # The README's way: scripts/run.sh's build (the program alone, in a build
 # folder of its own here), then cmake --install into a prefix.
 check_readme_install() {
-    local build="$SCRATCH/readme-build" prefix="$SCRATCH/readme-prefix"
+    local build="${README_BUILD:-$SCRATCH/readme-build}" prefix="$SCRATCH/readme-prefix"
     rm -rf "$build" "$prefix"
     bash "$SOURCE_DIR/scripts/build-program.sh" "$build" >/dev/null
     cmake --install "$build" --prefix "$prefix" >/dev/null

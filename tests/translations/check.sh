@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks of the translations, one per CTest test:
 #   check.sh complete   every text of the sources is in each .ts file, translated
-#   check.sh outside    no literal of src/ made into a QString outside tr() is a
+#   check.sh outside    no literal of words/ or a face made into a QString outside tr() is a
 #                       text for the user (tests/translations/not-user-texts.txt
 #                       lists the ones that are not)
 #   check.sh carry      update-translations' carrying over: a text moved to
@@ -13,7 +13,11 @@ cd "$SOURCE_DIR"
 rm -rf "$SCRATCH"
 mkdir -p "$SCRATCH"
 options=(-locations none -no-ui-lines -silent)
-sources=(src resources core terminal)
+# Every folder of the sources (a face not built yet is left out).
+sources=()
+for folder in core words window terminal cli app resources; do
+    [ -d "$folder" ] && sources+=("$folder")
+done
 
 fail() {
     echo "FAILED: $*" >&2
@@ -36,12 +40,16 @@ check_complete() {
 }
 
 check_outside() {
+    local faces=()
+    for folder in words window terminal cli app; do
+        [ -d "$folder" ] && faces+=("$folder")
+    done
     # lupdate collects the literals of the QString makers as if they were
     # tr() calls: whatever it finds that the translations do not hold is a
     # text outside tr(), unless it is listed as not for the user.
     "$LUPDATE" "${options[@]}" -tr-function-alias \
         tr+=QStringLiteral,tr+=QLatin1String,tr+=QLatin1StringView,tr+=fromLatin1,tr+=fromUtf8,tr+=fromLocal8Bit \
-        src terminal -ts "$SCRATCH/outside.ts" 2>/dev/null
+        "${faces[@]}" -ts "$SCRATCH/outside.ts" 2>/dev/null
     python3 scripts/translations.py outside "$SCRATCH/outside.ts" translations/wevelconf_de.ts \
         tests/translations/not-user-texts.txt ||
         fail "texts above are not made with tr(); wrap them, or list them in tests/translations/not-user-texts.txt"

@@ -21,7 +21,7 @@ namespace Ui {
 class WevelConfWindow;
 }
 
-// The window's conductor. The editing session (core/EditSession) holds the
+// The window's conductor. The editing session (core/session/EditSession) holds the
 // script read, the settings, the world list and the history; the controller
 // shows it, turns the user's actions into its calls and words what it
 // reports. The settings' controls, the world list, undo, the world editor,

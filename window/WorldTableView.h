@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageLabel.h"
+
 #include <QHash>
 #include <QTableView>
 #include <optional>
@@ -7,7 +9,7 @@
 // The world table: says how to add a world while it has none, and frames
 // the current row boldly while it has the focus, so a keyboard user sees
 // where Return and Delete act.
-class WorldTableView : public QTableView {
+class WorldTableView : public QTableView, public ProblemDescribed {
     Q_OBJECT
 public:
     explicit WorldTableView(QWidget* parent = nullptr);
@@ -17,7 +19,7 @@ public:
 
     // A problem with a world, told to assistive technology first while it
     // stands; empty when there is none.
-    void setProblem(const QString& text);
+    void setProblem(const QString& text) override;
 
     void setModel(QAbstractItemModel* model) override;
 

@@ -44,7 +44,8 @@ TEST_F(PlayerTest, WheelOverAnUnfocusedPopupChangesNothing)
 {
     writeScript(kThree);
     open();
-    for (const char* name : {"popupISize", "popupDefMatch"}) {
+    for (const std::string& popupName : settingPopups()) {
+        const char* name = popupName.c_str();
         auto* popup = widget<QComboBox>(name);
         table()->setFocus();
         const int before = popup->currentIndex();

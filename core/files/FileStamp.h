@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ByteHash.h"
+
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -21,11 +23,6 @@ struct FileStamp {
     timespec changed{};
     std::uint64_t hash = 0;
 };
-
-// A hash of `bytes` for telling one version of a file from another (not
-// against someone who wants to collide it). Reads 32 bytes a step, so a
-// script of 60 MB is hashed in a few milliseconds.
-std::uint64_t hashBytes(std::string_view bytes);
 
 // The stamp of the file at `path` (links followed) as it stands now, without
 // its hash. `exists` is false when there is no file there.

@@ -1,7 +1,6 @@
 #include "MessageLabel.h"
 
 #include "Contrast.h"
-#include "WorldTableView.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -55,11 +54,9 @@ void MessageLabel::announce()
 
 void MessageLabel::markProblem(QWidget* widget, const QString& message)
 {
-    // The world table describes itself (how to fill it when empty), so it
-    // puts the problem in front of that.
     const auto describe = [](QWidget* w, const QString& text) {
-        if (auto* table = qobject_cast<WorldTableView*>(w))
-            table->setProblem(text);
+        if (auto* described = dynamic_cast<ProblemDescribed*>(w))
+            described->setProblem(text);
         else
             w->setAccessibleDescription(text); // emptied, the tool tip describes it again
     };

@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "SettingTable.h"
+
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QToolButton>
@@ -22,10 +24,18 @@ protected:
     QString snapshot() const
     {
         QStringList parts;
-        for (const char* box : {"checkUseVisual", "checkUseMore", "checkAllowRedef"})
-            parts << QString::number(widget<QCheckBox>(box)->checkState());
-        parts << widget<QComboBox>("popupISize")->currentText() << widget<QComboBox>("popupDefMatch")->currentText()
-              << widget<QLineEdit>("textScriptFolder")->text();
+        // Every setting of the table, so that a new one cannot be left out.
+        for (const wevel::SettingDescription& setting : wevel::kSettings) {
+            const std::string control(setting.control);
+            switch (setting.kind) {
+            case wevel::SettingKind::OnOff:
+                parts << QString::number(widget<QCheckBox>(control.c_str())->checkState());
+                break;
+            case wevel::SettingKind::Number:
+            case wevel::SettingKind::Choice: parts << widget<QComboBox>(control.c_str())->currentText(); break;
+            case wevel::SettingKind::Folder: parts << widget<QLineEdit>(control.c_str())->text(); break;
+            }
+        }
         for (const wevel::WorldRecord& world : window->worlds()) {
             QStringList keys;
             for (int k = 0; k < int(wevel::kWorldKeyCount); ++k) {

@@ -1,6 +1,6 @@
 #include "SaveLock.h"
 
-#include "FileStamp.h"
+#include "ByteHash.h"
 #include "SaveStepHook.h"
 
 #include <algorithm>

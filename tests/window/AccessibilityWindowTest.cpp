@@ -265,7 +265,8 @@ TEST_F(AccessibleWindowTest, PopupsSayTheirValueAndTellItsChanges)
 {
     writeScript(kThree);
     open();
-    for (const char* name : {"popupISize", "popupDefMatch"}) {
+    for (const std::string& popupName : settingPopups()) {
+        const char* name = popupName.c_str();
         SCOPED_TRACE(name);
         auto* popup = widget<QComboBox>(name);
         QAccessibleTextInterface* text = a11y(popup)->textInterface();

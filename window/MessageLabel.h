@@ -7,6 +7,17 @@
 // warning in the editor): in a colour worked out from the palette, so that
 // it reads on a light or a dark theme, hidden while it says nothing, and
 // told to assistive technology when it says something new.
+// A widget that describes itself (the world table says how to fill it while
+// it is empty) takes a problem in front of its own description through this,
+// where another widget's description is simply replaced by the problem.
+class ProblemDescribed {
+public:
+    virtual void setProblem(const QString& text) = 0;
+
+protected:
+    ~ProblemDescribed() = default;
+};
+
 class MessageLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(Tone tone READ tone WRITE setTone)

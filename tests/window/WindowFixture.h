@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptWriter.h"
+#include "SettingTable.h"
 #include "WevelConfController.h"
 
 #include <QApplication>
@@ -36,6 +37,17 @@ inline std::string savedEchoLine()
 {
     const std::string lines = wevel::channelLines({});
     return lines.substr(lines.rfind('\n', lines.size() - 2) + 1);
+}
+
+// The names of the settings' pop-ups, from the table: a test that goes
+// through them all cannot leave a new one out.
+inline std::vector<std::string> settingPopups()
+{
+    std::vector<std::string> names;
+    for (const wevel::SettingDescription& setting : wevel::kSettings)
+        if (setting.kind == wevel::SettingKind::Number || setting.kind == wevel::SettingKind::Choice)
+            names.emplace_back(setting.control);
+    return names;
 }
 
 // Captures what is written to file descriptor 1 while it lives.
