@@ -33,7 +33,7 @@ void QuestionScreen::draw()
         const bool more = top_ + room < lineCount_;
         lines = lines.mid(top_, room);
         if (more)
-            lines.last() = term::fitted(lines.last(), width - 3) + QStringLiteral(" ") + QChar(0x2193);
+            lines.last() = term::fitted(lines.last(), width - 3) + QLatin1Char(' ') + QChar(0x2193);
     } else {
         top_ = 0;
     }
