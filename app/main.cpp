@@ -1,15 +1,20 @@
+#include "CommandLine.h"
 #include "Diagnostics.h"
 #include "ProcessStart.h"
 #include "TerminalFace.h"
 #include "TerminationSignals.h"
 #include "Translations.h"
 #include "WevelConfController.h"
+#include "WorldLink.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <strings.h>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +81,8 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 constexpr const char* kUsage =
     "Usage: wevelconf [QT-OPTION...]\n"
     "       wevelconf --terminal\n"
+    "       wevelconf telnet://HOST:PORT | telnets://HOST:PORT\n"
+    "       wevelconf COMMAND [ARGUMENT...] [-- COMMAND...]\n"
     "       wevelconf --help | --version\n"
     "\n"
     "Edits the world client's startup script, ~/.wevelrc, in a window: its six\n"
@@ -86,11 +93,43 @@ constexpr const char* kUsage =
     "Run it from inside the client, which then reads the seven commands at once:\n"
     "  /quote -dexec !wevelconf\n"
     "\n"
+    "With a telnet:// or telnets:// link (as a web browser passes it on), the\n"
+    "window opens with the world editor filled in for that world; nothing is\n"
+    "saved until you save.\n"
+    "\n"
     "Where no window can be opened (over SSH, in screen or tmux), it runs full\n"
     "screen in the terminal instead, when standard input is one. From inside the\n"
     "client, hand it the terminal and run what Save printed:\n"
     "  /sh -q wevelconf --terminal > ~/.wevelconf.out\n"
     "  /load -q ~/.wevelconf.out\n"
+    "\n"
+    "Commands, which open no window and ask nothing (see wevelconf(1)):\n"
+    "  list                    the worlds as the client holds them (* the start world)\n"
+    "  show WORLD              one world, field by field\n"
+    "  get SETTING             a setting's value\n"
+    "  settings                every setting and its value\n"
+    "  set SETTING VALUE       change a setting\n"
+    "  world add NAME HOST PORT [--type T] [--character C] [--secure] [--direct]\n"
+    "            [--echo] [--local-address A] [--file F] [--after WORLD | --first]\n"
+    "            [--password-stdin | --ask-password]\n"
+    "  world add telnet://HOST:PORT | telnets://HOST:PORT [--name NAME] [...]\n"
+    "  world edit NAME [--host H] [--port P] [--rename NEW] [--[no-]secure] [...]\n"
+    "  world remove NAME\n"
+    "  world move NAME --before OTHER | --after OTHER\n"
+    "  world duplicate NAME NEW\n"
+    "Settings: visual, isize, more, redef, matching, lcd (the script folder).\n"
+    "Changes joined by -- (or the lines of --batch FILE) are one Save, all or\n"
+    "nothing, made as a window's Save: in place, locked, merged, backed up.\n"
+    "  --json             print for programs: one documented shape with a version\n"
+    "  --show-passwords   show passwords, which are otherwise never printed\n"
+    "  --password-stdin   read the world's password from standard input\n"
+    "  --ask-password     ask for it on the terminal, not echoed\n"
+    "  --dry-run          print what the Save would change, as a diff; change nothing\n"
+    "  --client-commands  after a Save, print the seven lines for the client\n"
+    "  --wait SECONDS     wait so long for another Save's lock (10 unless given)\n"
+    "  --mine, --theirs   decide a conflict with another program's change\n"
+    "  --batch FILE       more changes, one a line (- for standard input)\n"
+    "A password is never taken as an argument.\n"
     "\n"
     "Options:\n"
     "      --terminal run in the terminal, even where a window could open\n"
@@ -99,9 +138,14 @@ constexpr const char* kUsage =
     "Qt's own options, such as -platform NAME or -style NAME, are passed to Qt;\n"
     "any other option or argument is refused.\n"
     "\n"
-    "Exit status: 0 after Save or Cancel; 1 when neither the window nor the\n"
-    "terminal can be used, or the client cannot be told;\n"
-    "2 for an option or argument that is not understood;\n"
+    "Exit status: 0 after Save or Cancel, or a command done; 1 when neither the\n"
+    "window nor the terminal can be used, the script cannot be read, or the client\n"
+    "cannot be told;\n"
+    "2 for a command, option or argument that is not understood;\n"
+    "3 for a value the client would not read as given, or an unknown world;\n"
+    "4 for a conflict with another program's change (nothing saved);\n"
+    "5 when another Save held the lock for the whole wait (nothing saved);\n"
+    "6 when the files could not be written (the message says what holds);\n"
     "128+N when signal N ended it while it waited for you, or for the client.\n"
     "\n"
     "See wevelconf(1) for the keys, the files and what Save keeps.\n";
@@ -168,6 +212,33 @@ int runInTerminal(int argc, char** argv)
     return runTerminalFace();
 }
 
+// A telnet:// or telnets:// link, as a desktop hands it over when the user
+// follows one on a game's web page: taken out of the arguments, for the
+// window to open the world editor on that world. Returns false for a link
+// that names no world, which has been said.
+bool takeWorldLink(int& argc, char** argv, std::optional<wevel::WorldLink>& link)
+{
+    int kept = 1;
+    bool ok = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (strncasecmp(argv[i], "telnet://", 9) != 0 && strncasecmp(argv[i], "telnets://", 10) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (link) {
+            wevel::say("one world link at a time: '" + std::string(arg) + "' is one too many");
+            ok = false;
+        } else if (!(link = wevel::readWorldLink(arg))) {
+            wevel::say("'" + std::string(arg) + "' names no world: a link reads telnet://HOST:PORT or telnets://HOST:PORT");
+            ok = false;
+        }
+    }
+    argv[kept] = nullptr;
+    argc = kept;
+    return ok;
+}
+
 // Takes "--terminal" out of the arguments; whether it was there.
 bool takeTerminalOption(int& argc, char** argv)
 {
@@ -194,14 +265,29 @@ int main(int argc, char** argv)
     // reading or a file-size limit fails a write instead of killing the tool.
     wevel::prepareProcess();
 
+    // A command word first: the command line, no window and no terminal screen.
+    if (argc > 1 && isCommandWord(argv[1]))
+        return runCommandLine(argc, argv, kUsage);
+
     if (const int status = answerInformationOptions(argc, argv); status >= 0)
         return status;
     g_program = argv[0];
     if (takeTerminalOption(argc, argv))
         return runInTerminal(argc, argv);
+    std::optional<wevel::WorldLink> link;
+    if (!takeWorldLink(argc, argv, link))
+        return 2;
 
     if (!platformChosen(argc, argv) && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        // The terminal face has no editor to fill in from a link; the
+        // command line adds the world at once.
+        if (link) {
+            wevel::say("cannot open its window for the link: no display (DISPLAY and WAYLAND_DISPLAY are not set); "
+                       "to add the world from the terminal: wevelconf world add "
+                       + std::string(link->secure ? "telnets://" : "telnet://") + link->host + ":" + link->port);
+            return 1;
+        }
         if (canRunInTerminal())
             return runInTerminal(argc, argv);
         wevel::say("cannot open its window: no display (DISPLAY and WAYLAND_DISPLAY are not set)" + noWindowAdvice());
@@ -229,6 +315,9 @@ int main(int argc, char** argv)
     QObject::connect(&endSignals, &TerminationSignals::received, &controller,
                      &WevelConfController::endBySignal);
     controller.show();
+    // The editor opens once the window stands, as if the user chose Add.
+    if (link)
+        QTimer::singleShot(0, &controller, [&controller, &link] { controller.addWorldFromLink(*link); });
     const int status = app.exec();
     TerminationSignals::ignoreFromNowOn();
     return status;

@@ -55,7 +55,9 @@ install(FILES resources/wevelconf.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
   RENAME ${WEVELCONF_APP_ID}.svg)
 install(FILES ${_data}/${WEVELCONF_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${_data}/wevelconf.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${_data}/changelog.gz cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${_data}/changelog.gz cmake/debian/copyright docs/cli-json.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Where Debian's bash-completion looks for a command's completion, by its name.
+install(FILES cli/wevelconf.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME wevelconf)
 
 set(CPACK_PACKAGE_NAME wevelconf)
 set(CPACK_PACKAGE_VENDOR "wevelconf developers")

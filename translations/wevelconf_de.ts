@@ -2,6 +2,277 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>CommandWords</name>
+    <message>
+        <source>the option %1 needs a value</source>
+        <translation>die Option %1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>--mine and --theirs exclude each other</source>
+        <translation>--mine und --theirs schließen einander aus</translation>
+    </message>
+    <message>
+        <source>--wait takes a number of seconds from 0 to 86400, not %1</source>
+        <translation>--wait nimmt eine Zahl von Sekunden von 0 bis 86400, nicht %1</translation>
+    </message>
+    <message>
+        <source>a password is never taken as an argument: other users of this computer can see the arguments of a program. Give it on standard input with --password-stdin, or type it with --ask-password.</source>
+        <translation>ein Passwort wird nie als Argument angenommen: Andere Benutzer dieses Computers können die Argumente eines Programms sehen. Geben Sie es mit --password-stdin auf der Standardeingabe an, oder tippen Sie es mit --ask-password ein.</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unbekannte Option %1</translation>
+    </message>
+    <message>
+        <source>cannot read the batch from standard input: %1</source>
+        <translation>die Befehlsliste kann nicht von der Standardeingabe gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>cannot read the batch file %1: %2</source>
+        <translation>die Befehlsdatei %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>line %1 of the batch file holds a NUL byte, which ends a line for the client: nothing was changed</source>
+        <translation>Zeile %1 der Befehlsdatei enthält ein NUL-Byte, das für den Client eine Zeile beendet: Nichts wurde geändert</translation>
+    </message>
+    <message>
+        <source>line %1 of the batch file ends inside quotation marks</source>
+        <translation>Zeile %1 der Befehlsdatei endet innerhalb von Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a script</source>
+        <translation>%1 ist %2, kein Skript</translation>
+    </message>
+    <message>
+        <source>cannot read the startup script: %1</source>
+        <translation>das Startskript kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>there is no world %1 in ~/.wevelrc</source>
+        <translation>in ~/.wevelrc gibt es keine Welt %1</translation>
+    </message>
+    <message>
+        <source>secure</source>
+        <translation>sicher</translation>
+    </message>
+    <message>
+        <source>direct</source>
+        <translation>direkt</translation>
+    </message>
+    <message>
+        <source>echo</source>
+        <translation>Echo</translation>
+    </message>
+    <message>
+        <source>from %1</source>
+        <translation>von %1</translation>
+    </message>
+    <message>
+        <source>usage: wevelconf %1</source>
+        <translation>Aufruf: wevelconf %1</translation>
+    </message>
+    <message>
+        <source>there is no setting %1; the settings are %2</source>
+        <translation>es gibt keine Einstellung %1; die Einstellungen sind %2</translation>
+    </message>
+    <message>
+        <source>(hidden)</source>
+        <translation>(verborgen)</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>character</source>
+        <translation>Charakter</translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>defined in</source>
+        <translation>definiert in</translation>
+    </message>
+    <message>
+        <source>(read-only)</source>
+        <translation>(schreibgeschützt)</translation>
+    </message>
+    <message>
+        <source>start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>nein</translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>NAME</translation>
+    </message>
+    <message>
+        <source>TYPE</source>
+        <translation>TYP</translation>
+    </message>
+    <message>
+        <source>HOST</source>
+        <translation>HOST</translation>
+    </message>
+    <message>
+        <source>PORT</source>
+        <translation>PORT</translation>
+    </message>
+    <message>
+        <source>CHARACTER</source>
+        <translation>CHARAKTER</translation>
+    </message>
+    <message>
+        <source>PASSWORD</source>
+        <translation>PASSWORT</translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation>DATEI</translation>
+    </message>
+    <message>
+        <source>OPTIONS</source>
+        <translation>OPTIONEN</translation>
+    </message>
+    <message>
+        <source>DEFINED IN</source>
+        <translation>DEFINIERT IN</translation>
+    </message>
+    <message>
+        <source>cannot read the password from standard input: %1</source>
+        <translation>das Passwort kann nicht von der Standardeingabe gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>--ask-password needs a terminal on standard input to ask on; give the password with --password-stdin instead</source>
+        <translation>--ask-password braucht ein Terminal auf der Standardeingabe, um zu fragen; geben Sie das Passwort stattdessen mit --password-stdin an</translation>
+    </message>
+    <message>
+        <source>Password for the world %1: </source>
+        <translation>Passwort für die Welt %1: </translation>
+    </message>
+    <message>
+        <source>The same password again: </source>
+        <translation>Dasselbe Passwort noch einmal: </translation>
+    </message>
+    <message>
+        <source>--password-stdin and --ask-password exclude each other</source>
+        <translation>--password-stdin und --ask-password schließen einander aus</translation>
+    </message>
+    <message>
+        <source>only one change of a call can read its password from standard input</source>
+        <translation>nur eine Änderung eines Aufrufs kann ihr Passwort von der Standardeingabe lesen</translation>
+    </message>
+    <message>
+        <source>%1 does not go with this command; usage: wevelconf %2</source>
+        <translation>%1 passt nicht zu diesem Befehl; Aufruf: wevelconf %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2 exclude each other</source>
+        <translation>%1 und %2 schließen einander aus</translation>
+    </message>
+    <message>
+        <source>there is already a world %1: the client keeps one world per name, in any letter case</source>
+        <translation>es gibt schon eine Welt %1: Der Client behält eine Welt je Namen, in jeder Groß- und Kleinschreibung</translation>
+    </message>
+    <message>
+        <source>the world %1 is defined in %2, which you cannot change</source>
+        <translation>die Welt %1 ist in %2 definiert, das Sie nicht ändern können</translation>
+    </message>
+    <message>
+        <source>--after and --first exclude each other</source>
+        <translation>--after und --first schließen einander aus</translation>
+    </message>
+    <message>
+        <source>the world %1 cannot pass the worlds of a file you cannot change</source>
+        <translation>die Welt %1 kann nicht an den Welten einer Datei vorbei, die Sie nicht ändern können</translation>
+    </message>
+    <message>
+        <source>on or off (or 1 or 0)</source>
+        <translation>on oder off (oder 1 oder 0)</translation>
+    </message>
+    <message>
+        <source>a whole number from 1</source>
+        <translation>eine ganze Zahl ab 1</translation>
+    </message>
+    <message>
+        <source>the client does not take %1 for %2: it takes %3</source>
+        <translation>der Client nimmt %1 nicht für %2: Er nimmt %3</translation>
+    </message>
+    <message>
+        <source>%1 cannot contain a line break: it would start a command of its own in ~/.wevelrc</source>
+        <translation>%1 kann keinen Zeilenumbruch enthalten: Er würde in ~/.wevelrc einen eigenen Befehl beginnen</translation>
+    </message>
+    <message>
+        <source>%1 is not a change; the changes are set and world add, edit, remove, move and duplicate</source>
+        <translation>%1 ist keine Änderung; die Änderungen sind set und world add, edit, remove, move und duplicate</translation>
+    </message>
+    <message>
+        <source>unknown world command %1; the world commands are add, edit, remove, move and duplicate</source>
+        <translation>unbekannter Weltbefehl %1; die Weltbefehle sind add, edit, remove, move und duplicate</translation>
+    </message>
+    <message>
+        <source>nothing was changed; run the command again with --mine to keep your changes there, or --theirs to keep the other program&apos;s</source>
+        <translation>nichts wurde geändert; führen Sie den Befehl noch einmal mit --mine aus, um dort Ihre Änderungen zu behalten, oder mit --theirs, um die des anderen Programms zu behalten</translation>
+    </message>
+    <message>
+        <source>nothing was changed</source>
+        <translation>nichts wurde geändert</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>kein Befehl angegeben</translation>
+    </message>
+    <message>
+        <source>options without a command</source>
+        <translation>Optionen ohne Befehl</translation>
+    </message>
+    <message>
+        <source>a reading command stands alone, without other commands</source>
+        <translation>ein lesender Befehl steht allein, ohne andere Befehle</translation>
+    </message>
+    <message>
+        <source>cannot write to standard output: %1</source>
+        <translation>auf die Standardausgabe kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>Try &apos;wevelconf --help&apos; for more information.</source>
+        <translation>„wevelconf --help“ gibt weitere Auskunft.</translation>
+    </message>
+    <message>
+        <source>--batch - and --password-stdin both read standard input</source>
+        <translation>--batch - und --password-stdin lesen beide die Standardeingabe</translation>
+    </message>
+</context>
+<context>
     <name>ConnectionTest</name>
     <message>
         <source>within 1 second</source>

@@ -4,6 +4,7 @@
 #include "ByteText.h"
 #include "FolderField.h"
 #include "PopupAccessible.h"
+#include "ScriptReader.h"
 #include "SessionWords.h"
 #include "SettingsPanel.h"
 #include "UndoActions.h"
@@ -289,6 +290,20 @@ void WevelConfController::addWorld()
     bAddWorld = true;
     editorRow_ = numberOfRowsInTableView();
     worldEditor()->setWorld(WorldRecord(), WorldEditor::Mode::Add);
+    runWorldEditor();
+}
+
+void WevelConfController::addWorldFromLink(const wevel::WorldLink& link)
+{
+    std::string name = wevel::worldNameFromHost(link.host);
+    for (const WorldRecord& world : session_.worlds())
+        if (wevel::equalsIgnoreCase(world.value(wevel::WorldKey::World), name)) {
+            name = session_.unusedWorldName(name);
+            break;
+        }
+    bAddWorld = true;
+    editorRow_ = numberOfRowsInTableView();
+    worldEditor()->setWorld(wevel::worldFromLink(link, name), WorldEditor::Mode::Add);
     runWorldEditor();
 }
 

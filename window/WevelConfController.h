@@ -2,6 +2,7 @@
 
 #include "EditSession.h"
 #include "SessionSave.h"
+#include "WorldLink.h"
 #include "WorldTableModel.h"
 
 #include <QMainWindow>
@@ -43,6 +44,10 @@ public:
     const std::vector<wevel::WorldRecord>& worlds() const { return session_.worlds(); }
     // ~/.wevelrc with "~" expanded.
     static std::string scriptPath();
+    // Opens the world editor on the world a telnet:// or telnets:// link
+    // names, as Add does, its name from the host; nothing is added before
+    // OK, nor saved before Save.
+    void addWorldFromLink(const wevel::WorldLink& link);
 
 public slots:
     // Main window

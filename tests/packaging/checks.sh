@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks of wevelconf as installed and packaged, one per CTest test:
-#   checks.sh install|readme_install|desktop_entry|icon|metainfo|man_page|deb|lintian|command_line
+#   checks.sh install|readme_install|desktop_entry|icon|metainfo|man_page|deb|lintian|command_line|completion
 #   checks.sh screenshot TOOL SAMPLE-SCRIPT
 # CTest sets WEVELCONF, BUILD_DIR, SOURCE_DIR, SCRATCH, VERSION and APP_ID.
 set -euo pipefail
@@ -22,7 +22,9 @@ expected_files() {
     sort <<EOF
 bin/wevelconf
 share/applications/$APP_ID.desktop
+share/bash-completion/completions/wevelconf
 share/doc/wevelconf/changelog.gz
+share/doc/wevelconf/cli-json.md
 share/doc/wevelconf/copyright
 share/icons/hicolor/scalable/apps/$APP_ID.svg
 share/man/man1/wevelconf.1.gz
@@ -62,7 +64,8 @@ check_desktop_entry() {
     desktop-file-validate "$entry" || fail "desktop-file-validate"
     # The validator stays silent on hints only when there are none.
     [ -z "$(desktop-file-validate "$entry")" ] || fail "desktop-file-validate printed hints"
-    for line in "Exec=wevelconf" "Icon=$APP_ID" "Terminal=false" "Type=Application"; do
+    for line in "Exec=wevelconf %u" "Icon=$APP_ID" "Terminal=false" "Type=Application" \
+        "MimeType=x-scheme-handler/telnet;x-scheme-handler/telnets;"; do
         grep -qx "$line" "$entry" || fail "$entry lacks $line"
     done
     for key in Name GenericName Comment Categories Keywords; do
@@ -170,6 +173,8 @@ check_command_line() {
         expect "--version" 0 "^wevelconf $VERSION\$" "" --version
         expect "--help among Qt's options" 0 "$usage" "" -platform offscreen --help
         expect "without a display, that is said first" 1 "" "no display" --bogus
+        expect "a world link without a display" 1 "" "wevelconf world add telnets://mud.example.org:4000" \
+            telnets://mud.example.org:4000
     )
     # Qt takes its own options and leaves the rest, which is refused before
     # any window opens.
@@ -180,12 +185,18 @@ $again" -platform offscreen --bogus
     expect "Qt's double-dash form" 2 "" "unknown option '--bogus'" --platform offscreen --bogus
     expect "a file name" 2 "" "unexpected argument 'notes.txt'" -platform offscreen notes.txt
     expect "an empty argument" 2 "" "unexpected argument ''" -platform offscreen ""
+    # A command word runs the command line, display or none.
+    expect "a refused value" 3 "" "^wevelconf: the client does not take “0” for the input window size" set isize 0
+    expect "a command not understood" 2 "" "^wevelconf: usage: wevelconf set SETTING VALUE
+$again" set isize
+    expect "a reading of no script" 0 "^   NAME +TYPE +HOST +PORT +CHARACTER +FILE +OPTIONS +DEFINED IN$" "" list
     [ ! -e "$SCRATCH/home/.wevelrc" ] || fail "a refused command line wrote the script"
     # Under the client's "/quote -dexec !wevelconf" standard output and
     # standard error are one pipe, and the client sends every line that is
     # no command to the game: each message is then a command that shows it.
     local piped line
-    for args in "--bogus" "-platform offscreen --bogus" "-platform offscreen notes.txt"; do
+    for args in "--bogus" "-platform offscreen --bogus" "-platform offscreen notes.txt" "set isize 0" "set" \
+        "world add A h.example.org 1 --password pw"; do
         # shellcheck disable=SC2086
         piped=$(unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; HOME="$SCRATCH/home" timeout 60 "$WEVELCONF" $args 2>&1 | cat) || true
         [ -n "$piped" ] || fail "one pipe, $args: nothing said"
@@ -197,6 +208,29 @@ $again" -platform offscreen --bogus
         done <<<"$piped"
         echo "ok: one pipe, $args: every line a client command"
     done
+}
+
+# The installed completion, as bash-completion loads it: command words,
+# settings, and the worlds of the script, listed by the program itself.
+check_completion() {
+    local file="$dest/usr/share/bash-completion/completions/wevelconf"
+    [ -f "$file" ] || fail "no completion at $file"
+    local home="$SCRATCH/completion-home" bin="$SCRATCH/completion-bin"
+    mkdir -p "$home" "$bin"
+    ln -sf "$WEVELCONF" "$bin/wevelconf"
+    printf '/addworld Alpha a.example.org 1\n/addworld Beta b.example.org 2\n' >"$home/.wevelrc"
+    local got
+    got=$(HOME="$home" PATH="$bin:$PATH" bash -c '
+        source "$1"
+        complete_words() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMPREPLY=(); _wevelconf
+                           echo "${COMPREPLY[*]}"; }
+        complete_words wevelconf se
+        complete_words wevelconf get i
+        complete_words wevelconf show ""
+        complete_words wevelconf set isize 5 -- world move Beta --after ""
+    ' _ "$file")
+    [ "$got" = "$(printf 'settings set\nisize\nAlpha Beta\nAlpha Beta')" ] || fail "completions: $got"
+    echo "ok: completion"
 }
 
 check_screenshot() {
