@@ -4,6 +4,15 @@
 
 int KeyLine::draw(Terminal& terminal) const
 {
+    const QStringList lines = this->lines(terminal);
+    const int top = terminal.rows() - static_cast<int>(lines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        terminal.put(top + i, 0, lines[i]);
+    return static_cast<int>(lines.size());
+}
+
+QStringList KeyLine::lines(const Terminal& terminal) const
+{
     QStringList parts;
     for (qsizetype i = 0; i + 1 < items_.size(); i += 2) {
         QString action = items_[i + 1];
@@ -20,13 +29,8 @@ int KeyLine::draw(Terminal& terminal) const
         const QString joined = lines.last().isEmpty() ? part : lines.last() + QString(2, QLatin1Char(' ')) + part;
         if (term::columnsOf(joined) <= width || lines.last().isEmpty())
             lines.last() = joined;
-        else if (lines.size() < kMaxLines)
-            lines << part;
         else
-            break;
+            lines << part;
     }
-    const int top = terminal.rows() - static_cast<int>(lines.size());
-    for (int i = 0; i < lines.size(); ++i)
-        terminal.put(top + i, 0, lines[i]);
-    return static_cast<int>(lines.size());
+    return lines;
 }

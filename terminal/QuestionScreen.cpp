@@ -2,6 +2,7 @@
 
 #include "TerminalText.h"
 
+#include <algorithm>
 #include <curses.h>
 
 QString backAnswer()
@@ -17,16 +18,24 @@ QuestionScreen::QuestionScreen(Terminal& terminal, QString title, QString text, 
 
 void QuestionScreen::draw()
 {
+    if (terminal_.tooSmall())
+        return terminal_.drawScreenTooSmall();
     terminal_.wipe();
     const int width = terminal_.columns();
     terminal_.put(0, 0, title_);
     QStringList lines = term::wrapped(text_, width - 1);
     // The answers keep their place at the foot of the text; a text longer
-    // than the screen shows its beginning.
-    const int room = terminal_.rows() - 5;
+    // than the screen shows as much as fits, from where the user scrolled.
+    lineCount_ = static_cast<int>(lines.size());
+    const int room = textRows();
     if (lines.size() > room && room > 0) {
-        lines = lines.mid(0, room);
-        lines.last() = term::fitted(lines.last() + QChar(0x2026), width - 1);
+        top_ = std::clamp(top_, 0, lineCount_ - room);
+        const bool more = top_ + room < lineCount_;
+        lines = lines.mid(top_, room);
+        if (more)
+            lines.last() = term::fitted(lines.last(), width - 3) + QLatin1Char(' ') + QChar(0x2193);
+    } else {
+        top_ = 0;
     }
     int row = 2;
     for (const QString& line : lines)
@@ -50,14 +59,28 @@ void QuestionScreen::draw()
         column += w + 2;
     }
     KeyLine keys;
-    keys.set({QStringLiteral("Tab"), TerminalWords::tr("Next answer"), QStringLiteral("Return"),
-              TerminalWords::tr("Choose"), QStringLiteral("Escape"), term::plainLabel(answers_[safe_])});
+    QStringList items{QStringLiteral("Tab"), TerminalWords::tr("Next answer"), QStringLiteral("Return"),
+                      TerminalWords::tr("Choose"), QStringLiteral("Esc"), term::plainLabel(answers_[safe_])};
+    if (lineCount_ > textRows())
+        items << QStringLiteral("PgUp/PgDn") << TerminalWords::tr("Scroll");
+    keys.set(items);
     keys.draw(terminal_);
     terminal_.show(cursorRow, cursorColumn);
 }
 
+int QuestionScreen::textRows() const
+{
+    // The title, a blank, the text, a blank, two rows of answers, the keys.
+    return terminal_.rows() - 2 - 1 - 2 - 2;
+}
+
 int QuestionScreen::ask()
 {
+    // A key typed before the question is there was meant for the screen
+    // before it (a key held down, keys typed ahead of a slow link). Dropped
+    // before the question is drawn: a key that answers what the user sees
+    // is never lost.
+    terminal_.dropPendingKeys();
     for (;;) {
         draw();
         const Terminal::Key key = terminal_.read();
@@ -66,6 +89,7 @@ int QuestionScreen::ask()
             return -1;
         case Terminal::Key::Kind::Resize:
         case Terminal::Key::Kind::None:
+        case Terminal::Key::Kind::Alt:
             continue;
         case Terminal::Key::Kind::Text: {
             // The marked letter of an answer picks it.
@@ -87,7 +111,11 @@ int QuestionScreen::ask()
         if (key.is(Terminal::kEscape) || key.is(Terminal::kCtrlC))
             return safe_;
         const int count = static_cast<int>(answers_.size());
-        if (key.is(Terminal::kTab) || key.is(KEY_RIGHT) || key.is(KEY_DOWN))
+        if (key.is(KEY_NPAGE))
+            top_ += std::max(1, textRows() - 1);
+        else if (key.is(KEY_PPAGE))
+            top_ = std::max(0, top_ - std::max(1, textRows() - 1));
+        else if (key.is(Terminal::kTab) || key.is(KEY_RIGHT) || key.is(KEY_DOWN))
             focus_ = (focus_ + 1) % count;
         else if (key.is(KEY_BTAB) || key.is(KEY_LEFT) || key.is(KEY_UP))
             focus_ = (focus_ + count - 1) % count;

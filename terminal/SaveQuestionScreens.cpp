@@ -9,14 +9,18 @@ int SaveQuestionScreens::ask(const SessionWords::Question& question)
     if (!question.details.isEmpty())
         text += QString(2, QLatin1Char('\n')) + question.details;
     QStringList answers{backAnswer()};
-    answers += question.answers;
+    for (int i = 0; i < question.answers.size(); ++i)
+        answers << (question.dropsWork.contains(i) ? term::plainLabel(question.answers[i]) : question.answers[i]);
     QuestionScreen screen(terminal_, question.title, text, answers, 0);
     return screen.ask() - 1;
 }
 
 bool SaveQuestionScreens::keepWaitingForLock()
 {
-    if (!waitShown_) {
+    if (!waitShown_ && terminal_.tooSmall()) {
+        waitShown_ = true;
+        terminal_.drawScreenTooSmall();
+    } else if (!waitShown_) {
         waitShown_ = true;
         terminal_.wipe();
         terminal_.put(0, 0, SessionWords::waitingTitle());
@@ -29,5 +33,7 @@ bool SaveQuestionScreens::keepWaitingForLock()
     }
     // Asked again and again: a short look for Escape each time.
     const Terminal::Key key = terminal_.readWithin(20);
+    if (key.kind == Terminal::Key::Kind::Resize)
+        waitShown_ = false;
     return !(key.kind == Terminal::Key::Kind::Ended || key.is(Terminal::kEscape));
 }

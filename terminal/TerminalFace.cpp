@@ -3,11 +3,13 @@
 #include "ClientChannel.h"
 #include "Diagnostics.h"
 #include "EditSession.h"
+#include "HelpScreen.h"
 #include "QuestionScreen.h"
 #include "SaveQuestionScreens.h"
 #include "SessionWords.h"
 #include "Terminal.h"
 #include "TerminalText.h"
+#include "UnsavedChanges.h"
 #include "WorldEditorForm.h"
 #include "WorldListScreen.h"
 #include "WorldNameCheck.h"
@@ -24,6 +26,53 @@ using wevel::WorldKey;
 using wevel::WorldRecord;
 
 namespace {
+
+QString reviewCounts(std::size_t removed, std::size_t added)
+{
+    const int r = static_cast<int>(removed);
+    const int a = static_cast<int>(added);
+    const QString removedText = r == 1 ? QCoreApplication::translate("SaveReviewDialog", "1 line removed")
+                                       : QCoreApplication::translate("SaveReviewDialog", "%n lines removed", nullptr, r);
+    const QString addedText = a == 1 ? QCoreApplication::translate("SaveReviewDialog", "1 line added")
+                                     : QCoreApplication::translate("SaveReviewDialog", "%n lines added", nullptr, a);
+    if (r == 0)
+        return addedText;
+    if (a == 0)
+        return removedText;
+    return QCoreApplication::translate("SaveReviewDialog", "%1, %2", "lines removed, lines added")
+        .arg(removedText, addedText);
+}
+
+// What a Save would change, as the window's review shows it: each file with
+// its counts, then its lines marked "-" (removed) and "+" (added) among a
+// few kept ones.
+QString reviewText(const std::vector<wevel::FileReview>& reviews)
+{
+    if (reviews.empty())
+        return QCoreApplication::translate(
+            "SaveReviewDialog",
+            "Save would change nothing: ~/.wevelrc and the files it loads would stay exactly as they are.");
+    QStringList lines;
+    for (const wevel::FileReview& review : reviews) {
+        if (!lines.isEmpty())
+            lines << QString();
+        const QString file = term::shown(review.file);
+        lines << (review.created ? QCoreApplication::translate("SaveReviewDialog", "%1 (a new file): %2")
+                                       .arg(file, reviewCounts(0, review.added))
+                                 : QStringLiteral("%1: %2").arg(file, reviewCounts(review.removed, review.added)));
+        for (std::size_t h = 0; h < review.hunks.size(); ++h) {
+            if (h > 0)
+                lines << QStringLiteral("  \u2026");
+            for (const wevel::DiffLine& line : review.hunks[h].lines) {
+                const QChar sign = line.kind == wevel::DiffLine::Kind::Removed ? QLatin1Char('-')
+                                   : line.kind == wevel::DiffLine::Kind::Added ? QLatin1Char('+')
+                                                                               : QLatin1Char(' ');
+                lines << sign + QLatin1Char(' ') + term::shown(line.text, line.text.size());
+            }
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -53,11 +102,19 @@ public:
     {
     }
     int run();
+    // The editing, until Save, Cancel or the end of the tool.
+    int edit();
     // After a Save: the settings to tell the client.
     const std::optional<wevel::ScriptSettings>& announced() const { return announced_; }
 
 private:
     void open();
+    // Changes kept when wevelconf was last ended without Save or Cancel:
+    // offered with the review of what they change.
+    void offerKept();
+    // What becomes of the file of kept changes as the tool ends.
+    void dropKept();
+    void keepUnsaved();
     QString standingNotes() const;
     QString folderWarning() const;
     void editWorld(WorldEditorForm::Mode mode);
@@ -81,6 +138,9 @@ private:
     QString openNote_;
     std::function<bool()> statusStands_;
     std::optional<wevel::ScriptSettings> announced_;
+    // The user left kept changes for later (or they could not be used): this
+    // session leaves their file alone.
+    bool keptForLater_ = false;
 };
 
 void Face::open()
@@ -98,10 +158,59 @@ void Face::open()
     else if (!finished.isEmpty())
         openNote_ = finished;
     else if (session_.scriptMissing())
-        openNote_ = SessionWords::firstRun();
+        openNote_ = TerminalWords::tr("~/.wevelrc does not exist yet: these are the client's defaults, and Save "
+                                      "will create it, readable by you alone.");
     else
         openNote_.clear();
     screen_.refresh();
+    offerKept();
+}
+
+void Face::offerKept()
+{
+    const wevel::KeptChanges kept = wevel::findUnsavedChanges(session_.scriptPath());
+    if (kept.state == wevel::KeptChanges::State::None)
+        return;
+    const auto note = [this](const QString& text) {
+        keptForLater_ = true;
+        openNote_ = openNote_.isEmpty() ? text : openNote_ + QLatin1Char(' ') + text;
+    };
+    if (kept.state == wevel::KeptChanges::State::Unreadable)
+        return note(SessionWords::keptUnreadable(kept));
+    if (const auto misfit = wevel::changesMisfit(session_, kept.changes))
+        return note(SessionWords::keptMisfit(kept.changes, *misfit, session_.scriptPath()));
+    QuestionScreen question(terminal_, SessionWords::keptTitle(),
+                            SessionWords::keptOffer(kept.changes, session_.scriptPath()) + QString(2, QLatin1Char('\n'))
+                                + reviewText(wevel::reviewUnsavedChanges(session_, kept.changes)),
+                            SessionWords::keptAnswers(), 2);
+    switch (question.ask()) {
+    case 0:
+        wevel::applyUnsavedChanges(session_, kept.changes);
+        screen_.refresh();
+        status_ = SessionWords::keptRecovered(kept.changes);
+        statusStands_ = [this, before = session_.changeCount()] { return session_.changeCount() == before; };
+        break;
+    case 1:
+        dropKept();
+        break;
+    default:
+        keptForLater_ = true;
+        break;
+    }
+}
+
+void Face::dropKept()
+{
+    if (keptForLater_)
+        return;
+    if (const wevel::FileResult error = wevel::dropUnsavedChanges(session_.scriptPath()))
+        wevel::say(error->message);
+}
+
+void Face::keepUnsaved()
+{
+    if (const wevel::FileResult error = wevel::keepUnsavedChanges(session_, keptForLater_))
+        wevel::say("cannot keep the unsaved changes: " + error->message);
 }
 
 QString Face::standingNotes() const
@@ -183,11 +292,11 @@ Face::Quit Face::askToQuit()
         terminal_, QCoreApplication::translate("WindowQuestions", "Unsaved changes"),
         QCoreApplication::translate("WindowQuestions", "Save your changes to ~/.wevelrc before quitting?")
             + QString(2, QLatin1Char('\n'))
-            + QCoreApplication::translate("WindowQuestions",
-                                          "Discard quits and leaves ~/.wevelrc as it is. Back to the Window lets you "
-                                          "go on working."),
+            + TerminalWords::tr("Discard quits and leaves ~/.wevelrc as it is. Back to Editing lets you go on "
+                                "working."),
+        // Discard throws the work away: chosen with Return, never by a letter.
         {backAnswer(), QCoreApplication::translate("WindowQuestions", "&Save"),
-         QCoreApplication::translate("WindowQuestions", "&Discard")},
+         term::plainLabel(QCoreApplication::translate("WindowQuestions", "&Discard"))},
         0);
     switch (question.ask()) {
     case 1: return Quit::Save;
@@ -226,6 +335,23 @@ int Face::save()
 int Face::run()
 {
     open();
+    const int status = Terminal::endingSignal() != 0 ? 128 + Terminal::endingSignal() : edit();
+    if (announced_) {
+        // Saved: what was kept before is in the script now, or was let go.
+        dropKept();
+    } else if (Terminal::endingSignal() != 0) {
+        // Hung up or ended by a signal: what is unsaved is kept for the
+        // next start.
+        keepUnsaved();
+    } else if (status == 0) {
+        // Cancel: the user let the changes go.
+        dropKept();
+    }
+    return status;
+}
+
+int Face::edit()
+{
     for (;;) {
         QStringList message;
         if (statusStands_ && !statusStands_()) {
@@ -245,6 +371,9 @@ int Face::run()
             break;
         case Action::Ended:
             return endedStatus().value_or(1);
+        case Action::Help:
+            showHelp(terminal_);
+            break;
         case Action::Add:
             editWorld(WorldEditorForm::Mode::Add);
             break;

@@ -22,6 +22,20 @@ QString plainLabel(const QString& label)
     return out;
 }
 
+char32_t markedLetter(const QString& label)
+{
+    for (qsizetype i = 0; i + 1 < label.size(); ++i) {
+        if (label[i] != QLatin1Char('&'))
+            continue;
+        if (label[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return QChar::toLower(label.mid(i + 1, 1).toUcs4().value(0));
+    }
+    return 0;
+}
+
 QString shown(std::string_view bytes, std::size_t limit)
 {
     const bool cut = bytes.size() > limit;
@@ -123,16 +137,23 @@ QStringList wrapped(const QString& text, int columns)
     if (columns < 10)
         columns = 10;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-        QString line;
-        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
-            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        // A line that starts with blanks keeps them (the marks of a review).
+        qsizetype indent = 0;
+        while (indent < paragraph.size() && indent < columns / 2 && paragraph[indent] == QLatin1Char(' '))
+            ++indent;
+        QString line(indent, QLatin1Char(' '));
+        bool lineHasWord = false;
+        for (const QString& word : paragraph.mid(indent).split(QLatin1Char(' '))) {
+            const QString candidate = lineHasWord ? line + QLatin1Char(' ') + word : line + word;
             if (columnsOf(candidate) <= columns) {
                 line = candidate;
+                lineHasWord = true;
                 continue;
             }
-            if (!line.isEmpty())
+            if (lineHasWord)
                 lines << line;
             line = word;
+            lineHasWord = true;
             // A word longer than a line is cut into pieces.
             while (columnsOf(line) > columns) {
                 QString piece;

@@ -17,6 +17,8 @@ namespace term {
 // A label of the window ("&Save", "Fi&lter:") as the terminal shows it:
 // without the mark of its Alt key, which a terminal cannot send.
 QString plainLabel(const QString& label);
+// The letter a label marks for its Alt key, in lower case; 0 for none.
+char32_t markedLetter(const QString& label);
 
 // Bytes of the script as the screen shows them: UTF-8 as it is; a line
 // break as "↵", other control bytes and bytes that are not UTF-8 as \xNN,

@@ -1,10 +1,12 @@
 #include "WorldEditorForm.h"
 
+#include "HelpScreen.h"
 #include "KeyLine.h"
 #include "QuestionScreen.h"
 #include "TerminalText.h"
 #include "WorldLineCheck.h"
 
+#include <algorithm>
 #include <curses.h>
 
 using wevel::WorldKey;
@@ -76,6 +78,31 @@ std::optional<std::pair<QString, WorldEditorForm::Field>> WorldEditorForm::probl
     return std::nullopt;
 }
 
+void WorldEditorForm::nextKnownType()
+{
+    const auto& types = wevel::kKnownWorldTypes;
+    const auto at = std::find(types.begin(), types.end(), fields_[Type].text());
+    const std::size_t next = at == types.end() ? 0 : static_cast<std::size_t>(at - types.begin() + 1) % types.size();
+    fields_[Type].setText(std::string(types[next]));
+}
+
+QString WorldEditorForm::label(int field)
+{
+    static const char* const texts[kFields] = {QT_TRANSLATE_NOOP("WorldEditor", "&Type:"),
+                                               QT_TRANSLATE_NOOP("WorldEditor", "&World:"),
+                                               QT_TRANSLATE_NOOP("WorldEditor", "&Character:"),
+                                               QT_TRANSLATE_NOOP("WorldEditor", "&Password:"),
+                                               QT_TRANSLATE_NOOP("WorldEditor", "C&onfirm password:"),
+                                               QT_TRANSLATE_NOOP("WorldEditor", "&Host:"),
+                                               QT_TRANSLATE_NOOP("WorldEditor", "Po&rt:"),
+                                               QT_TRANSLATE_NOOP("WorldEditor", "&Secure connection (SSL/TLS)"),
+                                               QT_TRANSLATE_NOOP("WorldEditor", "Connect &directly, not through the proxy"),
+                                               QT_TRANSLATE_NOOP("WorldEditor", "&Echo what is sent"),
+                                               QT_TRANSLATE_NOOP("WorldEditor", "&Local address:"),
+                                               QT_TRANSLATE_NOOP("WorldEditor", "&File to load:")};
+    return QCoreApplication::translate("WorldEditor", texts[field]);
+}
+
 bool WorldEditorForm::changed() const
 {
     for (int i = 0; i < kFields; ++i)
@@ -86,25 +113,17 @@ bool WorldEditorForm::changed() const
 
 void WorldEditorForm::draw()
 {
+    if (terminal_.tooSmall())
+        return terminal_.drawScreenTooSmall();
     terminal_.wipe();
     const QString title = !readOnly_.isEmpty()       ? QCoreApplication::translate("WorldEditor", "World (Read-Only)")
                           : mode_ == Mode::Edit      ? QCoreApplication::translate("WorldEditor", "Edit World")
                           : mode_ == Mode::Duplicate ? QCoreApplication::translate("WorldEditor", "Duplicate World")
                                                      : QCoreApplication::translate("WorldEditor", "Add World");
     terminal_.put(0, 0, title);
-    const QString labels[kFields] = {
-        QCoreApplication::translate("WorldEditor", "&Type:"),
-        QCoreApplication::translate("WorldEditor", "&World:"),
-        QCoreApplication::translate("WorldEditor", "&Character:"),
-        QCoreApplication::translate("WorldEditor", "&Password:"),
-        QCoreApplication::translate("WorldEditor", "C&onfirm password:"),
-        QCoreApplication::translate("WorldEditor", "&Host:"),
-        QCoreApplication::translate("WorldEditor", "Po&rt:"),
-        QCoreApplication::translate("WorldEditor", "&Secure connection (SSL/TLS)"),
-        QCoreApplication::translate("WorldEditor", "Connect &directly, not through the proxy"),
-        QCoreApplication::translate("WorldEditor", "&Echo what is sent"),
-        QCoreApplication::translate("WorldEditor", "&Local address:"),
-        QCoreApplication::translate("WorldEditor", "&File to load:")};
+    QString labels[kFields];
+    for (int i = 0; i < kFields; ++i)
+        labels[i] = label(i);
     int labelWidth = 0;
     for (int i = 0; i < kFields; ++i)
         if (!isSwitch(i))
@@ -149,26 +168,36 @@ void WorldEditorForm::draw()
             for (const std::string& warning : nameCheck_(now))
                 messages << QString::fromStdString(warning);
     }
+    if (focus_ == Type && readOnly_.isEmpty()) {
+        QStringList names;
+        for (std::string_view type : wevel::kKnownWorldTypes)
+            names << QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size()));
+        messages << TerminalWords::tr("The client's types: %1. Space goes to the next; any other may be typed.")
+                        .arg(names.join(QStringLiteral(", ")));
+    }
     if (!fields_[Password].text().empty())
         messages << QCoreApplication::translate("WorldEditor",
                                                 "Passwords are stored in clear in ~/.wevelrc: keep it readable by you alone.");
-    int row = 2 + kFields + 1;
-    for (const QString& message : messages)
-        for (const QString& line : term::wrapped(message, terminal_.columns() - 1))
-            if (row < terminal_.rows() - 1)
-                terminal_.put(row++, 0, line);
     KeyLine keys;
     const bool shown = !fields_[Password].hidden();
     if (!readOnly_.isEmpty())
         keys.set({QStringLiteral("Tab"), TerminalWords::tr("Next field"), QStringLiteral("Escape"),
-                  TerminalWords::tr("Close")});
+                  TerminalWords::tr("Close"), QStringLiteral("F1"), TerminalWords::tr("Help")});
     else
         keys.set({QStringLiteral("Tab/Up/Down"), TerminalWords::tr("Field"), QStringLiteral("Return"),
                   term::plainLabel(QCoreApplication::translate("WorldEditor", "OK")), QStringLiteral("Escape"),
                   term::plainLabel(QCoreApplication::translate("WorldEditor", "Cancel")), QStringLiteral("Space"),
-                  TerminalWords::tr("Tick"), QStringLiteral("Ctrl+T"),
+                  focus_ == Type ? TerminalWords::tr("Next type") : TerminalWords::tr("Tick"), QStringLiteral("Ctrl+T"),
                   shown ? QCoreApplication::translate("WorldEditor", "Hide the password")
-                        : QCoreApplication::translate("WorldEditor", "Show the password")});
+                        : QCoreApplication::translate("WorldEditor", "Show the password"),
+                  QStringLiteral("F1"), TerminalWords::tr("Help")});
+    // The messages in the rows above the keys, never under them.
+    const int lastRow = terminal_.rows() - keys.lineCount(terminal_) - 1;
+    int row = 2 + kFields + 1;
+    for (const QString& message : messages)
+        for (const QString& line : term::wrapped(message, terminal_.columns() - 1))
+            if (row <= lastRow)
+                terminal_.put(row++, 0, line);
     keys.draw(terminal_);
     terminal_.show(cursorRow, cursorColumn);
 }
@@ -182,6 +211,18 @@ std::optional<WorldRecord> WorldEditorForm::run()
             return std::nullopt;
         if (key.kind == Terminal::Key::Kind::Resize || key.kind == Terminal::Key::Kind::None)
             continue;
+        if (key.kind == Terminal::Key::Kind::Alt) {
+            // As in the window's editor, Alt and a label's marked letter
+            // goes to its field; a switch is only reached, not changed.
+            for (int i = 0; i < kFields; ++i)
+                if (term::markedLetter(label(i)) == key.code)
+                    focus_ = i;
+            continue;
+        }
+        if (key.is(KEY_F(1))) {
+            showHelp(terminal_);
+            continue;
+        }
         if (key.is(Terminal::kTab) || key.is(KEY_DOWN)) {
             focus_ = (focus_ + 1) % kFields;
             continue;
@@ -202,7 +243,7 @@ std::optional<WorldRecord> WorldEditorForm::run()
             QuestionScreen question(terminal_, QCoreApplication::translate("WorldEditor", "Discard the changes?"),
                                     QCoreApplication::translate("WorldEditor", "Discard what you typed for this world?"),
                                     {QCoreApplication::translate("WorldEditor", "&Back to the World"),
-                                     QCoreApplication::translate("WorldEditor", "&Discard")},
+                                     term::plainLabel(QCoreApplication::translate("WorldEditor", "&Discard"))},
                                     0);
             const int answer = question.ask();
             if (answer != 0)
@@ -225,6 +266,14 @@ std::optional<WorldRecord> WorldEditorForm::run()
         if (isSwitch(focus_)) {
             if (key.is(' '))
                 switches_[focus_ - Secure] = !switches_[focus_ - Secure];
+            continue;
+        }
+        if (focus_ == Type && key.is(' ')) {
+            // No type has a blank: Space offers the client's types in
+            // turn, as the window's pop-up lists them.
+            nextKnownType();
+            if (!error_.isEmpty() && !problem())
+                error_.clear();
             continue;
         }
         if (fields_[focus_].take(key) && !error_.isEmpty() && !problem())

@@ -40,6 +40,10 @@ private:
     // The error that keeps the world from being kept, and its field.
     std::optional<std::pair<QString, Field>> problem() const;
     bool changed() const;
+    // The Type field: the next of the client's types.
+    void nextKnownType();
+    // The window's label of a field, its Alt key marked.
+    static QString label(int field);
     bool isSwitch(int field) const { return field == Secure || field == Direct || field == Echo; }
 
     Terminal& terminal_;

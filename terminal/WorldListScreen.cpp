@@ -82,8 +82,7 @@ int WorldListScreen::listTop() const
 
 int WorldListScreen::listRows() const
 {
-    // Below the list: two lines of messages and the keys.
-    return std::max(1, terminal_.rows() - listTop() - 2 - KeyLine::kMaxLines);
+    return listRows_;
 }
 
 void WorldListScreen::keepSelectionInSight()
@@ -108,9 +107,78 @@ QString WorldListScreen::settingLine(std::size_t index) const
     return label + QLatin1Char(' ');
 }
 
+KeyLine WorldListScreen::keys() const
+{
+    KeyLine keys;
+    const QString undo = QCoreApplication::translate("UndoActions", "Undo");
+    const QString redo = QCoreApplication::translate("UndoActions", "Redo");
+    const QString save = QCoreApplication::translate("WevelConfWindow", "Save");
+    const QString cancel = QCoreApplication::translate("WevelConfWindow", "Cancel");
+    switch (part_) {
+    case Part::Worlds:
+        keys.set({QStringLiteral("Return"), term::plainLabel(QCoreApplication::translate("WevelConfWindow", "&Edit…")),
+                  QStringLiteral("^N"), term::plainLabel(QCoreApplication::translate("WevelConfWindow", "&Add…")),
+                  QStringLiteral("^D"), term::plainLabel(QCoreApplication::translate("WevelConfWindow", "Duplica&te…")),
+                  QStringLiteral("Del"), term::plainLabel(QCoreApplication::translate("WevelConfWindow", "&Delete")),
+                  QStringLiteral("^Up/^Down"), TerminalWords::tr("Move"), QStringLiteral("^Z"), undo,
+                  QStringLiteral("^Y"), redo, QStringLiteral("^S"), save, QStringLiteral("Esc"), cancel,
+                  QStringLiteral("Tab"), TerminalWords::tr("Next part"), QStringLiteral("F1"), TerminalWords::tr("Help")});
+        break;
+    case Part::Filter:
+        // Escape clears a filter; on an empty one it is Cancel.
+        keys.set({QStringLiteral("Esc"),
+                  filter_.text().empty() ? cancel : QCoreApplication::translate("WorldListPanel", "Clear the filter"),
+                  QStringLiteral("Down"), QCoreApplication::translate("WevelConfWindow", "Worlds"),
+                  QStringLiteral("^S"), save, QStringLiteral("Tab"), TerminalWords::tr("Next part"),
+                  QStringLiteral("F1"), TerminalWords::tr("Help")});
+        break;
+    case Part::Settings:
+        if (typingFolder_)
+            keys.set({QStringLiteral("Return"), TerminalWords::tr("Keep the folder"), QStringLiteral("Esc"),
+                      TerminalWords::tr("Leave it as it was")});
+        else
+            keys.set({QStringLiteral("Up/Down"), TerminalWords::tr("Setting"), QStringLiteral("Space"),
+                      TerminalWords::tr("Change"), QStringLiteral("Left/Right"), TerminalWords::tr("Choose"),
+                      QStringLiteral("^Z"), undo, QStringLiteral("^Y"), redo, QStringLiteral("^S"), save,
+                      QStringLiteral("Esc"), cancel, QStringLiteral("Tab"), TerminalWords::tr("Next part"),
+                      QStringLiteral("F1"), TerminalWords::tr("Help")});
+        break;
+    }
+    return keys;
+}
+
+// The lines of `message` in `width` columns, `room` lines at most: what
+// does not fit ends after the last whole sentence that does.
+static QStringList messageLines(const QString& message, int width, int room)
+{
+    QStringList lines = term::wrapped(message, width);
+    if (message.isEmpty())
+        return {};
+    if (lines.size() <= room)
+        return lines;
+    QString shown = message;
+    while (term::wrapped(shown + QChar(0x2026), width).size() > room) {
+        const qsizetype end = shown.lastIndexOf(QLatin1String(". "), -2);
+        if (end < 0)
+            break;
+        shown = shown.left(end + 1);
+    }
+    lines = term::wrapped(shown + QLatin1Char(' ') + QChar(0x2026), width).mid(0, room);
+    return lines;
+}
+
 void WorldListScreen::draw(const QString& message)
 {
+    if (terminal_.tooSmall())
+        return terminal_.drawScreenTooSmall();
     terminal_.wipe();
+    const KeyLine keys = this->keys();
+    const int keyRows = keys.lineCount(terminal_);
+    // A message takes the rows it needs, down to one row of the list.
+    const int messageRoom = std::max(1, terminal_.rows() - listTop() - keyRows - 1);
+    const QStringList messageLines = ::messageLines(message, terminal_.columns() - 1, messageRoom);
+    const int messageRows = std::max<int>(1, static_cast<int>(messageLines.size()));
+    listRows_ = std::max(1, terminal_.rows() - listTop() - messageRows - keyRows);
     const int width = terminal_.columns();
     QString title = QStringLiteral("wevelconf: ~/.wevelrc");
     if (!session_.isClean())
@@ -153,9 +221,11 @@ void WorldListScreen::draw(const QString& message)
     const int filterColumn = term::columnsOf(filterLabel);
     const int filterCursor = filter_.draw(terminal_, filterRow, filterColumn, 30, part_ == Part::Filter);
     const int total = static_cast<int>(session_.worlds().size());
+    // English has no plural forms of its own to load: one is said apart.
     const QString count = filter_.text().empty()
-                              ? TerminalWords::tr("%n worlds", nullptr, total)
-                              : QCoreApplication::translate("WorldListPanel", "%1 of %n worlds", nullptr, total)
+                              ? (total == 1 ? TerminalWords::tr("1 world") : TerminalWords::tr("%n worlds", nullptr, total))
+                              : (total == 1 ? TerminalWords::tr("%1 of 1 world")
+                                            : QCoreApplication::translate("WorldListPanel", "%1 of %n worlds", nullptr, total))
                                     .arg(shown_.size());
     terminal_.put(filterRow, filterColumn + 32, count);
     if (part_ == Part::Filter) {
@@ -211,7 +281,7 @@ void WorldListScreen::draw(const QString& message)
     if (shown_.empty()) {
         const QString empty =
             filter_.text().empty()
-                ? QCoreApplication::translate("WorldListPanel", "No worlds yet. Press Add… or Ctrl+N to add one.")
+                ? TerminalWords::tr("No worlds yet: Ctrl+N adds one.")
                 : QCoreApplication::translate("WorldListPanel",
                                               "No world matches the filter \"%1\". Escape in the filter clears it.")
                       .arg(term::shown(filter_.text()));
@@ -221,47 +291,45 @@ void WorldListScreen::draw(const QString& message)
             cursorColumn = 0;
         }
     }
-    // Messages: two lines, the rest of a long one cut.
-    const QStringList lines = term::wrapped(message, width - 1);
-    for (int i = 0; i < 2 && i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (i == 1 && lines.size() > 2)
-            line = term::fitted(line + QChar(0x2026), width - 1);
-        terminal_.put(terminal_.rows() - 2 - KeyLine::kMaxLines + i, 0, line);
-    }
-    KeyLine keys;
-    const QString undo = QCoreApplication::translate("UndoActions", "Undo");
-    const QString redo = QCoreApplication::translate("UndoActions", "Redo");
-    const QString save = QCoreApplication::translate("WevelConfWindow", "Save");
-    const QString cancel = QCoreApplication::translate("WevelConfWindow", "Cancel");
-    switch (part_) {
-    case Part::Worlds:
-        keys.set({QStringLiteral("Return"), term::plainLabel(QCoreApplication::translate("WevelConfWindow", "&Edit…")),
-                  QStringLiteral("^N"), term::plainLabel(QCoreApplication::translate("WevelConfWindow", "&Add…")),
-                  QStringLiteral("^D"), term::plainLabel(QCoreApplication::translate("WevelConfWindow", "Duplica&te…")),
-                  QStringLiteral("Del"), term::plainLabel(QCoreApplication::translate("WevelConfWindow", "&Delete")),
-                  QStringLiteral("^Up/^Down"), TerminalWords::tr("Move"), QStringLiteral("^Z"), undo,
-                  QStringLiteral("^Y"), redo, QStringLiteral("^S"), save, QStringLiteral("Esc"), cancel,
-                  QStringLiteral("Tab"), TerminalWords::tr("Next part")});
-        break;
-    case Part::Filter:
-        keys.set({QStringLiteral("Esc"), QCoreApplication::translate("WorldListPanel", "Clear the filter"),
-                  QStringLiteral("Down"), QCoreApplication::translate("WevelConfWindow", "Worlds"),
-                  QStringLiteral("^S"), save, QStringLiteral("Tab"), TerminalWords::tr("Next part")});
-        break;
-    case Part::Settings:
-        if (typingFolder_)
-            keys.set({QStringLiteral("Return"), TerminalWords::tr("Keep the folder"), QStringLiteral("Esc"),
-                      TerminalWords::tr("Leave it as it was")});
-        else
-            keys.set({QStringLiteral("Up/Down"), TerminalWords::tr("Setting"), QStringLiteral("Space"),
-                      TerminalWords::tr("Change"), QStringLiteral("Left/Right"), TerminalWords::tr("Choose"),
-                      QStringLiteral("^Z"), undo, QStringLiteral("^Y"), redo, QStringLiteral("^S"), save,
-                      QStringLiteral("Esc"), cancel, QStringLiteral("Tab"), TerminalWords::tr("Next part")});
-        break;
-    }
+    // The messages, in the rows between the list and the keys.
+    for (int i = 0; i < messageLines.size(); ++i)
+        terminal_.put(terminal_.rows() - keyRows - messageRows + i, 0, messageLines[i]);
     keys.draw(terminal_);
     terminal_.show(cursorRow, cursorColumn);
+}
+
+WorldListScreen::Action WorldListScreen::handleAlt(char32_t letter)
+{
+    // The window's Alt keys: the buttons of the worlds act, a setting or
+    // the filter takes the focus; any other does nothing.
+    const auto marks = [letter](const char* label) {
+        return term::markedLetter(QCoreApplication::translate("WevelConfWindow", label)) == letter;
+    };
+    if (marks("&Save"))
+        return Action::Save;
+    if (marks("Fi&lter:")) {
+        part_ = Part::Filter;
+        return Action::None;
+    }
+    for (std::size_t i = 0; i < kSettingRows; ++i)
+        if (term::markedLetter(settingLabel(kShownOrder[i])) == letter) {
+            part_ = Part::Settings;
+            setting_ = i;
+            return Action::None;
+        }
+    const struct {
+        const char* label;
+        Action action;
+    } worldActions[] = {{"&Add…", Action::Add},
+                        {"&Edit…", Action::Edit},
+                        {"Duplica&te…", Action::Duplicate},
+                        {"&Delete", Action::Delete}};
+    for (const auto& a : worldActions)
+        if (marks(a.label)) {
+            part_ = Part::Worlds;
+            return a.action;
+        }
+    return Action::None;
 }
 
 void WorldListScreen::changeSetting(int step)
@@ -327,6 +395,10 @@ WorldListScreen::Action WorldListScreen::handle(const Terminal::Key& key)
     if (key.kind == Terminal::Key::Kind::Resize || key.kind == Terminal::Key::Kind::None)
         return Action::None;
     const bool typing = typingFolder_;
+    if (key.kind == Terminal::Key::Kind::Alt)
+        return typing ? Action::None : handleAlt(key.code);
+    if (key.is(KEY_F(1)) || (key.is('?') && !typing && part_ != Part::Filter))
+        return Action::Help;
     // The keys of the whole screen, as the window's shortcuts.
     if (!typing) {
         if (key.is(Terminal::kCtrlS))

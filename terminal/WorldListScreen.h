@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditSession.h"
+#include "KeyLine.h"
 #include "LineEditor.h"
 #include "Terminal.h"
 
@@ -16,7 +17,7 @@
 class WorldListScreen {
 public:
     enum class Part { Worlds, Filter, Settings };
-    enum class Action { None, Add, Edit, Duplicate, Delete, MoveUp, MoveDown, Undo, Redo, Save, Cancel, Ended };
+    enum class Action { None, Add, Edit, Duplicate, Delete, MoveUp, MoveDown, Undo, Redo, Save, Cancel, Help, Ended };
 
     WorldListScreen(Terminal& terminal, wevel::EditSession& session);
 
@@ -35,8 +36,11 @@ private:
     int listRows() const;
     void keepSelectionInSight();
     Action handleSettings(const Terminal::Key& key);
+    Action handleAlt(char32_t letter);
     void changeSetting(int step);
     QString settingLine(std::size_t index) const;
+    // The keys of the part with the focus, as the key line lists them.
+    KeyLine keys() const;
 
     Terminal& terminal_;
     wevel::EditSession& session_;
@@ -45,6 +49,7 @@ private:
     std::vector<int> shown_; // the places of the worlds the filter shows
     int selected_ = 0;        // in shown_
     int top_ = 0;             // the first of shown_ on the screen
+    int listRows_ = 1;        // the rows of the list, as last drawn
     std::size_t setting_ = 0; // the setting with the focus
     bool typingFolder_ = false;
     LineEditor folder_;

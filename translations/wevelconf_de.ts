@@ -984,6 +984,50 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <source>%1 (loaded at %2) is a stream the client reads as it runs, which wevelconf does not follow: its worlds are not shown, and Save never writes it.</source>
         <translation>%1 (geladen in %2) ist ein Datenstrom, den der Client beim Laufen liest und dem wevelconf nicht folgt: Seine Welten werden nicht gezeigt, und Speichern schreibt ihn nie.</translation>
     </message>
+    <message>
+        <source>Unsaved Changes Kept</source>
+        <translation>Ungespeicherte Änderungen aufbewahrt</translation>
+    </message>
+    <message>
+        <source>Unsaved changes from %1 were kept when wevelconf was ended.</source>
+        <translation>Ungespeicherte Änderungen vom %1 wurden aufbewahrt, als wevelconf beendet wurde.</translation>
+    </message>
+    <message>
+        <source>Recover makes them again here, as changes you can undo; Save then writes them. Discard deletes them. Later keeps them in %1 for the next start.</source>
+        <translation>Wiederherstellen nimmt sie hier wieder vor, als Änderungen, die Sie rückgängig machen können; Speichern schreibt sie dann. Verwerfen löscht sie. Später bewahrt sie in %1 für den nächsten Start auf.</translation>
+    </message>
+    <message>
+        <source>&amp;Recover</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>&amp;Later</source>
+        <translation>&amp;Später</translation>
+    </message>
+    <message>
+        <source>the %1 has been changed since by another program</source>
+        <translation>%1 wurde inzwischen von einem anderen Programm geändert</translation>
+    </message>
+    <message>
+        <source>the world %1 they change is no longer there as they found it</source>
+        <translation>die Welt %1, die sie ändern, ist nicht mehr so da, wie sie sie vorfanden</translation>
+    </message>
+    <message>
+        <source>Unsaved changes from %1 were kept when wevelconf was ended, but they no longer fit ~/.wevelrc: %2. They were not applied, and stay in %3 for you to look at.</source>
+        <translation>Ungespeicherte Änderungen vom %1 wurden aufbewahrt, als wevelconf beendet wurde, aber sie passen nicht mehr zu ~/.wevelrc: %2. Sie wurden nicht übernommen und bleiben in %3, damit Sie sie ansehen können.</translation>
+    </message>
+    <message>
+        <source>Unsaved changes were kept when wevelconf was ended, but they cannot be read (%1). They were not applied, and the file stays as it is.</source>
+        <translation>Ungespeicherte Änderungen wurden aufbewahrt, als wevelconf beendet wurde, aber sie lassen sich nicht lesen (%1). Sie wurden nicht übernommen, und die Datei bleibt, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>The unsaved changes from %1 are made again: look them over, then Save, or undo them.</source>
+        <translation>Die ungespeicherten Änderungen vom %1 sind wieder vorgenommen: Sehen Sie sie durch, dann speichern Sie oder machen sie rückgängig.</translation>
+    </message>
 </context>
 <context>
     <name>TerminalFace</name>
@@ -1061,6 +1105,78 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>Change</source>
         <translation>Ändern</translation>
+    </message>
+    <message>
+        <source>The worlds: Up, Down, Page Up, Page Down, Home and End select a world. Return edits it, Ctrl+N adds one, Ctrl+D duplicates it, Delete deletes it, Ctrl+Up and Ctrl+Down move it. Alt and the marked letter of the window&apos;s buttons works too (Alt+D deletes).</source>
+        <translation>Die Welten: Auf, Ab, Bild auf, Bild ab, Pos1 und Ende wählen eine Welt. Eingabe bearbeitet sie, Strg+N fügt eine hinzu, Strg+D dupliziert sie, Entf löscht sie, Strg+Auf und Strg+Ab verschieben sie. Alt und der markierte Buchstabe der Knöpfe des Fensters gehen auch (Alt+L löscht).</translation>
+    </message>
+    <message>
+        <source>Everywhere: Ctrl+Z undoes, Ctrl+Y redoes, Ctrl+S saves and quits, Escape or Ctrl+C cancels (asking first when something is unsaved). Tab goes on to the filter and the settings, Shift+Tab back.</source>
+        <translation>Überall: Strg+Z macht rückgängig, Strg+Y wiederholt, Strg+S speichert und beendet, Escape oder Strg+C bricht ab (mit Rückfrage, wenn etwas ungespeichert ist). Tab geht weiter zum Filter und zu den Einstellungen, Umschalt+Tab zurück.</translation>
+    </message>
+    <message>
+        <source>The filter: type to show only the worlds that match. Escape clears it, and on an empty filter cancels; Down or Return goes to the worlds.</source>
+        <translation>Der Filter: Tippen Sie, um nur die passenden Welten zu zeigen. Escape leert ihn und bricht bei leerem Filter ab; Ab oder Eingabe geht zu den Welten.</translation>
+    </message>
+    <message>
+        <source>The settings: Up and Down choose one; Space or Return switches it or goes to its next value, Left and Right go through its values. The folder is typed: Return keeps it, Escape leaves it as it was.</source>
+        <translation>Die Einstellungen: Auf und Ab wählen eine; Leertaste oder Eingabe schaltet sie um oder nimmt ihren nächsten Wert, Links und Rechts gehen ihre Werte durch. Der Ordner wird getippt: Eingabe übernimmt ihn, Escape lässt ihn, wie er war.</translation>
+    </message>
+    <message>
+        <source>The world editor: Tab, Up and Down go from field to field, Alt and a marked letter to its field. Space ticks a box, and in the Type field goes to the next of the client&apos;s types. Ctrl+T shows or hides the password. Return keeps the world, Escape leaves it, asking first when something was changed.</source>
+        <translation>Der Welt-Editor: Tab, Auf und Ab gehen von Feld zu Feld, Alt und ein markierter Buchstabe zu seinem Feld. Die Leertaste kreuzt ein Kästchen an und geht im Feld Typ zum nächsten Typ des Clients. Strg+T zeigt oder verbirgt das Passwort. Eingabe übernimmt die Welt, Escape verlässt sie, mit Rückfrage, wenn etwas geändert wurde.</translation>
+    </message>
+    <message>
+        <source>Questions: Tab and the arrow keys go from answer to answer, Return chooses, Escape gives the answer that keeps everything as it is. A marked letter chooses its answer, but never one that throws work away. Page Up and Page Down scroll a long text.</source>
+        <translation>Fragen: Tab und die Pfeiltasten gehen von Antwort zu Antwort, Eingabe wählt, Escape gibt die Antwort, die alles lässt, wie es ist. Ein markierter Buchstabe wählt seine Antwort, aber nie eine, die Arbeit verwirft. Bild auf und Bild ab blättern in einem langen Text.</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Tasten</translation>
+    </message>
+    <message>
+        <source>&amp;Back</source>
+        <translation>&amp;Zurück</translation>
+    </message>
+    <message>
+        <source>Scroll</source>
+        <translation>Blättern</translation>
+    </message>
+    <message>
+        <source>wevelconf needs a terminal of at least %1 columns and %2 lines; this one has %3 columns and %4 lines. Make it larger, and wevelconf comes back as you left it.</source>
+        <translation>wevelconf braucht ein Terminal mit mindestens %1 Spalten und %2 Zeilen; dieses hat %3 Spalten und %4 Zeilen. Vergrößern Sie es, und wevelconf kommt so zurück, wie Sie es verlassen haben.</translation>
+    </message>
+    <message>
+        <source>~/.wevelrc does not exist yet: these are the client&apos;s defaults, and Save will create it, readable by you alone.</source>
+        <translation>~/.wevelrc gibt es noch nicht: Dies sind die Vorgaben des Clients, und Speichern legt die Datei an, nur für Sie lesbar.</translation>
+    </message>
+    <message>
+        <source>Discard quits and leaves ~/.wevelrc as it is. Back to Editing lets you go on working.</source>
+        <translation>Verwerfen beendet und lässt ~/.wevelrc, wie es ist. Mit „Zurück zur Bearbeitung“ arbeiten Sie weiter.</translation>
+    </message>
+    <message>
+        <source>The client&apos;s types: %1. Space goes to the next; any other may be typed.</source>
+        <translation>Die Typen des Clients: %1. Die Leertaste geht zum nächsten; jeder andere kann getippt werden.</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Next type</source>
+        <translation>Nächster Typ</translation>
+    </message>
+    <message>
+        <source>1 world</source>
+        <translation>1 Welt</translation>
+    </message>
+    <message>
+        <source>%1 of 1 world</source>
+        <translation>%1 von 1 Welt</translation>
+    </message>
+    <message>
+        <source>No worlds yet: Ctrl+N adds one.</source>
+        <translation>Noch keine Welten: Strg+N fügt eine hinzu.</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "ui_SaveReviewDialog.h"
 
 #include <QFontDatabase>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -147,6 +148,28 @@ QString SaveReviewDialog::lineCounts(std::size_t removed, std::size_t added)
     if (a == 0)
         return removedText;
     return tr("%1, %2", "lines removed, lines added").arg(removedText, addedText);
+}
+
+int SaveReviewDialog::ask(const QString& title, const QString& text, const QStringList& answers, int escapeAnswer)
+{
+    setWindowTitle(title);
+    ui->labelReviewSummary->setText(text + QString(2, QLatin1Char('\n')) + ui->labelReviewSummary->text());
+    ui->buttonReviewClose->hide();
+    int chosen = escapeAnswer;
+    for (int i = 0; i < answers.size(); ++i) {
+        auto* button = new QPushButton(answers[i], this);
+        button->setObjectName(QStringLiteral("buttonAnswer%1").arg(i));
+        button->setAutoDefault(i == 0);
+        button->setDefault(i == 0);
+        ui->layoutSaveReviewButtons->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, &chosen, i] {
+            chosen = i;
+            accept();
+        });
+    }
+    fitToText();
+    exec();
+    return chosen;
 }
 
 QString SaveReviewDialog::reviewText() const

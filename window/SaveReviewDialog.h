@@ -32,6 +32,12 @@ public:
     // program has changed the script since it was read.
     void setSession(const wevel::EditSession& session);
 
+    // The review as a question: `text` above it, `title` on the dialog, and
+    // `answers` (labels with their marked letter) in place of Close, the
+    // first the default. Escape gives `escapeAnswer`. Returns the answer
+    // chosen by its place.
+    int ask(const QString& title, const QString& text, const QStringList& answers, int escapeAnswer);
+
     // The lines shown, as a screen reader reads them.
     QString reviewText() const;
 

@@ -264,6 +264,9 @@ void WevelConfController::endBySignal(int signalNumber)
     // chooser) is closed unanswered, so that it writes nothing.
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
         dialog->reject();
+    // The desktop session ended, or the link to the display dropped: what
+    // the user has not saved is kept for the next start.
+    keepUnsaved();
     // Ended as Cancel ends it, with the status a shell gives a process that
     // a signal ended.
     terminate(128 + signalNumber);

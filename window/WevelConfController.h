@@ -64,6 +64,10 @@ public slots:
     void saveConfig();
     // Shows what Save would change, line by line, without saving.
     void reviewChanges();
+    // Unsaved changes kept when wevelconf was last ended without Save or
+    // Cancel: offered, with the review of what they change, to recover,
+    // discard or leave for later. Asked once, after the window first shows.
+    void offerKeptChanges();
     // World editor
     void addWorld();
     void duplicateWorld();
@@ -110,6 +114,12 @@ private:
     void showSaveReport(const wevel::SaveReport& report);
     void removeLeftovers();
     void terminate(int exitCode);
+    // Cancel, once the user let the changes go.
+    void quitWithoutSaving();
+    // The file of kept changes: removed after a Save or Cancel; written when
+    // a signal ends the tool with changes unsaved.
+    void dropKept();
+    void keepUnsaved();
 
     // Main window
     // Shows a message under the worlds and announces it. Focus goes to
@@ -162,6 +172,10 @@ private:
     std::unique_ptr<WindowFit> fit_;
     std::unique_ptr<FolderField> folder_;
     bool asking_ = false;      // the unsaved-changes question is open
+    bool offered_ = false;     // kept changes were looked for
+    // The user left kept changes for later: this session leaves their file
+    // alone at Save and Cancel.
+    bool keptForLater_ = false;
     bool terminating_ = false; // Save or Cancel has ended the tool
     bool bAddWorld = false;
     // The script read, the settings, the world list and their history.

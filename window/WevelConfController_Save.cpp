@@ -23,6 +23,8 @@ void WevelConfController::saveConfig()
         showSaveReport(report);
         return;
     }
+    if (!keptForLater_)
+        dropKept();
     // Only now, with the script safely written, tell the client.
     terminate(wevel::tellClient(report.announced, scriptPath(), [] { return TerminationSignals::lastReceived(); }));
 }
@@ -35,6 +37,53 @@ void WevelConfController::reviewChanges()
     review.exec();
     // Back where the user was: Ctrl+R is pressed from anywhere in the window.
     showFocusAt(focused);
+}
+
+void WevelConfController::offerKeptChanges()
+{
+    const wevel::KeptChanges kept = wevel::findUnsavedChanges(scriptPath());
+    if (kept.state == wevel::KeptChanges::State::None || terminating_)
+        return;
+    if (kept.state == wevel::KeptChanges::State::Unreadable) {
+        keptForLater_ = true;
+        showStatus(SessionWords::keptUnreadable(kept));
+        return;
+    }
+    if (const auto misfit = wevel::changesMisfit(session_, kept.changes)) {
+        keptForLater_ = true;
+        showStatus(SessionWords::keptMisfit(kept.changes, *misfit, scriptPath()));
+        return;
+    }
+    QWidget* focused = focusWidget();
+    SaveReviewDialog review(this);
+    review.setReviews(wevel::reviewUnsavedChanges(session_, kept.changes));
+    const int answer = review.ask(SessionWords::keptTitle(), SessionWords::keptOffer(kept.changes, scriptPath()),
+                                  SessionWords::keptAnswers(), 2);
+    if (terminating_)
+        return;
+    if (answer == 0) {
+        wevel::applyUnsavedChanges(session_, kept.changes);
+        showStatus(SessionWords::keptRecovered(kept.changes), ui->tableWorlds,
+                   [this, before = session_.changeCount()] { return session_.changeCount() == before; });
+        return;
+    }
+    if (answer == 1)
+        dropKept();
+    else
+        keptForLater_ = true;
+    showFocusAt(focused);
+}
+
+void WevelConfController::dropKept()
+{
+    if (const wevel::FileResult error = wevel::dropUnsavedChanges(scriptPath()))
+        wevel::say(error->message);
+}
+
+void WevelConfController::keepUnsaved()
+{
+    if (const wevel::FileResult error = wevel::keepUnsavedChanges(session_, keptForLater_))
+        wevel::say("cannot keep the unsaved changes: " + error->message);
 }
 
 void WevelConfController::showSaveReport(const wevel::SaveReport& report)

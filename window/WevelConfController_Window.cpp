@@ -79,6 +79,11 @@ void WevelConfController::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     fit_->fitToScreen();
+    // Over the window, once it stands.
+    if (!offered_) {
+        offered_ = true;
+        QMetaObject::invokeMethod(this, &WevelConfController::offerKeptChanges, Qt::QueuedConnection);
+    }
 }
 
 void WevelConfController::resizeEvent(QResizeEvent* event)
@@ -126,7 +131,15 @@ void WevelConfController::openPanelDidEnd(QFileDialog* sheet, int returnCode)
 void WevelConfController::cancelConfig()
 {
     if (mayQuitWithoutSaving())
-        terminate(0);
+        quitWithoutSaving();
+}
+
+void WevelConfController::quitWithoutSaving()
+{
+    // Cancel: the changes were let go, and so is what kept them.
+    if (!keptForLater_)
+        dropKept();
+    terminate(0);
 }
 
 void WevelConfController::keyPressEvent(QKeyEvent* event)
@@ -141,7 +154,7 @@ void WevelConfController::keyPressEvent(QKeyEvent* event)
 void WevelConfController::closeEvent(QCloseEvent* event)
 {
     if (!terminating_ && mayQuitWithoutSaving())
-        terminate(0);
+        quitWithoutSaving();
     if (terminating_)
         event->accept();
     else

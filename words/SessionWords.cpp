@@ -3,6 +3,9 @@
 #include "ByteText.h"
 #include "WorldRecord.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -183,7 +186,8 @@ SessionWords::Question SessionWords::conflicts(const std::vector<wevel::MergeCon
                      "this window's changes, and their undo, and shows the script as it is now. A Save "
                      "keeps the version now on disk as %1.bak.")
                       .arg(path),
-            {tr("Keep &Mine"), tr("Keep &Theirs"), tr("&Reload from Disk")}};
+            {tr("Keep &Mine"), tr("Keep &Theirs"), tr("&Reload from Disk")},
+            {1, 2}};
 }
 
 SessionWords::Question SessionWords::saveWithEarlyStop(const wevel::ScriptDocument& theirs, const std::string& path)
@@ -412,6 +416,70 @@ QString SessionWords::interruptedSave(const wevel::FinishedSave& finished)
             .arg(toDisplay(finished.error->message), named);
     }
     return {};
+}
+
+// The file as the user knows it: beside ~/.wevelrc, by the same short name.
+static QString keptFile(const std::string& path)
+{
+    const std::string home = wevel::expandTilde("~/");
+    std::string shown = wevel::unsavedChangesPath(path);
+    if (shown.rfind(home, 0) == 0)
+        shown = "~/" + shown.substr(home.size());
+    return toDisplay(shown);
+}
+
+QString SessionWords::keptTitle()
+{
+    return tr("Unsaved Changes Kept");
+}
+
+QString SessionWords::keptWhen(const wevel::UnsavedChanges& changes)
+{
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(changes.keptAt), QLocale::ShortFormat);
+}
+
+QString SessionWords::keptOffer(const wevel::UnsavedChanges& changes, const std::string& path)
+{
+    return tr("Unsaved changes from %1 were kept when wevelconf was ended.").arg(keptWhen(changes))
+           + QLatin1Char(' ')
+           + tr("Recover makes them again here, as changes you can undo; Save then writes them. Discard "
+                "deletes them. Later keeps them in %1 for the next start.")
+                 .arg(keptFile(path));
+}
+
+QStringList SessionWords::keptAnswers()
+{
+    return {tr("&Recover"), tr("Discard"), tr("&Later")};
+}
+
+QString SessionWords::keptMisfit(const wevel::UnsavedChanges& changes, const wevel::ChangesMisfit& misfit,
+                                 const std::string& path)
+{
+    const QString why =
+        misfit.kind == wevel::ChangesMisfit::Kind::SettingChanged
+            ? tr("the %1 has been changed since by another program").arg(settingTitle(misfit.setting))
+            : tr("the world %1 they change is no longer there as they found it")
+                  .arg(worldLabel([&] {
+                      wevel::WorldRecord world;
+                      world.set(WorldKey::World, misfit.world);
+                      return world;
+                  }()));
+    return tr("Unsaved changes from %1 were kept when wevelconf was ended, but they no longer fit ~/.wevelrc: %2. "
+              "They were not applied, and stay in %3 for you to look at.")
+        .arg(keptWhen(changes), why, keptFile(path));
+}
+
+QString SessionWords::keptUnreadable(const wevel::KeptChanges& kept)
+{
+    return tr("Unsaved changes were kept when wevelconf was ended, but they cannot be read (%1). They were not "
+              "applied, and the file stays as it is.")
+        .arg(toDisplay(kept.error.message));
+}
+
+QString SessionWords::keptRecovered(const wevel::UnsavedChanges& changes)
+{
+    return tr("The unsaved changes from %1 are made again: look them over, then Save, or undo them.")
+        .arg(keptWhen(changes));
 }
 
 QString SessionWords::firstRun()

@@ -2,6 +2,7 @@
 
 #include "EditSession.h"
 #include "SessionSave.h"
+#include "UnsavedChanges.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -28,6 +29,9 @@ public:
         QString text;
         QString details;
         QStringList answers; // the answers that go on, in order
+        // Those of `answers` (by place) that drop changes of the user's: a
+        // face never lets a stray key choose them.
+        QList<int> dropsWork{};
     };
 
     static Question replaceReadOnly(const wevel::SaveFindings& found);
@@ -59,6 +63,20 @@ public:
     // What a start did about a Save of several files stopped midway; empty
     // when there was none.
     static QString interruptedSave(const wevel::FinishedSave& finished);
+
+    // Unsaved changes kept when the tool was ended, offered at the next
+    // start: the offer and its answers (Recover, Discard, Later, in that
+    // order); what the user is told when they no longer fit the script or
+    // cannot be read, the file kept either way.
+    static QString keptTitle();
+    static QString keptOffer(const wevel::UnsavedChanges& changes, const std::string& path);
+    static QStringList keptAnswers();
+    static QString keptMisfit(const wevel::UnsavedChanges& changes, const wevel::ChangesMisfit& misfit,
+                              const std::string& path);
+    static QString keptUnreadable(const wevel::KeptChanges& kept);
+    static QString keptRecovered(const wevel::UnsavedChanges& changes);
+    // The date and time they were kept, as the user's language writes them.
+    static QString keptWhen(const wevel::UnsavedChanges& changes);
 
     // A step of the history, as Undo and Redo name it ("add the world “X”").
     static QString stepText(const wevel::SessionStep& step);

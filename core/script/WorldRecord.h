@@ -92,6 +92,11 @@ private:
     std::uint32_t source_ = kNoSource;
 };
 
+// The types the client knows by name, as a face offers them; any other
+// may be typed.
+inline constexpr std::array<std::string_view, 7> kKnownWorldTypes = {"tiny", "tiny.mush", "tiny.muck", "lp",
+                                                                     "lpp",  "diku",      "telnet"};
+
 // A world as the world editor makes it: the six keys of a world line, values
 // in WorldKey order, and no flags or file. An empty type is left out, so
 // that the client lends the world its default type.

@@ -241,6 +241,14 @@ void EditSession::markClean()
         observer_->historyChanged();
 }
 
+std::vector<SessionStep> EditSession::unsavedSteps() const
+{
+    // A saved state undone past and replaced is out of reach: then the
+    // steps from what was read.
+    const std::size_t from = clean_ && *clean_ <= done_ ? *clean_ : 0;
+    return {steps_.begin() + static_cast<std::ptrdiff_t>(from), steps_.begin() + static_cast<std::ptrdiff_t>(done_)};
+}
+
 ValuesToWrite EditSession::valuesToWrite() const
 {
     return wevel::valuesToWrite(doc_, settings_, arrayWorlds);

@@ -150,6 +150,9 @@ public:
     bool isClean() const { return clean_ && *clean_ == done_; }
     // What the session shows now counts as saved.
     void markClean();
+    // The steps that make what was read (or last saved) into what the
+    // session shows now, in order.
+    std::vector<SessionStep> unsavedSteps() const;
 
     // What a Save writes: the values to check, and the bytes of each file.
     ValuesToWrite valuesToWrite() const;

@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,20 @@ PtyProcess::PtyProcess(const std::string& program, const Options& options)
         for (const std::string& a : options.args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        if (options.underAShell) {
+            ::signal(SIGHUP, SIG_IGN);
+            const pid_t program = ::fork();
+            if (program > 0) {
+                int status = 0;
+                while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
+                }
+                ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+            }
+            if (program < 0)
+                ::_exit(126);
+            // The program keeps the terminal's signals of its own.
+            ::signal(SIGHUP, SIG_DFL);
+        }
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
@@ -114,10 +129,34 @@ void PtyProcess::kill(int signal)
     ::kill(pid_, signal);
 }
 
+void PtyProcess::hangUp()
+{
+    if (master_ >= 0)
+        ::close(master_);
+    master_ = -1;
+}
+
 int PtyProcess::wait()
 {
     if (reaped_)
         return status_;
+    if (master_ < 0) {
+        // No terminal to read: the end of the process itself is waited for.
+        const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        struct pollfd p {exited, POLLIN, 0};
+        if (exited < 0 || ::poll(&p, 1, kSilenceMs) <= 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status_, 0);
+            reaped_ = true;
+            if (exited >= 0)
+                ::close(exited);
+            return -1;
+        }
+        ::close(exited);
+        ::waitpid(pid_, &status_, 0);
+        reaped_ = true;
+        return status_;
+    }
     // Until the pty closes as the program ends; a long silence is a hang.
     for (;;) {
         struct pollfd p {master_, POLLIN, 0};

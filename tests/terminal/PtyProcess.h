@@ -23,6 +23,10 @@ public:
         unsigned short columns = 80;
         std::vector<std::string> args;
         std::vector<std::pair<std::string, std::string>> env; // set or replaced
+        // Run under a parent that holds the terminal's session and ignores
+        // SIGHUP, as under a shell or the client's /sh: when the terminal
+        // hangs up, the kernel tells that parent, never the program.
+        bool underAShell = false;
     };
     PtyProcess(const std::string& program, const Options& options);
     ~PtyProcess();
@@ -38,8 +42,12 @@ public:
     // The terminal gets a new size; the kernel tells the program (SIGWINCH).
     void resize(unsigned short rows, unsigned short columns);
     void kill(int signal);
+    // The other end of the terminal goes, as when the SSH link drops or the
+    // pane is closed.
+    void hangUp();
     // Reads what it draws until it exits; the wait status, or -1 when it
-    // had to be killed after a long silence.
+    // had to be killed after a long silence (after hangUp(), a long wait for
+    // it to exit).
     int wait();
 
 private:

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,7 +48,11 @@ protected:
     std::string out() const { return fault::readFile(home_ / "out"); }
     std::string err() const { return fault::readFile(home_ / "err"); }
 
-    std::unique_ptr<PtyProcess> start(std::vector<std::string> args = {}, std::vector<std::pair<std::string, std::string>> env = {})
+    std::string kept() const { return script() + ".unsaved"; }
+
+    std::unique_ptr<PtyProcess> launch(std::vector<std::string> args = {},
+                                       std::vector<std::pair<std::string, std::string>> env = {},
+                                       bool underAShell = false)
     {
         PtyProcess::Options options;
         options.home = home_.path();
@@ -55,11 +60,43 @@ protected:
         options.stderrFile = home_ / "err";
         options.args = std::move(args);
         options.env = std::move(env);
-        auto process = std::make_unique<PtyProcess>(WEVELCONF, options);
+        options.underAShell = underAShell;
+        return std::make_unique<PtyProcess>(WEVELCONF, options);
+    }
+
+    std::unique_ptr<PtyProcess> start(std::vector<std::string> args = {}, std::vector<std::pair<std::string, std::string>> env = {},
+                                      bool underAShell = false)
+    {
+        auto process = launch(std::move(args), std::move(env), underAShell);
         // The first world is selected and the keys are listed: the screen is up.
         EXPECT_TRUE(process->waitFor("Alpha")) << process->drawn();
         EXPECT_TRUE(process->waitFor("Cancel")) << process->drawn();
         return process;
+    }
+
+    // Beta's port made 5001 in the editor, as EditAWorldsPort does.
+    static void editBetasPort(PtyProcess& face)
+    {
+        face.send(kDown);
+        face.send("\r");
+        ASSERT_TRUE(face.waitFor("Edit World")) << face.drawn();
+        face.send("\t\t\t\t\t" "\177\177\177\177" "5001" "\r");
+        ASSERT_TRUE(face.waitFor("(changed)")) << face.drawn();
+    }
+    static std::string withBetasPortEdited()
+    {
+        std::string expected = kScript;
+        expected.replace(expected.find("b.example.org 5000"), 18, "b.example.org 5001");
+        return expected;
+    }
+    // A session that ends with Beta's port edited and unsaved, by SIGTERM.
+    void keepAnEditedPort()
+    {
+        auto face = start();
+        editBetasPort(*face);
+        face->kill(SIGTERM);
+        expectExit(*face, 128 + SIGTERM);
+        ASSERT_TRUE(fault::exists(kept()));
     }
 
     static void expectExit(PtyProcess& process, int code)
@@ -161,7 +198,10 @@ TEST_F(TerminalFace, CancelAsksFirstAndThenWritesAndPrintsNothing)
     ASSERT_TRUE(face->waitFor("(changed)")) << face->drawn();
     face->send(kEscape);
     ASSERT_TRUE(face->waitFor("Unsaved changes")) << face->drawn();
+    // Discard throws the work away: no letter picks it, Return on it does.
     face->send("d");
+    face->send("\033[Z");
+    face->send("\r");
     expectExit(*face, 0);
     EXPECT_EQ(fault::readFile(script()), kScript);
     EXPECT_FALSE(fault::exists(script() + ".bak"));
@@ -224,7 +264,249 @@ TEST_F(TerminalFace, ASignalGivesTheTerminalBackAndWritesNothing)
         EXPECT_NE(face->drawn().rfind("\033[?1049l"), std::string::npos);
         EXPECT_EQ(fault::readFile(script()), kScript);
         EXPECT_EQ(out(), "");
+        // The change is kept for the next start.
+        EXPECT_TRUE(fault::exists(kept()));
+        ::unlink(kept().c_str());
     }
+}
+
+// The SSH link drops, or the pane is closed, while the face waits for a key.
+// Under a shell (or the client's /sh) the kernel's SIGHUP goes to the shell,
+// not to the program: the terminal's end of input is all it has to go by.
+TEST_F(TerminalFace, AHangUpEndsTheFaceAndKeepsOnlyPendingChanges)
+{
+    for (const bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "changes pending" : "nothing changed");
+        auto face = start({}, {}, true);
+        if (pending) {
+            face->send(kDelete);
+            ASSERT_TRUE(face->waitFor("(changed)")) << face->drawn();
+        }
+        face->hangUp();
+        const int status = face->wait();
+        ASSERT_NE(status, -1) << "still running after the terminal hung up";
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
+        EXPECT_EQ(fault::readFile(script()), kScript);
+        EXPECT_FALSE(fault::exists(script() + ".bak"));
+        EXPECT_EQ(out(), "");
+        EXPECT_EQ(fault::exists(kept()), pending);
+        if (pending) {
+            struct stat st {};
+            ASSERT_EQ(::stat(kept().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+            // The world deleted, not a new script.
+            EXPECT_NE(fault::readFile(kept()).find("a.example.org"), std::string::npos);
+            EXPECT_EQ(fault::readFile(kept()).find("; my worlds"), std::string::npos)
+                << "only the edits are kept, not the script";
+        }
+    }
+}
+
+TEST_F(TerminalFace, KeptChangesAreOfferedWithTheirReviewAndRecoverThenSaveWritesTheEdits)
+{
+    keepAnEditedPort();
+    auto face = launch();
+    ASSERT_TRUE(face->waitFor("were kept when wevelconf was ended")) << face->drawn();
+    ASSERT_TRUE(face->waitFor("- /addworld Beta b.example.org 5000")) << face->drawn();
+    ASSERT_TRUE(face->waitFor("+ /addworld Beta b.example.org 5001")) << face->drawn();
+    face->send("r");
+    ASSERT_TRUE(face->waitFor("(changed)")) << face->drawn();
+    ASSERT_TRUE(face->waitFor("5001")) << face->drawn();
+    face->send(std::string(1, kCtrlS));
+    expectExit(*face, 0);
+    EXPECT_EQ(fault::readFile(script()), withBetasPortEdited());
+    EXPECT_EQ(out(), kAnnounced);
+    EXPECT_FALSE(fault::exists(kept()));
+}
+
+TEST_F(TerminalFace, KeptChangesRecoveredCanBeUndone)
+{
+    keepAnEditedPort();
+    auto face = launch();
+    ASSERT_TRUE(face->waitFor("were kept when wevelconf was ended")) << face->drawn();
+    face->send("r");
+    ASSERT_TRUE(face->waitFor("(changed)")) << face->drawn();
+    face->send(std::string(1, kCtrlZ));
+    ASSERT_TRUE(face->waitFor("Undone")) << face->drawn();
+    face->send(std::string(1, kCtrlS));
+    expectExit(*face, 0);
+    EXPECT_EQ(fault::readFile(script()), kScript);
+    EXPECT_FALSE(fault::exists(kept()));
+}
+
+TEST_F(TerminalFace, DiscardingKeptChangesRemovesThemAndLaterKeepsThem)
+{
+    keepAnEditedPort();
+    const std::string keptText = fault::readFile(kept());
+    {
+        // Escape is Later: the file stays, even past a Cancel.
+        auto face = launch();
+        ASSERT_TRUE(face->waitFor("were kept when wevelconf was ended")) << face->drawn();
+        face->send(kEscape);
+        ASSERT_TRUE(face->waitFor("Cancel")) << face->drawn();
+        face->send(kEscape);
+        expectExit(*face, 0);
+        EXPECT_EQ(fault::readFile(kept()), keptText);
+    }
+    {
+        // A letter never discards; Discard is chosen with Return.
+        auto face = launch();
+        ASSERT_TRUE(face->waitFor("were kept when wevelconf was ended")) << face->drawn();
+        face->send("d");
+        face->send("\033[Z");
+        face->send("\r");
+        ASSERT_TRUE(face->waitFor("Cancel")) << face->drawn();
+        EXPECT_FALSE(fault::exists(kept()));
+        face->send(kEscape);
+        expectExit(*face, 0);
+        EXPECT_EQ(fault::readFile(script()), kScript);
+    }
+}
+
+TEST_F(TerminalFace, KeptChangesThatNoLongerFitAreSaidAndKept)
+{
+    keepAnEditedPort();
+    const std::string keptText = fault::readFile(kept());
+    // Another program took Beta out meanwhile.
+    std::string theirs = kScript;
+    theirs.erase(theirs.find("/addworld Beta"), std::string("/addworld Beta b.example.org 5000\n").size());
+    fault::writeFile(script(), theirs);
+    auto face = start();
+    EXPECT_NE(face->drawn().find("no longer fit"), std::string::npos) << face->drawn();
+    face->send(std::string(1, kCtrlS));
+    expectExit(*face, 0);
+    EXPECT_EQ(fault::readFile(script()), theirs);
+    EXPECT_EQ(fault::readFile(kept()), keptText);
+}
+
+// Keys as terminals send them: each is one key, never Escape and letters.
+// None of them quits the list or the editor, and none types into a field.
+TEST_F(TerminalFace, KeysAsTerminalsSendThemNeitherQuitNorType)
+{
+    struct Sequence {
+        const char* name;
+        const char* bytes;
+    };
+    // In this order on the list: after End the last world is selected, and
+    // Home brings the selection back to the first, where a move up does nothing.
+    const Sequence keys[] = {
+        {"End (xterm)", "\033OF"},       {"End (xterm, normal mode)", "\033[F"},
+        {"End (tmux, screen)", "\033[4~"}, {"End (rxvt)", "\033[8~"},
+        {"Home (tmux, screen)", "\033[1~"}, {"Home (xterm)", "\033OH"},
+        {"Home (xterm, normal mode)", "\033[H"}, {"Home (rxvt)", "\033[7~"},
+        {"Shift+Up", "\033[1;2A"},        {"Ctrl+Up", "\033[1;5A"},
+        {"Ctrl+Up (screen)", "\033O5A"},  {"Alt+Up", "\033[1;3A"},
+        {"Ctrl+Shift+Left", "\033[1;6D"}, {"Shift+Home", "\033[1;2H"},
+        {"Page Up", "\033[5~"},           {"Ctrl+Page Down", "\033[6;5~"},
+        {"unknown", "\033[99~"},          {"unknown with parameters", "\033[12;34;56x"},
+        {"unknown, second kind", "\033Oz"},
+    };
+    for (const char* term : {"xterm", "screen-256color", "tmux-256color"}) {
+        SCOPED_TRACE(term);
+        auto face = start({}, {{"TERM", term}});
+        std::string all;
+        for (const Sequence& key : keys)
+            all += key.bytes;
+        face->send(all);
+        // The editor of the first world: the same keys, then Escape, which
+        // closes it at once only if no field was changed.
+        face->send("\r");
+        ASSERT_TRUE(face->waitFor("Edit World")) << face->drawn();
+        for (const Sequence& key : keys)
+            face->send(key.bytes);
+        // Alt and a letter goes to a field, as in the window, and types nothing.
+        face->send("\033d" "\033h");
+        face->send(kEscape);
+        ASSERT_TRUE(face->waitFor("Next part")) << face->drawn();
+        EXPECT_EQ(face->drawn().find("Discard the changes?"), std::string::npos);
+        face->send(std::string(1, kCtrlS));
+        expectExit(*face, 0);
+        EXPECT_EQ(fault::readFile(script()), kScript);
+        EXPECT_EQ(out(), kAnnounced) << "ended before the Save";
+    }
+}
+
+// Alt+D is the window's Delete: here too it deletes the world, which Undo
+// brings back; it never opens a question and answers it.
+TEST_F(TerminalFace, AltDDeletesTheWorldAsInTheWindow)
+{
+    auto face = start();
+    face->send(kDown);
+    face->send("\033d");
+    ASSERT_TRUE(face->waitFor("(changed)")) << face->drawn();
+    face->send(std::string(1, kCtrlS));
+    expectExit(*face, 0);
+    std::string expected = kScript;
+    expected.erase(expected.find("/addworld Beta"), std::string("/addworld Beta b.example.org 5000\n").size());
+    EXPECT_EQ(fault::readFile(script()), expected);
+}
+
+// A key typed before the unsaved-changes question was drawn was meant for
+// the screen before it: the question drops it.
+TEST_F(TerminalFace, AKeyTypedAheadOfTheQuestionDoesNotAnswerIt)
+{
+    auto face = start();
+    face->send(kDelete);
+    ASSERT_TRUE(face->waitFor("(changed)")) << face->drawn();
+    // Ctrl+C opens the question; "s" (its Save) comes in the same write.
+    face->send(std::string(1, 3) + "s");
+    ASSERT_TRUE(face->waitFor("Unsaved changes")) << face->drawn();
+    face->send("b");
+    ASSERT_TRUE(face->waitFor("(changed)")) << face->drawn();
+    EXPECT_EQ(fault::readFile(script()), kScript);
+    face->send(kEscape);
+    ASSERT_TRUE(face->waitFor("Unsaved changes")) << face->drawn();
+    face->send("s");
+    expectExit(*face, 0);
+    EXPECT_NE(fault::readFile(script()), kScript);
+}
+
+// A terminal without a second screen keeps what was drawn last: the face
+// clears it as it goes, so the shell's next lines stand alone.
+TEST_F(TerminalFace, OnATerminalWithoutASecondScreenNoLineOfTheFaceStays)
+{
+    for (const char* term : {"vt100", "linux"}) {
+        SCOPED_TRACE(term);
+        auto face = start({}, {{"TERM", term}});
+        face->send(std::string(1, kCtrlS));
+        expectExit(*face, 0);
+        const std::string& drawn = face->drawn();
+        // vt100 and linux clear with "ESC [ H ESC [ J" (linux: "ESC [ 2 J").
+        std::size_t cleared = std::string::npos;
+        for (const char* clear : {"\033[J", "\033[2J"})
+            if (const std::size_t at = drawn.rfind(clear); at != std::string::npos && (cleared == std::string::npos || at > cleared))
+                cleared = at;
+        ASSERT_NE(cleared, std::string::npos) << drawn;
+        const std::string after = drawn.substr(cleared);
+        for (const char* text : {"Alpha", "Cancel", "wevelconf"})
+            EXPECT_EQ(after.find(text), std::string::npos) << text << " is left on the screen";
+        EXPECT_EQ(out(), kAnnounced);
+    }
+}
+
+// Below 80x24 nothing fits: a plain screen asks for more room, and the face
+// comes back once the terminal is larger; F1 or ? lists the keys.
+TEST_F(TerminalFace, ASmallTerminalIsAskedToGrowAndTheFaceComesBack)
+{
+    PtyProcess::Options options;
+    options.home = home_.path();
+    options.stdoutFile = home_ / "out";
+    options.stderrFile = home_ / "err";
+    options.rows = 15;
+    options.columns = 60;
+    PtyProcess face(WEVELCONF, options);
+    ASSERT_TRUE(face.waitFor("needs a terminal of at least 80 columns")) << face.drawn();
+    face.resize(24, 80);
+    ASSERT_TRUE(face.waitFor("Alpha")) << face.drawn();
+    ASSERT_TRUE(face.waitFor("Cancel")) << face.drawn();
+    face.send("?");
+    ASSERT_TRUE(face.waitFor("Keys")) << face.drawn();
+    face.send(kEscape);
+    ASSERT_TRUE(face.waitFor("Cancel")) << face.drawn();
+    face.send(std::string(1, kCtrlS));
+    expectExit(face, 0);
+    EXPECT_EQ(fault::readFile(script()), kScript);
 }
 
 // A display that is named but refuses the window: the same job in the

@@ -240,7 +240,9 @@ TEST_F(SignalWindowTest, IdleWindowEndsLikeCancel)
         });
         EXPECT_EQ(printed, "");
         EXPECT_EQ(readFile(scriptPath()), kScript);
-        EXPECT_EQ(homeEntries(), std::set<std::string>{".wevelrc"});
+        // The change is kept for the next start, beside the script.
+        EXPECT_EQ(homeEntries(), (std::set<std::string>{".wevelrc", ".wevelrc.unsaved"}));
+        ::unlink((scriptPath() + ".unsaved").c_str());
         signals_.reset();
     }
 }
@@ -325,8 +327,9 @@ TEST_F(SignalWindowTest, FailedSaveLeavesTheScriptThenTheToolEnds)
 
     EXPECT_EQ(printed, "");
     EXPECT_EQ(readFile(scriptPath()), big);
-    // The backup made for the failed Save went with it.
-    EXPECT_EQ(homeEntries(), (std::set<std::string>{".wevelrc"}));
+    // The backup made for the failed Save went with it; the unsaved folder
+    // is kept for the next start.
+    EXPECT_EQ(homeEntries(), (std::set<std::string>{".wevelrc", ".wevelrc.unsaved"}));
 }
 
 } // namespace
