@@ -113,33 +113,96 @@ SessionWords::Question SessionWords::partialVersion(const wevel::VersionOnDisk& 
             {tr("&Keep the Window's Script"), tr("Merge &into It")}};
 }
 
+QString SessionWords::fieldValue(WorldKey key, std::string_view value)
+{
+    // Never a password.
+    if (value.empty())
+        return tr("none");
+    if (key == WorldKey::Pass)
+        return tr("hidden");
+    return tr("“%1”").arg(shortened(value, 40));
+}
+
+QString SessionWords::fieldName(WorldKey key)
+{
+    switch (key) {
+    case WorldKey::Type: return tr("type");
+    case WorldKey::World: return tr("name");
+    case WorldKey::Character: return tr("character");
+    case WorldKey::Pass: return tr("password");
+    case WorldKey::Host: return tr("host");
+    case WorldKey::Port: return tr("port");
+    case WorldKey::UseProxy: return tr("options");
+    case WorldKey::UseFile: return tr("file");
+    }
+    return QString();
+}
+
+QString SessionWords::worldFields(const wevel::WorldRecord& world)
+{
+    QStringList fields;
+    for (std::size_t k = 0; k < wevel::kWorldKeyCount; ++k) {
+        const auto key = static_cast<WorldKey>(k);
+        if (!world.value(key).empty())
+            fields << tr("%1 %2").arg(fieldName(key), fieldValue(key, world.value(key)));
+    }
+    return fields.join(QStringLiteral(", "));
+}
+
+SessionWords::Question SessionWords::caseTwin(const wevel::WorldRecord& twin, const wevel::WorldRecord& merged,
+                                              std::string_view readOnlyFile)
+{
+    Question q;
+    q.title = tr("Two worlds the client holds as one");
+    q.text = tr("A world named %1 is already in the list. The client does not tell capital from small letters "
+                "in world names: it keeps one world of the two, with the later line's host and port and the "
+                "other fields merged.")
+                 .arg(worldLabel(twin));
+    q.back = tr("&Choose Another Name");
+    if (!readOnlyFile.empty()) {
+        q.details = tr("%1 is defined in %2, which you cannot change: choose another name for this world.")
+                        .arg(worldLabel(twin), toDisplay(readOnlyFile));
+        return q;
+    }
+    q.details = tr("Replace the World makes %1 this world, as the client would hold it: %2.")
+                    .arg(worldLabel(twin), worldFields(merged));
+    q.answers = QStringList{tr("&Replace the World")};
+    return q;
+}
+
+SessionWords::Question SessionWords::pastedTwins(const std::vector<wevel::WorldRecord>& twins,
+                                                 const std::vector<wevel::WorldRecord>& merged)
+{
+    constexpr std::size_t kListed = 8;
+    const QString bullet = QString(QChar(0x2022)) + QLatin1Char(' ');
+    QStringList lines;
+    for (std::size_t i = 0; i < twins.size() && i < merged.size(); ++i) {
+        if (i == kListed) {
+            lines << tr("and %n more", nullptr, static_cast<int>(twins.size() - kListed));
+            break;
+        }
+        lines << bullet + tr("%1 becomes: %2").arg(worldLabel(twins[i]), worldFields(merged[i]));
+    }
+    Question q;
+    q.title = tr("Two worlds the client holds as one");
+    q.text = tr("%n pasted world(s) have the name of a world in the list, in the same or another letter case. "
+                "The client does not tell capital from small letters in world names: it keeps one world of "
+                "two, with the later line's host and port and the other fields merged.",
+                nullptr, static_cast<int>(twins.size()));
+    q.details = lines.join(QLatin1Char('\n')) + QString(2, QLatin1Char('\n'))
+                + tr("Replace the Worlds merges them into the worlds of the list, as above. Paste under New "
+                     "Names adds them as worlds of their own, each under a name no world has.");
+    q.answers = QStringList{tr("&Replace the Worlds"), tr("Paste under &New Names")};
+    q.back = tr("&Back to the Window");
+    return q;
+}
+
 SessionWords::Question SessionWords::conflicts(const std::vector<wevel::MergeConflict>& conflicts)
 {
     // The script as the user knows it, not the path the home folder expands to.
     const QString path = QStringLiteral("~/.wevelrc");
     QStringList lines;
     constexpr int kListed = 8;
-    // A world's value as the question shows it; never a password.
-    const auto shownValue = [](WorldKey key, std::string_view value) {
-        if (value.empty())
-            return tr("none");
-        if (key == WorldKey::Pass)
-            return tr("hidden");
-        return tr("“%1”").arg(shortened(value, 40));
-    };
-    const auto fieldName = [](WorldKey key) {
-        switch (key) {
-        case WorldKey::Type: return tr("type");
-        case WorldKey::World: return tr("name");
-        case WorldKey::Character: return tr("character");
-        case WorldKey::Pass: return tr("password");
-        case WorldKey::Host: return tr("host");
-        case WorldKey::Port: return tr("port");
-        case WorldKey::UseProxy: return tr("options");
-        case WorldKey::UseFile: return tr("file");
-        }
-        return QString();
-    };
     // Each field either side changed, with the value on each side, so the
     // user sees whether keeping one side loses the other's change.
     const auto worldValues = [&](const wevel::MergeConflict& c) {
@@ -149,7 +212,7 @@ SessionWords::Question SessionWords::conflicts(const std::vector<wevel::MergeCon
             const std::string_view mine = c.mineWorld->value(key);
             const std::string_view theirs = c.theirsWorld->value(key);
             if (mine != theirs)
-                fields << tr("%1 yours %2, theirs %3").arg(fieldName(key), shownValue(key, mine), shownValue(key, theirs));
+                fields << tr("%1 yours %2, theirs %3").arg(fieldName(key), fieldValue(key, mine), fieldValue(key, theirs));
         }
         return fields.join(QStringLiteral("; "));
     };
@@ -488,6 +551,10 @@ QString SessionWords::stepText(const wevel::SessionStep& step)
         default: return tr("add the world %1").arg(world);
         }
     case Kind::EditWorld: return tr("edit the world %1").arg(world);
+    case Kind::RedefineWorld:
+        return step.origin == Origin::Paste
+                   ? tr("paste %n worlds", nullptr, static_cast<int>(step.added.size() + step.redefined.size()))
+                   : tr("replace the world %1").arg(world);
     case Kind::DeleteWorld: return tr("delete the world %1").arg(world);
     case Kind::MoveWorld:
         switch (step.origin) {

@@ -28,7 +28,21 @@ public:
         QString text;
         QString details;
         QStringList answers; // the answers that go on, in order
+        QString back;        // the words of going back; empty: the face's own
     };
+    // A world given the name of another in the same or another letter case:
+    // the client holds them as one. Answer: replace `twin` by `merged`, what
+    // the client would hold; going back is choosing another name. A twin
+    // defined in a file the user cannot change (`readOnlyFile`) leaves only
+    // going back.
+    static Question caseTwin(const wevel::WorldRecord& twin, const wevel::WorldRecord& merged,
+                             std::string_view readOnlyFile);
+    // Pasted worlds with the names of worlds of the list, each twin with
+    // what it would become. Answers: replace them, paste under new names.
+    static Question pastedTwins(const std::vector<wevel::WorldRecord>& twins,
+                                const std::vector<wevel::WorldRecord>& merged);
+    // A world's fields that hold something, for a question ("host “x”, port “4000”"), never a password.
+    static QString worldFields(const wevel::WorldRecord& world);
 
     static Question replaceReadOnly(const wevel::SaveFindings& found);
     static Question breakLinks(const wevel::SaveFindings& found);
@@ -65,5 +79,7 @@ public:
     static QString shortened(std::string_view text, std::size_t shown = 60);
 
 private:
+    static QString fieldName(wevel::WorldKey key);
+    static QString fieldValue(wevel::WorldKey key, std::string_view value);
     static QString whatToDoAbout(const wevel::FileError& error, const std::string& path);
 };

@@ -9,6 +9,7 @@
 #include "UndoActions.h"
 #include "WheelGuard.h"
 #include "WindowFit.h"
+#include "WindowQuestions.h"
 #include "WorldEditor.h"
 #include "WorldListPanel.h"
 #include "WorldNameCheck.h"
@@ -352,6 +353,24 @@ void WevelConfController::onWorldOK()
         return;
     const WorldRecord world = editor_->world();
     const auto row = static_cast<std::size_t>(editorRow_);
+    // The list never holds two worlds the client holds as one: a name
+    // another world has, in any letter case, replaces that world, or the
+    // user chooses another name (the default).
+    const std::optional<std::size_t> self = bAddWorld ? std::nullopt : std::optional<std::size_t>(row);
+    if (const std::optional<std::size_t> twin = session_.twinOf(world.value(wevel::WorldKey::World), self)) {
+        const std::string_view file = session_.isReadOnly(*twin) ? session_.fileOf(*twin) : std::string_view();
+        WindowQuestions questions(editor_, scriptPath(), [this] { return terminating_; });
+        const int answer = questions.ask(
+            SessionWords::caseTwin(session_.worlds()[*twin], session_.redefinitionOf(*twin, world), file));
+        if (answer != 0 || !file.empty()) {
+            editor_->chooseAnotherName();
+            return;
+        }
+        session_.redefineWorld(*twin, world, self);
+        editorRow_ = static_cast<int>(*twin - (self && *self < *twin ? 1 : 0));
+        editor_->accept();
+        return;
+    }
     if (bAddWorld)
         session_.addWorld(row, world,
                           editor_->mode() == WorldEditor::Mode::Duplicate ? wevel::SessionStep::Origin::Duplicate

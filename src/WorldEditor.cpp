@@ -252,6 +252,13 @@ void WorldEditor::showPassword(bool shown)
         tr("%1 (%2)").arg(actionShowPassword_->text(), actionShowPassword_->shortcut().toString(QKeySequence::NativeText)));
 }
 
+void WorldEditor::chooseAnotherName()
+{
+    ui->scrollWorldFields->ensureWidgetVisible(ui->textWorldName);
+    ui->textWorldName->setFocus(Qt::OtherFocusReason);
+    ui->textWorldName->selectAll();
+}
+
 void WorldEditor::chooseFile(const QString& scriptFolder)
 {
     const QDir scriptDir(scriptFolder.isEmpty() ? QDir::homePath() : scriptFolder);

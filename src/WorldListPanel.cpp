@@ -4,6 +4,8 @@
 #include "ConnectionTestDialog.h"
 #include "EditSession.h"
 #include "ScriptWriter.h"
+#include "SessionWords.h"
+#include "WindowQuestions.h"
 #include "WorldFilter.h"
 #include "WorldTableModel.h"
 #include "WorldTableView.h"
@@ -269,7 +271,7 @@ void WorldListPanel::pasteWorlds()
     }
     // Read as the client reads a script: its world lines, in any of the
     // forms it takes, and nothing else of it.
-    std::vector<WorldRecord> pasted = session_.worldsFromLines(std::move(text));
+    std::vector<WorldRecord> pasted = session_.worldsFromLines(text, true);
     if (pasted.empty()) {
         emit nothingPasted();
         return;
@@ -277,7 +279,26 @@ void WorldListPanel::pasteWorlds()
     // New worlds, after the selected one (or at the end).
     const int selected = selectedRow();
     const std::size_t at = selected >= 0 ? static_cast<std::size_t>(selected) + 1 : session_.worlds().size();
-    session_.addWorlds(at, std::move(pasted), wevel::SessionStep::Origin::Paste);
+    // A pasted world with the name of a world of the list (in any letter
+    // case) is that world to the client: the user decides whether it
+    // replaces it, or comes in under a name of its own.
+    std::vector<WorldRecord> twins;
+    std::vector<WorldRecord> merged;
+    for (const WorldRecord& world : pasted)
+        if (const auto twin = session_.twinOf(world.value(wevel::WorldKey::World)); twin && !session_.isReadOnly(*twin)) {
+            twins.push_back(session_.worlds()[*twin]);
+            merged.push_back(session_.redefinitionOf(*twin, world));
+        }
+    if (twins.empty()) {
+        session_.addWorlds(at, session_.worldsFromLines(std::move(text)), wevel::SessionStep::Origin::Paste);
+        return;
+    }
+    WindowQuestions questions(table_->window(), {}, [] { return false; });
+    switch (questions.ask(SessionWords::pastedTwins(twins, merged))) {
+    case 0: session_.pasteRedefining(at, std::move(pasted)); break;
+    case 1: session_.addWorlds(at, session_.worldsFromLines(std::move(text)), wevel::SessionStep::Origin::Paste); break;
+    default: break;
+    }
 }
 
 void WorldListPanel::setMenuActions(QList<QAction*> rowActions, QList<QAction*> moveActions)

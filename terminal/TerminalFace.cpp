@@ -136,19 +136,42 @@ void Face::editWorld(WorldEditorForm::Mode mode)
         // A copy of its values under a name of its own, as a world of the script.
         start = session_.duplicateOf(*selected);
     }
-    WorldEditorForm form(terminal_, mode, start);
     const int self = mode == WorldEditorForm::Mode::Edit ? static_cast<int>(*selected) : -1;
-    form.setNameCheck([this, self](const WorldRecord& world) { return wevel::nameWarnings(world, session_.worlds(), self); });
-    if (mode == WorldEditorForm::Mode::Edit && session_.isReadOnly(*selected))
-        form.setReadOnly(QCoreApplication::translate("WevelConfController",
-                                                     "This world is defined in %1, which you cannot change (it belongs "
-                                                     "to another user or to the system), so it is shown here, not "
-                                                     "edited. Duplicate… copies it into ~/.wevelrc, where you can "
-                                                     "change the copy.")
-                             .arg(term::shown(session_.fileOf(*selected))));
-    const std::optional<WorldRecord> result = form.run();
-    if (!result)
-        return;
+    std::optional<WorldRecord> result;
+    // The list never holds two worlds the client holds as one: a name
+    // another world has, in any letter case, replaces that world, or the
+    // form comes back for another name.
+    for (;;) {
+        WorldEditorForm form(terminal_, mode, start);
+        form.setNameCheck(
+            [this, self](const WorldRecord& world) { return wevel::nameWarnings(world, session_.worlds(), self); });
+        if (mode == WorldEditorForm::Mode::Edit && session_.isReadOnly(*selected))
+            form.setReadOnly(QCoreApplication::translate("WevelConfController",
+                                                         "This world is defined in %1, which you cannot change (it "
+                                                         "belongs to another user or to the system), so it is shown "
+                                                         "here, not edited. Duplicate… copies it into ~/.wevelrc, "
+                                                         "where you can change the copy.")
+                                 .arg(term::shown(session_.fileOf(*selected))));
+        result = form.run();
+        if (!result)
+            return;
+        const std::optional<std::size_t> own =
+            self < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(self));
+        const std::optional<std::size_t> twin = session_.twinOf(result->value(wevel::WorldKey::World), own);
+        if (!twin || (own && session_.isReadOnly(*own)))
+            break;
+        const std::string_view file = session_.isReadOnly(*twin) ? session_.fileOf(*twin) : std::string_view();
+        if (questions_.ask(SessionWords::caseTwin(session_.worlds()[*twin], session_.redefinitionOf(*twin, *result),
+                                                  file))
+                == 0
+            && file.empty()) {
+            session_.redefineWorld(*twin, *result, own);
+            screen_.refresh();
+            screen_.selectRow(*twin - (own && *own < *twin ? 1 : 0));
+            return;
+        }
+        start = *result;
+    }
     if (mode == WorldEditorForm::Mode::Edit) {
         if (!(*result == session_.worlds()[*selected]))
             session_.editWorld(*selected, *result);
