@@ -57,6 +57,11 @@ std::string_view EditSession::fileOf(std::size_t row) const
     return rowFile(doc_, arrayWorlds, row);
 }
 
+std::string_view EditSession::fileOfNewWorld(std::size_t row) const
+{
+    return newWorldFile(doc_, arrayWorlds, row);
+}
+
 std::size_t EditSession::rowForNewWorldAfter(std::size_t row) const
 {
     return newWorldRow(doc_, arrayWorlds, row);

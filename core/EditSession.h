@@ -116,6 +116,8 @@ public:
     bool isReadOnly(std::size_t row) const;
     // The file the world of `row` is defined in, as the user knows it.
     std::string_view fileOf(std::size_t row) const;
+    // The file a world added at `row` is written into (see newWorldFile).
+    std::string_view fileOfNewWorld(std::size_t row) const;
     // Where a world added after `row` goes (see newWorldRow).
     std::size_t rowForNewWorldAfter(std::size_t row) const;
     // Whether the world at `from` may end at `to`: it passes no world of a

@@ -548,6 +548,24 @@ std::string_view rowFile(const ScriptDocument& doc, const std::vector<WorldRecor
     return "~/.wevelrc";
 }
 
+std::string_view newWorldFile(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t row)
+{
+    const auto fileOf = [&](std::size_t i) -> std::optional<std::uint32_t> {
+        const std::uint32_t source = worlds[i].source();
+        if (source >= doc.worldPlaces.size())
+            return std::nullopt;
+        return doc.worldPlaces[source].first.file;
+    };
+    std::optional<std::uint32_t> file;
+    for (std::size_t i = std::min(row, worlds.size()); i-- > 0 && !file;)
+        file = fileOf(i);
+    for (std::size_t i = row; i < worlds.size() && !file; ++i)
+        file = fileOf(i);
+    if (!file || *file == 0 || !fileWritable(doc, *file))
+        return "~/.wevelrc";
+    return doc.loaded[*file - 1].shown;
+}
+
 std::size_t newWorldRow(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t after)
 {
     std::size_t row = std::min(after + 1, worlds.size());

@@ -182,6 +182,12 @@ bool rowReadOnly(const ScriptDocument& doc, const std::vector<WorldRecord>& worl
 bool rowMayMove(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t from, std::size_t to);
 std::string_view rowFile(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t row);
 
+// The file a world new in the list at `row` is written into, as the user
+// knows it: the file of the world of the script before it (or, first in the
+// list, after it), where Save puts its line; the script when that file
+// cannot be changed, or no world is read from anywhere.
+std::string_view newWorldFile(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t row);
+
 // Where in `worlds` a world added after row `after` goes, so that the list
 // is the client's: past the worlds that follow it from files the user cannot
 // change, since the new line goes after the line that loads them.

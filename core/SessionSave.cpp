@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <unordered_set>
 
 namespace wevel {
 
@@ -198,7 +199,41 @@ std::optional<SaveReport> checkLoadedFiles(const ScriptDocument& doc, const std:
     return std::nullopt;
 }
 
+// The file as the user knows it: "~/" for the home folder.
+std::string shownPath(const std::string& path)
+{
+    const std::string home = expandTilde("~/");
+    return home.size() > 1 && path.starts_with(home) ? "~/" + path.substr(home.size()) : path;
+}
+
 } // namespace
+
+bool givesPassword(const ScriptDocument& doc, std::uint32_t file, const ScriptSettings& now,
+                   const std::vector<WorldRecord>& worlds)
+{
+    // Only the lines this Save changes can bring a password: the lines of
+    // the file as read are looked up, the others read as the client does.
+    const std::string_view before = fileText(doc, file);
+    std::unordered_set<std::string_view> had;
+    for (std::size_t at = 0; at < before.size();) {
+        const std::size_t end = std::min(before.find('\n', at), before.size());
+        had.insert(before.substr(at, end - at));
+        at = end + 1;
+    }
+    const std::string after = editedFile(doc, file, now, worlds);
+    const std::string_view text = after;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (had.contains(line))
+            continue;
+        const std::vector<WorldRecord> read = readScriptText(std::string(line)).worlds;
+        if (read.size() == 1 && !read.front().value(WorldKey::Pass).empty())
+            return true;
+    }
+    return false;
+}
 
 SaveReport saveSession(EditSession& session, SaveQuestions& questions)
 {
@@ -237,6 +272,10 @@ SaveReport saveSession(EditSession& session, SaveQuestions& questions)
         r.savedElsewhere = savedElsewhere;
         return r;
     };
+    // Files given passwords that others may read, by path, once the user said what becomes of them.
+    // (Path, and as the user knows it.)
+    std::optional<std::vector<std::pair<std::string, std::string>>> ownerOnly;
+    std::vector<std::string> leftReadable;
     for (bool changedOnDisk = false;; changedOnDisk = true) {
         if (changedOnDisk || !stillHolds(path, onDisk ? onDisk->stamp : session.scriptStamp())
             || !loadedFilesStillHold(onDisk ? onDisk->read.doc : session.document())) {
@@ -255,7 +294,35 @@ SaveReport saveSession(EditSession& session, SaveQuestions& questions)
                     files.push_back(f);
         if (std::optional<SaveReport> problem = checkLoadedFiles(doc, files))
             return stopped(*problem);
+        // Passwords the Save writes go where only the user may read them,
+        // unless the user says otherwise: asked once, before anything is written.
+        if (!ownerOnly && !missing) {
+            std::vector<std::pair<std::string, std::string>> readable;
+            std::vector<std::string> shown;
+            for (std::uint32_t f : changedFiles(doc, now, worlds)) {
+                const std::string& filePath = f == 0 ? path : doc.loaded[f - 1].path;
+                if (!othersMayRead(filePath) || !givesPassword(doc, f, now, worlds))
+                    continue;
+                shown.push_back(f == 0 ? shownPath(path) : doc.loaded[f - 1].shown);
+                readable.emplace_back(filePath, shown.back());
+            }
+            if (!readable.empty()) {
+                switch (questions.passwordsReadable(shown)) {
+                case SaveQuestions::PasswordAnswer::Back: return stopped(report(Outcome::WentBack));
+                case SaveQuestions::PasswordAnswer::OwnerOnly: ownerOnly = readable; break;
+                case SaveQuestions::PasswordAnswer::AsTheyAre:
+                    ownerOnly.emplace();
+                    leftReadable = shown;
+                    break;
+                }
+            }
+        }
+        const auto privateFile = [&](const std::string& filePath) {
+            return ownerOnly && std::any_of(ownerOnly->begin(), ownerOnly->end(),
+                                            [&](const auto& file) { return file.first == filePath; });
+        };
         SaveOptions how;
+        how.ownerOnly = privateFile(path);
         if (std::optional<SaveReport> problem = askBeforeWriting(path, questions, how))
             return stopped(*problem);
         bool loadedChangedOnDisk = false;
@@ -263,6 +330,7 @@ SaveReport saveSession(EditSession& session, SaveQuestions& questions)
             const LoadedFile& file = doc.loaded[f - 1];
             SaveOptions options;
             options.expected = file.stamp;
+            options.ownerOnly = privateFile(file.path);
             const FileResult error = saveWithBackup(file.path, editedFile(doc, f, now, worlds), options);
             if (!error || error->replaced) {
                 savedElsewhere.push_back(file.shown);
@@ -329,6 +397,10 @@ SaveReport saveSession(EditSession& session, SaveQuestions& questions)
     }
     SaveReport done = report(Outcome::Saved);
     done.announced = onDisk ? onDisk->merged.settings : session.settings();
+    if (ownerOnly)
+        for (const auto& [made, shown] : *ownerOnly)
+            done.madePrivate.push_back(shown);
+    done.leftReadable = leftReadable;
     return done;
 }
 

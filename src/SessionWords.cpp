@@ -197,6 +197,40 @@ SessionWords::Question SessionWords::pastedTwins(const std::vector<wevel::WorldR
     return q;
 }
 
+namespace {
+
+QString fileList(const std::vector<std::string>& files)
+{
+    QStringList shown;
+    for (const std::string& file : files)
+        shown << toDisplay(file);
+    return shown.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+SessionWords::Question SessionWords::passwordsReadable(const std::vector<std::string>& files)
+{
+    return {tr("Passwords in a file others can read?"),
+            tr("This Save writes a password into a file that other users of this computer may read: %1.")
+                .arg(fileList(files)),
+            tr("The client itself warns of a file that holds passwords and is readable by others. Readable by "
+               "You Alone takes the permission to read it from your group and from everyone else (its backup "
+               "stays as it was); Save as It Is leaves its permissions alone."),
+            {tr("Readable by &You Alone"), tr("Save as It &Is")}};
+}
+
+QString SessionWords::passwordFiles(const wevel::SaveReport& report)
+{
+    QStringList said;
+    if (!report.madePrivate.empty())
+        said << tr("Holds passwords, so now readable by you alone: %1.").arg(fileList(report.madePrivate));
+    if (!report.leftReadable.empty())
+        said << tr("Holds passwords and stays readable by other users, as you chose: %1.")
+                    .arg(fileList(report.leftReadable));
+    return said.join(QLatin1Char(' '));
+}
+
 SessionWords::Question SessionWords::conflicts(const std::vector<wevel::MergeConflict>& conflicts)
 {
     // The script as the user knows it, not the path the home folder expands to.

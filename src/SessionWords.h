@@ -54,6 +54,11 @@ public:
     static Question saveWithEarlyStop(const wevel::ScriptDocument& theirs, const std::string& path);
     static Question saveUnlocked(const wevel::FileError& error);
     static Question saveWithoutAttributes(const wevel::FileError& error);
+    // Answers: readable by the user alone, as they are.
+    static Question passwordsReadable(const std::vector<std::string>& files);
+    // What a Save did about files holding passwords that others could
+    // read; empty when there were none.
+    static QString passwordFiles(const wevel::SaveReport& report);
     // While another Save holds the lock.
     static QString waitingForLock(const std::string& path);
     static QString waitingTitle();

@@ -287,6 +287,7 @@ void WevelConfController::addWorld()
     bAddWorld = true;
     editorRow_ = numberOfRowsInTableView();
     worldEditor()->setWorld(WorldRecord(), WorldEditor::Mode::Add);
+    editor_->setStoredIn(toDisplay(session_.fileOfNewWorld(static_cast<std::size_t>(editorRow_))));
     runWorldEditor();
 }
 
@@ -304,6 +305,7 @@ void WevelConfController::duplicateWorld()
     // line that loads the file, and the list shows it where the client will.
     editorRow_ = static_cast<int>(session_.rowForNewWorldAfter(static_cast<std::size_t>(row)));
     worldEditor()->setWorld(copy, WorldEditor::Mode::Duplicate);
+    editor_->setStoredIn(toDisplay(session_.fileOfNewWorld(static_cast<std::size_t>(editorRow_))));
     runWorldEditor();
 }
 
@@ -317,6 +319,7 @@ void WevelConfController::editWorld()
     // The user sees which world the editor is for.
     showRow(row);
     worldEditor()->setWorld(session_.worlds()[static_cast<std::size_t>(row)], WorldEditor::Mode::Edit);
+    editor_->setStoredIn(toDisplay(session_.fileOf(static_cast<std::size_t>(row))));
     if (isRowReadOnly(row))
         editor_->setReadOnly(tr("This world is defined in %1, which you cannot change (it belongs to another "
                                 "user or to the system), so it is shown here, not edited. Duplicate… copies "

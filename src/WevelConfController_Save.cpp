@@ -23,6 +23,10 @@ void WevelConfController::saveConfig()
         showSaveReport(report);
         return;
     }
+    // What became of files that hold passwords others could read is said
+    // where the player reads wevelconf's messages.
+    if (const QString note = SessionWords::passwordFiles(report); !note.isEmpty())
+        wevel::say(note.toStdString());
     // Only now, with the script safely written, tell the client.
     terminate(wevel::tellClient(report.announced, scriptPath(), [] { return TerminationSignals::lastReceived(); }));
 }

@@ -55,6 +55,8 @@ public:
     int run();
     // After a Save: the settings to tell the client.
     const std::optional<wevel::ScriptSettings>& announced() const { return announced_; }
+    // What the Save did about files holding passwords others could read.
+    const QString& passwordNote() const { return passwordNote_; }
 
 private:
     void open();
@@ -81,6 +83,7 @@ private:
     QString openNote_;
     std::function<bool()> statusStands_;
     std::optional<wevel::ScriptSettings> announced_;
+    QString passwordNote_;
 };
 
 void Face::open()
@@ -145,6 +148,11 @@ void Face::editWorld(WorldEditorForm::Mode mode)
         WorldEditorForm form(terminal_, mode, start);
         form.setNameCheck(
             [this, self](const WorldRecord& world) { return wevel::nameWarnings(world, session_.worlds(), self); });
+        const std::size_t count = session_.worlds().size();
+        form.setStoredIn(term::shown(mode == WorldEditorForm::Mode::Edit ? session_.fileOf(*selected)
+                                     : mode == WorldEditorForm::Mode::Add ? session_.fileOfNewWorld(count)
+                                                                          : session_.fileOfNewWorld(
+                                                                                session_.rowForNewWorldAfter(*selected))));
         if (mode == WorldEditorForm::Mode::Edit && session_.isReadOnly(*selected))
             form.setReadOnly(QCoreApplication::translate("WevelConfController",
                                                          "This world is defined in %1, which you cannot change (it "
@@ -235,6 +243,7 @@ int Face::save()
         return -1;
     }
     announced_ = report.announced;
+    passwordNote_ = SessionWords::passwordFiles(report);
     return 0;
 }
 
@@ -367,16 +376,20 @@ int runTerminalFace()
         return 1;
     }
     std::optional<wevel::ScriptSettings> announced;
+    QString passwordNote;
     int status = 0;
     {
         Face face(*terminal);
         status = face.run();
         announced = face.announced();
+        passwordNote = face.passwordNote();
     }
     // The terminal is the user's again before anything is printed.
     terminal.reset();
     if (status != 0 || !announced)
         return status;
+    if (!passwordNote.isEmpty())
+        wevel::say(passwordNote.toStdString());
     // Only now, with the script safely written, tell the client.
     return wevel::tellClient(*announced, "~/.wevelrc", [] { return Terminal::endingSignal(); });
 }

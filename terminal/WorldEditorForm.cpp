@@ -151,7 +151,8 @@ void WorldEditorForm::draw()
     }
     if (!fields_[Password].text().empty())
         messages << QCoreApplication::translate("WorldEditor",
-                                                "Passwords are stored in clear in ~/.wevelrc: keep it readable by you alone.");
+                                                "Passwords are stored in clear in %1: keep it readable by you alone.")
+                        .arg(storedIn_);
     int row = 2 + kFields + 1;
     for (const QString& message : messages)
         for (const QString& line : term::wrapped(message, terminal_.columns() - 1))
