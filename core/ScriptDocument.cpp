@@ -245,8 +245,10 @@ public:
                     load(r.loadFile.empty() ? std::string(kClientWorldFile) : std::string(r.loadFile), span, depth);
                 break;
             case CommandReading::Kind::Unfollowable:
-                if (files_)
+                if (files_) {
                     note(LoadNote::Kind::Unfollowable, std::string(trimWordBlanks(line.text)), {}, span);
+                    doc_.loadNotes.back().notRun = equalsIgnoreCase(r.command, "/if");
+                }
                 break;
             case CommandReading::Kind::Definition:
                 if (r.macroBringsWorlds)
@@ -257,8 +259,10 @@ public:
             case CommandReading::Kind::Other:
                 // A macro whose body loads a file or defines a world, called.
                 if (files_ && !macros_.empty()
-                    && std::find(macros_.begin(), macros_.end(), r.command.substr(1)) != macros_.end())
+                    && std::find(macros_.begin(), macros_.end(), r.command.substr(1)) != macros_.end()) {
                     note(LoadNote::Kind::Unfollowable, std::string(trimWordBlanks(line.text)), {}, span);
+                    doc_.loadNotes.back().notRun = true;
+                }
                 break;
             }
         });
@@ -382,6 +386,12 @@ private:
 };
 
 } // namespace
+
+bool startWorldUncertain(const ScriptDocument& doc)
+{
+    return std::any_of(doc.loadNotes.begin(), doc.loadNotes.end(),
+                       [](const LoadNote& note) { return note.kind == LoadNote::Kind::Unfollowable; });
+}
 
 std::string_view fileText(const ScriptDocument& doc, std::uint32_t file)
 {

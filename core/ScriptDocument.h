@@ -78,7 +78,11 @@ struct LoadNote {
     std::string reason;
     LineSpan line;            // the line that loads it
     std::size_t lineNumber = 0; // from 1, in the file of `line`
+    // Unfollowable: a command wevelconf does not run (an /if, a macro the
+    // script calls), which may define worlds or load files when the client runs it.
+    bool notRun = false;
 };
+
 
 // How the files a script loads are found and read.
 struct FileAccess {
@@ -134,6 +138,11 @@ struct ScriptDocument {
     // Loads missing, unreadable, looping or that cannot be followed.
     std::vector<LoadNote> loadNotes;
 };
+
+// Whether worlds the window cannot see may come before those it shows:
+// some command that may bring worlds is not followed, so the first world
+// of the list may not be the one the client connects to.
+bool startWorldUncertain(const ScriptDocument& doc);
 
 // The bytes of file `file` of `doc` (0: the script).
 std::string_view fileText(const ScriptDocument& doc, std::uint32_t file);

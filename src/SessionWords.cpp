@@ -1,6 +1,7 @@
 #include "SessionWords.h"
 
 #include "ByteText.h"
+#include "WorldLineCheck.h"
 #include "WorldRecord.h"
 
 #include <algorithm>
@@ -185,10 +186,9 @@ SessionWords::Question SessionWords::pastedTwins(const std::vector<wevel::WorldR
     }
     Question q;
     q.title = tr("Two worlds the client holds as one");
-    q.text = tr("%n pasted world(s) have the name of a world in the list, in the same or another letter case. "
+    q.text = tr("Pasted worlds have the names of worlds in the list, in the same or another letter case. "
                 "The client does not tell capital from small letters in world names: it keeps one world of "
-                "two, with the later line's host and port and the other fields merged.",
-                nullptr, static_cast<int>(twins.size()));
+                "two, with the later line's host and port and the other fields merged.");
     q.details = lines.join(QLatin1Char('\n')) + QString(2, QLatin1Char('\n'))
                 + tr("Replace the Worlds merges them into the worlds of the list, as above. Paste under New "
                      "Names adds them as worlds of their own, each under a name no world has.");
@@ -218,6 +218,21 @@ SessionWords::Question SessionWords::passwordsReadable(const std::vector<std::st
                "You Alone takes the permission to read it from your group and from everyone else (its backup "
                "stays as it was); Save as It Is leaves its permissions alone."),
             {tr("Readable by &You Alone"), tr("Save as It &Is")}};
+}
+
+QString SessionWords::refusedWorlds(const std::vector<wevel::WorldRecord>& worlds)
+{
+    const std::vector<wevel::RefusedWorld> refused = wevel::refusedWorlds(worlds);
+    if (refused.empty())
+        return {};
+    constexpr std::size_t kListed = 3;
+    QStringList named;
+    for (std::size_t i = 0; i < refused.size() && i < kListed; ++i)
+        named << tr("%1 (%2)").arg(worldLabel(worlds[refused[i].row]),
+                                   markLineBreaks(toDisplay(refused[i].warnings.front().text)));
+    if (refused.size() > kListed)
+        named << tr("and %n more", nullptr, static_cast<int>(refused.size() - kListed));
+    return tr("The client cannot connect to these worlds as they stand: %1.").arg(named.join(QStringLiteral("; ")));
 }
 
 QString SessionWords::passwordFiles(const wevel::SaveReport& report)
@@ -540,9 +555,15 @@ QString SessionWords::standingMessage(const wevel::ScriptDocument& doc)
                          .arg(file, where);
             break;
         case wevel::LoadNote::Kind::Unfollowable:
-            lines << tr("Worlds may also come from \"%1\" (%2), which wevelconf cannot read: it names its "
-                        "file only when the client runs it.")
-                         .arg(file, where);
+            if (n.notRun)
+                lines << tr("Worlds may also come from \"%1\" (%2), which wevelconf does not run: the client "
+                            "defines them only as it runs the script, so the world it connects to first may be "
+                            "another than the one marked.")
+                             .arg(file, where);
+            else
+                lines << tr("Worlds may also come from \"%1\" (%2), which wevelconf cannot read: it names its "
+                            "file only when the client runs it.")
+                             .arg(file, where);
             break;
         }
     }
@@ -558,6 +579,29 @@ QString SessionWords::standingMessage(const wevel::ScriptDocument& doc)
 }
 
 // ---------------------------------------------------------------- History
+
+QString SessionWords::stepResult(const wevel::SessionStep& step, bool forward)
+{
+    using Kind = wevel::SessionStep::Kind;
+    if (step.kind == Kind::Setting) {
+        const std::string& now = forward ? step.after : step.before;
+        QString value;
+        switch (wevel::settingDescription(step.setting).kind) {
+        case wevel::SettingKind::OnOff: value = now == "on" ? tr("on") : tr("off"); break;
+        case wevel::SettingKind::Folder: value = now.empty() ? tr("none") : toDisplay(now); break;
+        default: value = toDisplay(now); break;
+        }
+        return tr("%1, now %2").arg(settingTitle(step.setting), value);
+    }
+    if (step.kind == Kind::DeleteWorld && !forward)
+        return tr("the world %1 back").arg(worldLabel(step.world));
+    return stepText(step);
+}
+
+QString SessionWords::worldDeleted(const wevel::WorldRecord& world, std::size_t worldsLeft)
+{
+    return tr("%1 deleted, %n worlds", nullptr, static_cast<int>(worldsLeft)).arg(worldLabel(world));
+}
 
 QString SessionWords::stepText(const wevel::SessionStep& step)
 {

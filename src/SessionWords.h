@@ -75,9 +75,17 @@ public:
     static QString standingMessage(const wevel::ScriptDocument& doc);
     static QString openProblem(const wevel::EditSession::OpenProblem& problem, const std::string& path);
     static QString firstRun();
+    // The worlds the client cannot connect to as they stand, named with
+    // what is wrong; empty when there are none.
+    static QString refusedWorlds(const std::vector<wevel::WorldRecord>& worlds);
 
     // A step of the history, as Undo and Redo name it ("add the world “X”").
     static QString stepText(const wevel::SessionStep& step);
+    // What undoing (`forward` false) or redoing a step leaves, to announce:
+    // "the world “X” back", "Pause output, now off".
+    static QString stepResult(const wevel::SessionStep& step, bool forward);
+    // "“X” deleted, 9 worlds".
+    static QString worldDeleted(const wevel::WorldRecord& world, std::size_t worldsLeft);
     static QString settingTitle(wevel::SettingKey key);
     static QString worldLabel(const wevel::WorldRecord& world);
     // A value shortened for a message, its line breaks shown.

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "ByteText.h"
 #include "FolderField.h"
+#include "MessageLabel.h"
 #include "PopupAccessible.h"
 #include "SessionWords.h"
 #include "SettingsPanel.h"
@@ -12,11 +13,13 @@
 #include "WindowQuestions.h"
 #include "WorldEditor.h"
 #include "WorldListPanel.h"
+#include "WorldLineCheck.h"
 #include "WorldNameCheck.h"
 #include "ui_WevelConfWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFile>
 #include <QScrollArea>
 #include <algorithm>
@@ -83,6 +86,17 @@ WevelConfController::WevelConfController(QWidget* parent)
     fit_ = std::make_unique<WindowFit>(this, ui->scrollSettings, ui->tableWorlds);
     fit_->fitTableColumns();
     ui->textStatus->hide();
+    // The note of changes said aloud, under the message of problems.
+    announcement_ = new MessageLabel(ui->textStatus->parentWidget());
+    announcement_->setObjectName(QStringLiteral("labelAnnouncement"));
+    announcement_->setTone(MessageLabel::Tone::Note);
+    announcement_->setAccessibleName(tr("Last change"));
+    for (QBoxLayout* layout : findChildren<QBoxLayout*>())
+        if (const int at = layout->indexOf(ui->textStatus); at >= 0) {
+            layout->insertWidget(at + 1, announcement_);
+            break;
+        }
+    announcement_->setMessage({});
     // The keys start on the worlds, unless reading the script has something
     // to say first.
     ui->tableWorlds->setFocus();
@@ -91,6 +105,7 @@ WevelConfController::WevelConfController(QWidget* parent)
     undo_ = new UndoActions(session_, this);
     ui->buttonUndo->setDefaultAction(undo_->undo());
     ui->buttonRedo->setDefaultAction(undo_->redo());
+    connect(undo_, &UndoActions::stepAnnounced, this, &WevelConfController::announce);
     updateUndoActions();
     // From here on, every change of a setting is the user's.
     settings_->onEdited([this](wevel::SettingKey key, const std::string& value) { session_.setSetting(key, value); });
@@ -129,6 +144,20 @@ bool WevelConfController::isRowReadOnly(int rowIndex) const
     return session_.isReadOnly(static_cast<std::size_t>(rowIndex));
 }
 
+std::vector<std::string> WevelConfController::rowProblems(int rowIndex) const
+{
+    std::vector<std::string> problems;
+    for (wevel::RefusedWorld& refused : wevel::refusedWorlds({session_.worlds()[static_cast<std::size_t>(rowIndex)]}))
+        for (wevel::ClientWarning& warning : refused.warnings)
+            problems.push_back(std::move(warning.text));
+    return problems;
+}
+
+bool WevelConfController::startWorldUncertain() const
+{
+    return wevel::startWorldUncertain(session_.document());
+}
+
 std::string WevelConfController::scriptPath()
 {
     return wevel::expandTilde("~/.wevelrc");
@@ -161,6 +190,12 @@ void WevelConfController::awakeFromNib()
     showSession();
     if (problem && stopLineMessage().isEmpty())
         showStatus(SessionWords::openProblem(*problem, scriptPath()));
+    // Worlds the client cannot connect to are said at each start until
+    // mended; the keys stay on the worlds.
+    else if (const QString refused = SessionWords::refusedWorlds(session_.worlds());
+             !refused.isEmpty() && stopLineMessage().isEmpty())
+        showStatus(refused, ui->tableWorlds,
+                   [this] { return !SessionWords::refusedWorlds(session_.worlds()).isEmpty(); });
 }
 
 void WevelConfController::showSession()
@@ -230,8 +265,18 @@ void WevelConfController::worldMoved(std::size_t from, std::size_t to, const std
     showRow(static_cast<int>(to));
 }
 
+void WevelConfController::announce(const QString& words)
+{
+    announcement_->setMessage(words);
+    if (!words.isEmpty())
+        announcement_->announce();
+}
+
 void WevelConfController::historyChanged()
 {
+    // A note of the last change is about that change only.
+    if (announcement_)
+        announcement_->setMessage({});
     updateUndoActions();
     // Any change or undo may put right what a message is about.
     recheckStatus();

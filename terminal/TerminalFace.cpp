@@ -55,7 +55,8 @@ public:
     int run();
     // After a Save: the settings to tell the client.
     const std::optional<wevel::ScriptSettings>& announced() const { return announced_; }
-    // What the Save did about files holding passwords others could read.
+    // What a Save has to say beside the seven lines: files holding
+    // passwords others could read, worlds the client cannot connect to.
     const QString& passwordNote() const { return passwordNote_; }
 
 private:
@@ -101,7 +102,11 @@ void Face::open()
 
 QString Face::standingNotes() const
 {
-    return SessionWords::standingMessage(session_.document()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString notes = SessionWords::standingMessage(session_.document()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // Worlds the client cannot connect to are said while they stand.
+    if (const QString refused = SessionWords::refusedWorlds(session_.worlds()); !refused.isEmpty())
+        notes += (notes.isEmpty() ? QString() : QStringLiteral(" ")) + refused;
+    return notes;
 }
 
 QString Face::folderWarning() const
@@ -243,7 +248,11 @@ int Face::save()
         return -1;
     }
     announced_ = report.announced;
-    passwordNote_ = SessionWords::passwordFiles(report);
+    // Said once the terminal is the user's again: what became of files
+    // holding passwords, and the worlds the client cannot connect to.
+    QStringList notes{SessionWords::passwordFiles(report), SessionWords::refusedWorlds(session_.worlds())};
+    notes.removeAll(QString());
+    passwordNote_ = notes.join(QLatin1Char(' '));
     return 0;
 }
 
