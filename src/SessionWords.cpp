@@ -1,8 +1,11 @@
 #include "SessionWords.h"
 
 #include "ByteText.h"
+#include "PatternCheck.h"
 #include "WorldLineCheck.h"
 #include "WorldRecord.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -218,6 +221,33 @@ SessionWords::Question SessionWords::passwordsReadable(const std::vector<std::st
                "You Alone takes the permission to read it from your group and from everyone else (its backup "
                "stays as it was); Save as It Is leaves its permissions alone."),
             {tr("Readable by &You Alone"), tr("Save as It &Is")}};
+}
+
+QString SessionWords::refusedPatterns(const wevel::ScriptDocument& doc, const std::string& style)
+{
+    if (style == doc.settings[wevel::SettingKey::Matching])
+        return {};
+    // The client's regular expressions are PCRE, as Qt's are.
+    const auto regexpError = [](std::string_view pattern) -> std::optional<std::string> {
+        const QRegularExpression re(QString::fromUtf8(pattern.data(), static_cast<qsizetype>(pattern.size())));
+        if (re.isValid())
+            return std::nullopt;
+        return re.errorString().toStdString();
+    };
+    const std::vector<wevel::RefusedPattern> refused = wevel::refusedPatterns(doc, style, regexpError);
+    if (refused.empty())
+        return {};
+    constexpr std::size_t kListed = 4;
+    QStringList lines;
+    for (std::size_t i = 0; i < refused.size() && i < kListed; ++i)
+        lines << tr("line %1, \"%2\" (%3)")
+                     .arg(refused[i].at.lineNumber)
+                     .arg(shortened(refused[i].at.line, 60), toDisplay(refused[i].reason));
+    if (refused.size() > kListed)
+        lines << tr("and %n more", nullptr, static_cast<int>(refused.size() - kListed));
+    return tr("With the matching style %1 the client would refuse these triggers of ~/.wevelrc at its next start: "
+              "%2. Give them a style of their own (-mglob), or keep the style.")
+        .arg(toDisplay(style), lines.join(QStringLiteral("; ")));
 }
 
 QString SessionWords::refusedWorlds(const std::vector<wevel::WorldRecord>& worlds)

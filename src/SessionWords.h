@@ -28,7 +28,7 @@ public:
         QString text;
         QString details;
         QStringList answers; // the answers that go on, in order
-        QString back;        // the words of going back; empty: the face's own
+        QString back = {};   // the words of going back; empty: the face's own
     };
     // A world given the name of another in the same or another letter case:
     // the client holds them as one. Answer: replace `twin` by `merged`, what
@@ -75,6 +75,10 @@ public:
     static QString standingMessage(const wevel::ScriptDocument& doc);
     static QString openProblem(const wevel::EditSession::OpenProblem& problem, const std::string& path);
     static QString firstRun();
+    // The script's trigger and hook patterns the client would refuse under
+    // the matching style the session now has, each with its line; empty
+    // when there are none, or the style is the one read.
+    static QString refusedPatterns(const wevel::ScriptDocument& doc, const std::string& style);
     // The worlds the client cannot connect to as they stand, named with
     // what is wrong; empty when there are none.
     static QString refusedWorlds(const std::vector<wevel::WorldRecord>& worlds);

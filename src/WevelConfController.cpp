@@ -238,6 +238,15 @@ void WevelConfController::updateUndoActions()
 void WevelConfController::settingChanged(wevel::SettingKey key)
 {
     settings_->show(key, session_.settings()[key]);
+    // Triggers written for one matching style may not be patterns of another:
+    // the lines the client would refuse are named before Save, while that
+    // style stays chosen.
+    if (key == wevel::SettingKey::Matching) {
+        const std::string style = session_.settings()[key];
+        if (const QString refused = SessionWords::refusedPatterns(session_.document(), style); !refused.isEmpty())
+            showStatus(refused, settings_->control(key),
+                       [this, style] { return session_.settings()[wevel::SettingKey::Matching] == style; });
+    }
 }
 
 void WevelConfController::worldInserted(std::size_t row, const std::function<void()>& apply)

@@ -103,6 +103,10 @@ void Face::open()
 QString Face::standingNotes() const
 {
     QString notes = SessionWords::standingMessage(session_.document()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // So are the triggers the matching style chosen would break.
+    if (const QString patterns = SessionWords::refusedPatterns(session_.document(), session_.settings()[SettingKey::Matching]);
+        !patterns.isEmpty())
+        notes += (notes.isEmpty() ? QString() : QStringLiteral(" ")) + patterns;
     // Worlds the client cannot connect to are said while they stand.
     if (const QString refused = SessionWords::refusedWorlds(session_.worlds()); !refused.isEmpty())
         notes += (notes.isEmpty() ? QString() : QStringLiteral(" ")) + refused;

@@ -6,6 +6,8 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -887,14 +889,14 @@ TEST_F(AccessibleWindowTest, TheFilterKeepsTheFocusAndSaysItsCount)
     EXPECT_EQ(name(filter), "Filter:") << "named on Tab";
 
     heard.clear();
-    QTest::keyClicks(filter, "h");
+    QTest::keyClicks(filter, "else");
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), filter);
     for (const Heard& h : heard)
         EXPECT_FALSE(h.type == QAccessible::Focus && h.object != filter)
             << "a focus told elsewhere while typing: " << h.object->objectName().toStdString();
     EXPECT_TRUE(heardAlertFrom(widget<QLabel>("labelFilterCount")));
-    EXPECT_EQ(name(widget<QLabel>("labelFilterCount")), "2 of 3 worlds");
+    EXPECT_EQ(name(widget<QLabel>("labelFilterCount")), "1 of 3 worlds");
 }
 
 // A delete and its undo are said in words, where the focus alone would
@@ -972,6 +974,17 @@ TEST_F(AccessibleWindowTest, TheEditedRowHasTheFocusAfterTheEditor)
     EXPECT_FALSE(strayFocus);
     EXPECT_EQ(QApplication::focusWidget(), table());
     EXPECT_EQ(table()->currentIndex().row(), 2);
+}
+
+// The open list of a pop-up is named after its setting.
+TEST_F(AccessibleWindowTest, APopupsListIsNamedAfterItsSetting)
+{
+    open();
+    for (const auto& [popup, named] : {std::pair{"popupISize", "the input window size"},
+                                       std::pair{"popupDefMatch", "the matching style"}}) {
+        auto* box = widget<QComboBox>(popup);
+        EXPECT_EQ(name(box->view()), named) << popup;
+    }
 }
 
 } // namespace

@@ -105,3 +105,25 @@ TEST_F(RefusedWorldTest, TheMarkComesWithAnEditAndGoesOnceMended)
 }
 
 } // namespace
+
+namespace {
+
+// Switching the matching style names, before Save, each trigger of the
+// script the client would refuse under the new style, with its line.
+TEST_F(RefusedWorldTest, SwitchingTheMatchingStyleNamesTheTriggersItBreaks)
+{
+    writeScript("/set matching=glob\n/def -t'*tells you*' tell = /echo told\n/def -mglob -t'*pages*' p = /echo\n");
+    open();
+    auto* popup = widget<QComboBox>("popupDefMatch");
+    popup->setFocus();
+    popup->setCurrentIndex(popup->findText("regexp"));
+    EXPECT_TRUE(status().contains("line 2")) << status().toStdString() << "/" << popup->currentText().toStdString() << "/" << window->findChild<QLabel*>("textStatus")->text().toStdString();
+    EXPECT_TRUE(status().contains("tells you")) << status().toStdString();
+    EXPECT_FALSE(status().contains("pages")) << "a trigger with a style of its own";
+    EXPECT_EQ(QApplication::focusWidget(), popup);
+    // Back to glob, the message goes.
+    popup->setCurrentIndex(popup->findText("glob"));
+    EXPECT_TRUE(status().isEmpty()) << status().toStdString();
+}
+
+} // namespace

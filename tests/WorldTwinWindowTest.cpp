@@ -17,12 +17,12 @@ const std::string kTwins = "/addworld -Tdiku Aardwolf alice secret aard.example.
                            "/addworld Beta beta.example.net 5000\n";
 
 enum class Via { Add, Rename, Duplicate, Paste };
-enum class Answer { Replace, Back, NewNames };
+enum class Choice { Replace, Back, NewNames };
 
 struct TwinCase {
     const char* name;
     Via via;
-    Answer answer;
+    Choice answer;
     QStringList names;             // the list after
     std::string host;              // the host of the world at row 0 after
     std::string character;         // its character
@@ -48,14 +48,14 @@ TEST_P(WorldTwinTest, AskToReplaceTheWorldOrChooseAnotherName)
     writeScript(kTwins);
     open();
     const QString replace = c.via == Via::Paste ? "&Replace the Worlds" : "&Replace the World";
-    const Answer answer = c.answer;
+    const Choice answer = c.answer;
     QStringList asked;
     QString details;
     const auto answerIt = [&](QMessageBox* box) {
         details = box->informativeText();
-        if (answer == Answer::Replace)
+        if (answer == Choice::Replace)
             clickAnswer(box, replace);
-        else if (answer == Answer::NewNames)
+        else if (answer == Choice::NewNames)
             clickAnswer(box, "Paste under &New Names");
         else
             goBack(box);
@@ -94,12 +94,13 @@ TEST_P(WorldTwinTest, AskToReplaceTheWorldOrChooseAnotherName)
         break;
     }
     ASSERT_EQ(asked.size(), 1) << "asked once";
-    EXPECT_TRUE(asked.first().contains("“Aardwolf”") || asked.first().contains("pasted")) << asked.first().toStdString();
+    EXPECT_TRUE(asked.first().contains("“Aardwolf”") || asked.first().contains("Pasted")) << asked.first().toStdString();
     // What replacing makes of it is shown before the choice, never the password.
     EXPECT_TRUE(details.contains("character “alice”")) << details.toStdString();
     EXPECT_FALSE(details.contains("secret")) << details.toStdString();
-    if (answer == Answer::Back && c.via != Via::Paste)
+    if (answer == Choice::Back && c.via != Via::Paste) {
         EXPECT_TRUE(backInName) << "back in the editor, the name ready to be typed over";
+    }
     EXPECT_EQ(names(), c.names);
     EXPECT_EQ(window->worlds().at(0).value(WorldKey::Host), c.host);
     EXPECT_EQ(window->worlds().at(0).value(WorldKey::Character), c.character);
@@ -119,17 +120,17 @@ TEST_P(WorldTwinTest, AskToReplaceTheWorldOrChooseAnotherName)
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorldTwinTest,
     ::testing::Values(
-        TwinCase{"AddReplaces", Via::Add, Answer::Replace, {"aardwolf", "Beta"}, "new.example.org", "alice"},
-        TwinCase{"AddGoesBack", Via::Add, Answer::Back, {"Aardwolf", "Beta"}, "aard.example.org", "alice"},
-        TwinCase{"RenameReplaces", Via::Rename, Answer::Replace, {"AARDWOLF"}, "beta.example.net", "alice"},
-        TwinCase{"RenameGoesBack", Via::Rename, Answer::Back, {"Aardwolf", "Beta"}, "aard.example.org", "alice"},
-        TwinCase{"DuplicateReplaces", Via::Duplicate, Answer::Replace, {"AARDWOLF", "Beta"}, "aard.example.org",
+        TwinCase{"AddReplaces", Via::Add, Choice::Replace, {"aardwolf", "Beta"}, "new.example.org", "alice"},
+        TwinCase{"AddGoesBack", Via::Add, Choice::Back, {"Aardwolf", "Beta"}, "aard.example.org", "alice"},
+        TwinCase{"RenameReplaces", Via::Rename, Choice::Replace, {"AARDWOLF"}, "beta.example.net", "alice"},
+        TwinCase{"RenameGoesBack", Via::Rename, Choice::Back, {"Aardwolf", "Beta"}, "aard.example.org", "alice"},
+        TwinCase{"DuplicateReplaces", Via::Duplicate, Choice::Replace, {"AARDWOLF", "Beta"}, "aard.example.org",
                  "alice"},
-        TwinCase{"DuplicateGoesBack", Via::Duplicate, Answer::Back, {"Aardwolf", "Beta"}, "aard.example.org", "alice"},
-        TwinCase{"PasteReplaces", Via::Paste, Answer::Replace, {"aardwolf", "Beta"}, "new.example.org", "alice"},
-        TwinCase{"PasteUnderNewNames", Via::Paste, Answer::NewNames, {"Aardwolf", "aardwolf-2", "Beta"},
+        TwinCase{"DuplicateGoesBack", Via::Duplicate, Choice::Back, {"Aardwolf", "Beta"}, "aard.example.org", "alice"},
+        TwinCase{"PasteReplaces", Via::Paste, Choice::Replace, {"aardwolf", "Beta"}, "new.example.org", "alice"},
+        TwinCase{"PasteUnderNewNames", Via::Paste, Choice::NewNames, {"Aardwolf", "aardwolf-2", "Beta"},
                  "aard.example.org", "alice"},
-        TwinCase{"PasteGoesBack", Via::Paste, Answer::Back, {"Aardwolf", "Beta"}, "aard.example.org", "alice"}),
+        TwinCase{"PasteGoesBack", Via::Paste, Choice::Back, {"Aardwolf", "Beta"}, "aard.example.org", "alice"}),
     [](const ::testing::TestParamInfo<TwinCase>& info) { return std::string(info.param.name); });
 
 } // namespace
