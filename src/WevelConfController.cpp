@@ -424,7 +424,6 @@ void WevelConfController::onWorldOK()
             return;
         }
         session_.redefineWorld(*twin, world, self);
-        editorRow_ = static_cast<int>(*twin - (self && *self < *twin ? 1 : 0));
         editor_->accept();
         return;
     }

@@ -106,10 +106,10 @@ QString Face::standingNotes() const
     // So are the triggers the matching style chosen would break.
     if (const QString patterns = SessionWords::refusedPatterns(session_.document(), session_.settings()[SettingKey::Matching]);
         !patterns.isEmpty())
-        notes += (notes.isEmpty() ? QString() : QStringLiteral(" ")) + patterns;
+        notes += (notes.isEmpty() ? QString() : QString(QLatin1Char(' '))) + patterns;
     // Worlds the client cannot connect to are said while they stand.
     if (const QString refused = SessionWords::refusedWorlds(session_.worlds()); !refused.isEmpty())
-        notes += (notes.isEmpty() ? QString() : QStringLiteral(" ")) + refused;
+        notes += (notes.isEmpty() ? QString() : QString(QLatin1Char(' '))) + refused;
     return notes;
 }
 

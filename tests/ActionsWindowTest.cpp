@@ -594,15 +594,18 @@ TEST_F(ActionsTest, OddButReadableValuesAreAccepted)
         EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().isEmpty());
         click("buttonWorldOK");
     });
+    QStringList asked;
     inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
         fillEditor("tiny", "Dup", "c", "p", "p", "h", "1");
         leaveFields(panel);
-        // The client keeps only one world of a name: said, but accepted.
+        // The client keeps only one world of a name: said while typing, and
+        // asked on OK, where the world replaces the one of that name.
         EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().contains("keeps only one"));
-        click("buttonWorldOK");
+        asked = answering({[](QMessageBox* box) { proceed(box); }}, [&] { click("buttonWorldOK"); });
     });
-    EXPECT_EQ(column(0), (QStringList{"Dup", "NoHost", "Telnet", "Dup"}));
-    EXPECT_EQ(column(4), (QStringList{"1", "", "telnet", "1"}));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(column(0), (QStringList{"Dup", "NoHost", "Telnet"}));
+    EXPECT_EQ(column(4), (QStringList{"1", "", "telnet"}));
 }
 
 // Tab walks the settings, the table and the buttons in reading order; a

@@ -864,6 +864,18 @@ Dem neuen Skript würde %2 fehlen.</translation>
             <numerusform>%1 gelöscht, %n Welten</numerusform>
         </translation>
     </message>
+    <message>
+        <source>line %1, &quot;%2&quot; (%3)</source>
+        <translation>Zeile %1, „%2“ (%3)</translation>
+    </message>
+    <message>
+        <source>With the matching style %1 the client would refuse these triggers of ~/.wevelrc at its next start: %2. Give them a style of their own (-mglob), or keep the style.</source>
+        <translation>Mit dem Mustervergleich %1 würde der Client beim nächsten Start diese Trigger von ~/.wevelrc ablehnen: %2. Geben Sie ihnen einen eigenen Mustervergleich (-mglob), oder behalten Sie den bisherigen.</translation>
+    </message>
+    <message>
+        <source>Worlds may also come from &quot;%1&quot; (%2), which wevelconf does not run: the client defines them only as it runs the script, so the world it connects to first may be another than the one marked.</source>
+        <translation>Welten können auch aus „%1“ (%2) kommen, das wevelconf nicht ausführt: Der Client definiert sie erst beim Ausführen des Skripts, daher ist die Welt, mit der er sich zuerst verbindet, vielleicht eine andere als die markierte.</translation>
+    </message>
 </context>
 <context>
     <name>TerminalFace</name>
@@ -1654,6 +1666,10 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>Defined In</source>
         <translation>Festgelegt in</translation>
+    </message>
+    <message>
+        <source>The client may connect to this world when it is started without a world name, unless a command wevelconf does not run defines a world before it.</source>
+        <translation>Der Client verbindet sich vermutlich mit dieser Welt, wenn er ohne Weltnamen gestartet wird, es sei denn, ein Befehl, den wevelconf nicht ausführt, definiert vorher eine Welt.</translation>
     </message>
 </context>
 <context>
