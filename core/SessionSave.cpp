@@ -222,6 +222,17 @@ bool givesPassword(const ScriptDocument& doc, std::uint32_t file, const ScriptSe
     }
     const std::string after = editedFile(doc, file, now, worlds);
     const std::string_view text = after;
+    // The passwords the file held already, by world: a line rewritten for
+    // another field brings none of its own.
+    std::optional<std::vector<WorldRecord>> before_;
+    const auto heldBefore = [&](const WorldRecord& world) {
+        if (!before_)
+            before_ = readScriptText(std::string(before)).worlds;
+        return std::any_of(before_->begin(), before_->end(), [&](const WorldRecord& w) {
+            return equalsIgnoreCase(w.value(WorldKey::World), world.value(WorldKey::World))
+                   && w.value(WorldKey::Pass) == world.value(WorldKey::Pass);
+        });
+    };
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
         const std::string_view line = text.substr(at, end - at);
@@ -229,7 +240,7 @@ bool givesPassword(const ScriptDocument& doc, std::uint32_t file, const ScriptSe
         if (had.contains(line))
             continue;
         const std::vector<WorldRecord> read = readScriptText(std::string(line)).worlds;
-        if (read.size() == 1 && !read.front().value(WorldKey::Pass).empty())
+        if (read.size() == 1 && !read.front().value(WorldKey::Pass).empty() && !heldBefore(read.front()))
             return true;
     }
     return false;

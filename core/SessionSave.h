@@ -93,7 +93,8 @@ struct SaveReport {
 };
 
 // Whether a Save of these changes writes a password into file `file` of
-// `doc` (0: the script): a world line holding one that the file did not hold.
+// `doc` (0: the script) that the file did not hold: a new world's, or a
+// world's new password. A line rewritten for another field is no news.
 bool givesPassword(const ScriptDocument& doc, std::uint32_t file, const ScriptSettings& now,
                    const std::vector<WorldRecord>& worlds);
 

@@ -314,7 +314,11 @@ void WorldListPanel::pasteWorlds()
         return;
     }
     WindowQuestions questions(table_->window(), {}, [] { return false; });
-    switch (questions.ask(SessionWords::pastedTwins(twins, merged))) {
+    const int answer = questions.ask(SessionWords::pastedTwins(twins, merged));
+    // The keys back on the worlds (not every window manager gives them back).
+    table_->window()->activateWindow();
+    table_->setFocus(Qt::OtherFocusReason);
+    switch (answer) {
     case 0: session_.pasteRedefining(at, std::move(pasted)); break;
     case 1: session_.addWorlds(at, session_.worldsFromLines(std::move(text)), wevel::SessionStep::Origin::Paste); break;
     default: break;

@@ -695,7 +695,13 @@ TEST_F(ActionsTest, PasteAddsTheWorldsOfTheLinesAsTheClientReadsThem)
                                           "/adddiku Other o.example.org 23\n"
                                           "/addworld a h 9\n");
     selectRow(0);
-    pressInWindow(table(), Qt::Key_V, Qt::ControlModifier);
+    // "a" is A to the client: asked, and pasted under a name of its own.
+    const auto underNewNames = [](QMessageBox* box) {
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == "Paste under &New Names")
+                QTest::mouseClick(button, Qt::LeftButton);
+    };
+    EXPECT_EQ(answering({underNewNames}, [&] { pressInWindow(table(), Qt::Key_V, Qt::ControlModifier); }).size(), 1);
     EXPECT_EQ(column(0), (QStringList{"A", "New", "Other", "a-2", "B", "C"}));
     const auto& worlds = window->worlds();
     EXPECT_EQ(worlds[1].value(WorldKey::Type), "tiny mush");
@@ -709,7 +715,7 @@ TEST_F(ActionsTest, PasteAddsTheWorldsOfTheLinesAsTheClientReadsThem)
     // Copied and pasted back, a world is the same but for its name.
     selectRow(1);
     pressInWindow(table(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    pressInWindow(table(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(answering({underNewNames}, [&] { pressInWindow(table(), Qt::Key_V, Qt::ControlModifier); }).size(), 1);
     ASSERT_EQ(rows(), 4);
     WorldRecord copy = window->worlds()[2];
     EXPECT_EQ(copy.value(WorldKey::World), "B-2");

@@ -343,6 +343,8 @@ TEST_F(SessionSave, NoQuestionWithoutANewPasswordOrForAPrivateFile)
         {"a password already there, another world changed", 0644,
          "/addworld P me pw p.org 1\n/addworld B b.org 2\n",
          [](EditSession& s) { s.editWorld(1, changed(s, 1, WorldKey::Port, "9")); }},
+        {"a password already there, its own world's port changed", 0644, "/addworld P me pw p.org 1\n",
+         [](EditSession& s) { s.editWorld(0, changed(s, 0, WorldKey::Port, "9")); }},
         {"a file for you alone", 0600, kScript,
          [](EditSession& s) { s.addWorld(0, makeEditorWorld("", "N", "me", "pw", "n.org", "3")); }},
         {"a setting", 0640, "/addworld P me pw p.org 1\n",
@@ -369,6 +371,17 @@ TEST_F(SessionSave, NoQuestionWithoutANewPasswordOrForAPrivateFile)
 
 // An ACL that lets another user read the script counts as its mode does,
 // and "readable by you alone" takes it away.
+// A world's password changed in a file others may read is asked about.
+TEST_F(SessionSave, ANewPasswordForAWorldOfAReadableFileIsAskedAbout)
+{
+    open("/addworld P me pw p.org 1\n");
+    ::chmod(script.c_str(), 0644);
+    session.editWorld(0, changed(session, 0, WorldKey::Pass, "pw2"));
+    answers.passwords = SaveQuestions::PasswordAnswer::Back;
+    EXPECT_EQ(saveSession(session, answers).outcome, Outcome::WentBack);
+    EXPECT_EQ(answers.asked, std::vector<std::string>{"passwords"});
+}
+
 TEST_F(SessionSave, AnACLThatLetsAnotherUserReadIsAskedAboutAndDropped)
 {
     open(kScript);
