@@ -702,6 +702,8 @@ TEST_F(ActionsTest, PasteAddsTheWorldsOfTheLinesAsTheClientReadsThem)
                 QTest::mouseClick(button, Qt::LeftButton);
     };
     EXPECT_EQ(answering({underNewNames}, [&] { pressInWindow(table(), Qt::Key_V, Qt::ControlModifier); }).size(), 1);
+    // What the window system queued on closing the question (the activation).
+    QCoreApplication::processEvents();
     EXPECT_EQ(column(0), (QStringList{"A", "New", "Other", "a-2", "B", "C"}));
     const auto& worlds = window->worlds();
     EXPECT_EQ(worlds[1].value(WorldKey::Type), "tiny mush");
@@ -716,6 +718,7 @@ TEST_F(ActionsTest, PasteAddsTheWorldsOfTheLinesAsTheClientReadsThem)
     selectRow(1);
     pressInWindow(table(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(answering({underNewNames}, [&] { pressInWindow(table(), Qt::Key_V, Qt::ControlModifier); }).size(), 1);
+    QCoreApplication::processEvents();
     ASSERT_EQ(rows(), 4);
     WorldRecord copy = window->worlds()[2];
     EXPECT_EQ(copy.value(WorldKey::World), "B-2");
