@@ -8,7 +8,7 @@ int SaveQuestionScreens::ask(const SessionWords::Question& question)
     QString text = question.text;
     if (!question.details.isEmpty())
         text += QString(2, QLatin1Char('\n')) + question.details;
-    QStringList answers{backAnswer()};
+    QStringList answers{question.back.isEmpty() ? backAnswer() : question.back};
     for (int i = 0; i < question.answers.size(); ++i)
         answers << (question.dropsWork.contains(i) ? term::plainLabel(question.answers[i]) : question.answers[i]);
     QuestionScreen screen(terminal_, question.title, text, answers, 0);

@@ -106,6 +106,9 @@ public:
     int edit();
     // After a Save: the settings to tell the client.
     const std::optional<wevel::ScriptSettings>& announced() const { return announced_; }
+    // What a Save has to say beside the seven lines: files holding
+    // passwords others could read, worlds the client cannot connect to.
+    const QString& passwordNote() const { return passwordNote_; }
 
 private:
     void open();
@@ -141,6 +144,7 @@ private:
     // The user left kept changes for later (or they could not be used): this
     // session leaves their file alone.
     bool keptForLater_ = false;
+    QString passwordNote_;
 };
 
 void Face::open()
@@ -215,7 +219,15 @@ void Face::keepUnsaved()
 
 QString Face::standingNotes() const
 {
-    return SessionWords::standingMessage(session_.document()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString notes = SessionWords::standingMessage(session_.document()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // So are the triggers the matching style chosen would break.
+    if (const QString patterns = SessionWords::refusedPatterns(session_.document(), session_.settings()[SettingKey::Matching]);
+        !patterns.isEmpty())
+        notes += (notes.isEmpty() ? QString() : QString(QLatin1Char(' '))) + patterns;
+    // Worlds the client cannot connect to are said while they stand.
+    if (const QString refused = SessionWords::refusedWorlds(session_.worlds()); !refused.isEmpty())
+        notes += (notes.isEmpty() ? QString() : QString(QLatin1Char(' '))) + refused;
+    return notes;
 }
 
 QString Face::folderWarning() const
@@ -253,19 +265,47 @@ void Face::editWorld(WorldEditorForm::Mode mode)
         // A copy of its values under a name of its own, as a world of the script.
         start = session_.duplicateOf(*selected);
     }
-    WorldEditorForm form(terminal_, mode, start);
     const int self = mode == WorldEditorForm::Mode::Edit ? static_cast<int>(*selected) : -1;
-    form.setNameCheck([this, self](const WorldRecord& world) { return wevel::nameWarnings(world, session_.worlds(), self); });
-    if (mode == WorldEditorForm::Mode::Edit && session_.isReadOnly(*selected))
-        form.setReadOnly(QCoreApplication::translate("WevelConfController",
-                                                     "This world is defined in %1, which you cannot change (it belongs "
-                                                     "to another user or to the system), so it is shown here, not "
-                                                     "edited. Duplicate… copies it into ~/.wevelrc, where you can "
-                                                     "change the copy.")
-                             .arg(term::shown(session_.fileOf(*selected))));
-    const std::optional<WorldRecord> result = form.run();
-    if (!result)
-        return;
+    std::optional<WorldRecord> result;
+    // The list never holds two worlds the client holds as one: a name
+    // another world has, in any letter case, replaces that world, or the
+    // form comes back for another name.
+    for (;;) {
+        WorldEditorForm form(terminal_, mode, start);
+        form.setNameCheck(
+            [this, self](const WorldRecord& world) { return wevel::nameWarnings(world, session_.worlds(), self); });
+        const std::size_t count = session_.worlds().size();
+        form.setStoredIn(term::shown(mode == WorldEditorForm::Mode::Edit ? session_.fileOf(*selected)
+                                     : mode == WorldEditorForm::Mode::Add ? session_.fileOfNewWorld(count)
+                                                                          : session_.fileOfNewWorld(
+                                                                                session_.rowForNewWorldAfter(*selected))));
+        if (mode == WorldEditorForm::Mode::Edit && session_.isReadOnly(*selected))
+            form.setReadOnly(QCoreApplication::translate("WevelConfController",
+                                                         "This world is defined in %1, which you cannot change (it "
+                                                         "belongs to another user or to the system), so it is shown "
+                                                         "here, not edited. Duplicate… copies it into ~/.wevelrc, "
+                                                         "where you can change the copy.")
+                                 .arg(term::shown(session_.fileOf(*selected))));
+        result = form.run();
+        if (!result)
+            return;
+        const std::optional<std::size_t> own =
+            self < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(self));
+        const std::optional<std::size_t> twin = session_.twinOf(result->value(wevel::WorldKey::World), own);
+        if (!twin || (own && session_.isReadOnly(*own)))
+            break;
+        const std::string_view file = session_.isReadOnly(*twin) ? session_.fileOf(*twin) : std::string_view();
+        if (questions_.ask(SessionWords::caseTwin(session_.worlds()[*twin], session_.redefinitionOf(*twin, *result),
+                                                  file))
+                == 0
+            && file.empty()) {
+            session_.redefineWorld(*twin, *result, own);
+            screen_.refresh();
+            screen_.selectRow(*twin - (own && *own < *twin ? 1 : 0));
+            return;
+        }
+        start = *result;
+    }
     if (mode == WorldEditorForm::Mode::Edit) {
         if (!(*result == session_.worlds()[*selected]))
             session_.editWorld(*selected, *result);
@@ -329,6 +369,11 @@ int Face::save()
         return -1;
     }
     announced_ = report.announced;
+    // Said once the terminal is the user's again: what became of files
+    // holding passwords, and the worlds the client cannot connect to.
+    QStringList notes{SessionWords::passwordFiles(report), SessionWords::refusedWorlds(session_.worlds())};
+    notes.removeAll(QString());
+    passwordNote_ = notes.join(QLatin1Char(' '));
     return 0;
 }
 
@@ -481,16 +526,20 @@ int runTerminalFace()
         return 1;
     }
     std::optional<wevel::ScriptSettings> announced;
+    QString passwordNote;
     int status = 0;
     {
         Face face(*terminal);
         status = face.run();
         announced = face.announced();
+        passwordNote = face.passwordNote();
     }
     // The terminal is the user's again before anything is printed.
     terminal.reset();
     if (status != 0 || !announced)
         return status;
+    if (!passwordNote.isEmpty())
+        wevel::say(passwordNote.toStdString());
     // Only now, with the script safely written, tell the client.
     return wevel::tellClient(*announced, "~/.wevelrc", [] { return Terminal::endingSignal(); });
 }

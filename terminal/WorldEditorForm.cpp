@@ -177,7 +177,8 @@ void WorldEditorForm::draw()
     }
     if (!fields_[Password].text().empty())
         messages << QCoreApplication::translate("WorldEditor",
-                                                "Passwords are stored in clear in ~/.wevelrc: keep it readable by you alone.");
+                                                "Passwords are stored in clear in %1: keep it readable by you alone.")
+                        .arg(storedIn_);
     KeyLine keys;
     const bool shown = !fields_[Password].hidden();
     if (!readOnly_.isEmpty())

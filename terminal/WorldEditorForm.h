@@ -24,6 +24,8 @@ public:
     // A world the user cannot change: shown, with `note` saying why.
     void setReadOnly(QString note) { readOnly_ = std::move(note); }
     // The warnings about the world's name among the others (nameWarnings).
+    // The file the world is stored in, which the note on passwords names.
+    void setStoredIn(QString file) { storedIn_ = std::move(file); }
     void setNameCheck(std::function<std::vector<std::string>(const wevel::WorldRecord&)> check)
     {
         nameCheck_ = std::move(check);
@@ -58,4 +60,5 @@ private:
     QString error_;
     QString readOnly_;
     std::function<std::vector<std::string>(const wevel::WorldRecord&)> nameCheck_;
+    QString storedIn_ = QStringLiteral("~/.wevelrc");
 };

@@ -306,10 +306,6 @@
         <translation>dieses System stellt wevelconf keine TLS-Bibliothek bereit</translation>
     </message>
     <message>
-        <source>the server closed the connection during the handshake</source>
-        <translation>der Server hat die Verbindung während des Handshakes geschlossen</translation>
-    </message>
-    <message>
         <source>reachable: the server takes connections on that port, and the TLS handshake succeeded</source>
         <translation>erreichbar: der Server nimmt auf diesem Port Verbindungen an, und der TLS-Handshake ist gelungen</translation>
     </message>
@@ -336,6 +332,58 @@
     <message>
         <source>not reachable: %1</source>
         <translation>nicht erreichbar: %1</translation>
+    </message>
+    <message>
+        <source>the server and wevelconf could not agree on a secure connection</source>
+        <translation>der Server und wevelconf konnten sich auf keine sichere Verbindung einigen</translation>
+    </message>
+    <message>
+        <source>the server closed the connection during the handshake; %1</source>
+        <translation>der Server hat die Verbindung während des Handshakes geschlossen; %1</translation>
+    </message>
+    <message>
+        <source>the server closed the connection at once</source>
+        <translation>der Server hat die Verbindung sofort geschlossen</translation>
+    </message>
+    <message>
+        <source>the network between this computer and the host is down or has no way there; check the connection to the Internet</source>
+        <translation>das Netz zwischen diesem Computer und dem Host ist gestört oder hat keinen Weg dorthin; prüfen Sie die Verbindung zum Internet</translation>
+    </message>
+    <message>
+        <source>this computer does not allow wevelconf to connect there</source>
+        <translation>dieser Computer erlaubt wevelconf nicht, sich dorthin zu verbinden</translation>
+    </message>
+    <message>
+        <source>the connection failed</source>
+        <translation>die Verbindung ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>the server did not answer in TLS — this port may not use a secure connection; try without Secure connection</source>
+        <translation>der Server hat nicht mit TLS geantwortet — dieser Port verwendet vielleicht keine sichere Verbindung; versuchen Sie es ohne „Sichere Verbindung“</translation>
+    </message>
+    <message>
+        <source>the server&apos;s certificate is self-signed: nothing vouches that it is the world&apos;s, so the secure connection is refused; the world&apos;s players&apos; pages may say how to trust it</source>
+        <translation>das Zertifikat des Servers ist selbstsigniert (self-signed): nichts bürgt dafür, dass es der Welt gehört, daher wird die sichere Verbindung abgelehnt; die Seiten der Welt für ihre Spieler sagen vielleicht, wie man ihm vertraut</translation>
+    </message>
+    <message>
+        <source>the server&apos;s certificate is made out to another name: check the host name, or use the name the certificate gives</source>
+        <translation>das Zertifikat des Servers ist auf einen anderen Namen ausgestellt: prüfen Sie den Hostnamen, oder verwenden Sie den Namen aus dem Zertifikat</translation>
+    </message>
+    <message>
+        <source>the server&apos;s certificate has expired: the world&apos;s administrators must renew it</source>
+        <translation>das Zertifikat des Servers ist abgelaufen: die Betreiber der Welt müssen es erneuern</translation>
+    </message>
+    <message>
+        <source>the server&apos;s certificate is not valid yet: check this computer&apos;s date and time</source>
+        <translation>das Zertifikat des Servers ist noch nicht gültig: prüfen Sie Datum und Uhrzeit dieses Computers</translation>
+    </message>
+    <message>
+        <source>the server&apos;s certificate is not one this computer trusts</source>
+        <translation>das Zertifikat des Servers ist keines, dem dieser Computer vertraut</translation>
+    </message>
+    <message>
+        <source>Details: %1</source>
+        <translation>Einzelheiten: %1</translation>
     </message>
 </context>
 <context>
@@ -1028,6 +1076,133 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <source>The unsaved changes from %1 are made again: look them over, then Save, or undo them.</source>
         <translation>Die ungespeicherten Änderungen vom %1 sind wieder vorgenommen: Sehen Sie sie durch, dann speichern Sie oder machen sie rückgängig.</translation>
     </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>Two worlds the client holds as one</source>
+        <translation>Zwei Welten, die der Client als eine hält</translation>
+    </message>
+    <message>
+        <source>A world named %1 is already in the list. The client does not tell capital from small letters in world names: it keeps one world of the two, with the later line&apos;s host and port and the other fields merged.</source>
+        <translation>Eine Welt namens %1 steht schon in der Liste. Der Client unterscheidet in Weltnamen nicht zwischen Groß- und Kleinbuchstaben: Er behält von beiden eine Welt, mit Host und Port der späteren Zeile und den übrigen Feldern zusammengeführt.</translation>
+    </message>
+    <message>
+        <source>&amp;Choose Another Name</source>
+        <translation>&amp;Anderen Namen wählen</translation>
+    </message>
+    <message>
+        <source>%1 is defined in %2, which you cannot change: choose another name for this world.</source>
+        <translation>%1 ist in %2 definiert, das Sie nicht ändern können: Wählen Sie für diese Welt einen anderen Namen.</translation>
+    </message>
+    <message>
+        <source>Replace the World makes %1 this world, as the client would hold it: %2.</source>
+        <translation>„Welt ersetzen“ macht %1 zu dieser Welt, so wie der Client sie halten würde: %2.</translation>
+    </message>
+    <message>
+        <source>&amp;Replace the World</source>
+        <translation>Welt &amp;ersetzen</translation>
+    </message>
+    <message>
+        <source>%1 becomes: %2</source>
+        <translation>%1 wird zu: %2</translation>
+    </message>
+    <message>
+        <source>Pasted worlds have the names of worlds in the list, in the same or another letter case. The client does not tell capital from small letters in world names: it keeps one world of two, with the later line&apos;s host and port and the other fields merged.</source>
+        <translation>Eingefügte Welten tragen die Namen von Welten der Liste, in gleicher oder anderer Groß- und Kleinschreibung. Der Client unterscheidet in Weltnamen nicht zwischen Groß- und Kleinbuchstaben: Er behält von zweien eine Welt, mit Host und Port der späteren Zeile und den übrigen Feldern zusammengeführt.</translation>
+    </message>
+    <message>
+        <source>Replace the Worlds merges them into the worlds of the list, as above. Paste under New Names adds them as worlds of their own, each under a name no world has.</source>
+        <translation>„Welten ersetzen“ führt sie wie oben mit den Welten der Liste zusammen. „Unter neuen Namen einfügen“ fügt sie als eigene Welten hinzu, jede unter einem Namen, den keine Welt hat.</translation>
+    </message>
+    <message>
+        <source>&amp;Replace the Worlds</source>
+        <translation>Welten &amp;ersetzen</translation>
+    </message>
+    <message>
+        <source>Paste under &amp;New Names</source>
+        <translation>Unter &amp;neuen Namen einfügen</translation>
+    </message>
+    <message>
+        <source>&amp;Back to the Window</source>
+        <translation>&amp;Zurück zum Fenster</translation>
+    </message>
+    <message>
+        <source>Passwords in a file others can read?</source>
+        <translation>Passwörter in einer Datei, die andere lesen können?</translation>
+    </message>
+    <message>
+        <source>This Save writes a password into a file that other users of this computer may read: %1.</source>
+        <translation>Dieses Speichern schreibt ein Passwort in eine Datei, die andere Benutzer dieses Computers lesen dürfen: %1.</translation>
+    </message>
+    <message>
+        <source>The client itself warns of a file that holds passwords and is readable by others. Readable by You Alone takes the permission to read it from your group and from everyone else (its backup stays as it was); Save as It Is leaves its permissions alone.</source>
+        <translation>Der Client selbst warnt vor einer Datei, die Passwörter enthält und für andere lesbar ist. „Nur für Sie lesbar“ nimmt Ihrer Gruppe und allen anderen das Recht, sie zu lesen (ihre Sicherungskopie bleibt, wie sie war); „So speichern“ lässt ihre Rechte, wie sie sind.</translation>
+    </message>
+    <message>
+        <source>Readable by &amp;You Alone</source>
+        <translation>Nur für &amp;Sie lesbar</translation>
+    </message>
+    <message>
+        <source>Save as It &amp;Is</source>
+        <translation>&amp;So speichern</translation>
+    </message>
+    <message>
+        <source>line %1, &quot;%2&quot; (%3)</source>
+        <translation>Zeile %1, „%2“ (%3)</translation>
+    </message>
+    <message>
+        <source>With the matching style %1 the client would refuse these triggers of ~/.wevelrc at its next start: %2. Give them a style of their own (-mglob), or keep the style.</source>
+        <translation>Mit dem Mustervergleich %1 würde der Client beim nächsten Start diese Trigger von ~/.wevelrc ablehnen: %2. Geben Sie ihnen einen eigenen Mustervergleich (-mglob), oder behalten Sie den bisherigen.</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>The client cannot connect to these worlds as they stand: %1.</source>
+        <translation>Zu diesen Welten kann der Client so, wie sie sind, keine Verbindung aufbauen: %1.</translation>
+    </message>
+    <message>
+        <source>Holds passwords, so now readable by you alone: %1.</source>
+        <translation>Enthält Passwörter und ist daher jetzt nur für Sie lesbar: %1.</translation>
+    </message>
+    <message>
+        <source>Holds passwords and stays readable by other users, as you chose: %1.</source>
+        <translation>Enthält Passwörter und bleibt, wie Sie es gewählt haben, für andere Benutzer lesbar: %1.</translation>
+    </message>
+    <message>
+        <source>Worlds may also come from &quot;%1&quot; (%2), which wevelconf does not run: the client defines them only as it runs the script, so the world it connects to first may be another than the one marked.</source>
+        <translation>Welten können auch aus „%1“ (%2) kommen, das wevelconf nicht ausführt: Der Client definiert sie erst beim Ausführen des Skripts, daher ist die Welt, mit der er sich zuerst verbindet, vielleicht eine andere als die markierte.</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>ein</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <source>%1, now %2</source>
+        <translation>%1, jetzt %2</translation>
+    </message>
+    <message>
+        <source>the world %1 back</source>
+        <translation>die Welt %1 wieder da</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 deleted, %n worlds</source>
+        <translation>
+            <numerusform>%1 gelöscht, %n Welt</numerusform>
+            <numerusform>%1 gelöscht, %n Welten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>replace the world %1</source>
+        <translation>die Welt %1 ersetzen</translation>
+    </message>
 </context>
 <context>
     <name>TerminalFace</name>
@@ -1213,6 +1388,14 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <source>Nothing to redo</source>
         <translation>Nichts zu wiederholen</translation>
     </message>
+    <message>
+        <source>Undone: %1</source>
+        <translation>Rückgängig gemacht: %1</translation>
+    </message>
+    <message>
+        <source>Redone: %1</source>
+        <translation>Wiederholt: %1</translation>
+    </message>
 </context>
 <context>
     <name>WevelConfController</name>
@@ -1223,6 +1406,10 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>This world is defined in %1, which you cannot change (it belongs to another user or to the system), so it is shown here, not edited. Duplicate… copies it into ~/.wevelrc, where you can change the copy.</source>
         <translation>Diese Welt ist in %1 festgelegt, das Sie nicht ändern können (es gehört einem anderen Benutzer oder dem System); sie wird hier gezeigt, nicht bearbeitet. Duplizieren… kopiert sie nach ~/.wevelrc, wo Sie die Kopie ändern können.</translation>
+    </message>
+    <message>
+        <source>Last change</source>
+        <translation>Letzte Änderung</translation>
     </message>
 </context>
 <context>
@@ -1730,6 +1917,10 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <source>Testing %1, port %2…</source>
         <translation>%1, Port %2, wird getestet…</translation>
     </message>
+    <message>
+        <source>Passwords are stored in clear in %1: keep it readable by you alone.</source>
+        <translation>Passwörter werden im Klartext in %1 gespeichert: Halten Sie die Datei nur für Sie lesbar.</translation>
+    </message>
 </context>
 <context>
     <name>WorldListPanel</name>
@@ -1874,6 +2065,10 @@ Dem neuen Skript würde %2 fehlen.</translation>
     <message>
         <source>Defined In</source>
         <translation>Festgelegt in</translation>
+    </message>
+    <message>
+        <source>The client may connect to this world when it is started without a world name, unless a command wevelconf does not run defines a world before it.</source>
+        <translation>Der Client verbindet sich vermutlich mit dieser Welt, wenn er ohne Weltnamen gestartet wird, es sei denn, ein Befehl, den wevelconf nicht ausführt, definiert vorher eine Welt.</translation>
     </message>
 </context>
 <context>

@@ -91,7 +91,7 @@ void ConnectionTest::start(const QString& host, const QString& port, bool secure
             for (const QSslError& error : errors)
                 if (!words.contains(error.errorString()))
                     words << error.errorString();
-            finish(Outcome::TlsFailed, words.join(QStringLiteral("; ")));
+            finish(Outcome::TlsFailed, certificateAdvice(errors), words.join(QStringLiteral("; ")));
         });
         timer_.start(timeout_);
         tls->connectToHostEncrypted(host.trimmed(), number);
@@ -121,25 +121,68 @@ void ConnectionTest::onError()
     case QAbstractSocket::SslHandshakeFailedError:
     case QAbstractSocket::SslInternalError:
     case QAbstractSocket::SslInvalidUserDataError:
-        finish(Outcome::TlsFailed, reason);
+        // A server that speaks plain text answers the handshake with bytes
+        // the library takes for a record of a wrong version or length.
+        if (reason.contains(QLatin1String("wrong version number")) || reason.contains(QLatin1String("packet length"))
+            || reason.contains(QLatin1String("unknown protocol")) || reason.contains(QLatin1String("record layer")))
+            finish(Outcome::TlsFailed, notTls(), reason);
+        else
+            finish(Outcome::TlsFailed, tr("the server and wevelconf could not agree on a secure connection"), reason);
         return;
     case QAbstractSocket::RemoteHostClosedError:
         if (handshaking_) {
-            finish(Outcome::TlsFailed, tr("the server closed the connection during the handshake"));
+            finish(Outcome::TlsFailed,
+                   tr("the server closed the connection during the handshake; %1").arg(notTls()), reason);
             return;
         }
-        break;
+        finish(Outcome::Failed, tr("the server closed the connection at once"), reason);
+        return;
+    case QAbstractSocket::NetworkError:
+        finish(Outcome::Failed, tr("the network between this computer and the host is down or has no way there; "
+                                   "check the connection to the Internet"),
+               reason);
+        return;
+    case QAbstractSocket::SocketAccessError:
+        finish(Outcome::Failed, tr("this computer does not allow wevelconf to connect there"), reason);
+        return;
     default:
         break;
     }
-    finish(Outcome::Failed, reason);
+    finish(Outcome::Failed, tr("the connection failed"), reason);
 }
 
-void ConnectionTest::finish(Outcome outcome, const QString& detail)
+QString ConnectionTest::notTls()
+{
+    return tr("the server did not answer in TLS — this port may not use a secure connection; try without Secure "
+              "connection");
+}
+
+QString ConnectionTest::certificateAdvice(const QList<QSslError>& errors)
+{
+    for (const QSslError& error : errors) {
+        switch (error.error()) {
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+            return tr("the server's certificate is self-signed: nothing vouches that it is the world's, so the "
+                      "secure connection is refused; the world's players' pages may say how to trust it");
+        case QSslError::HostNameMismatch:
+            return tr("the server's certificate is made out to another name: check the host name, or use the "
+                      "name the certificate gives");
+        case QSslError::CertificateExpired:
+            return tr("the server's certificate has expired: the world's administrators must renew it");
+        case QSslError::CertificateNotYetValid:
+            return tr("the server's certificate is not valid yet: check this computer's date and time");
+        default: break;
+        }
+    }
+    return tr("the server's certificate is not one this computer trusts");
+}
+
+void ConnectionTest::finish(Outcome outcome, const QString& detail, const QString& library)
 {
     if (!isRunning())
         return;
-    Result result{outcome, detail, secure_};
+    Result result{outcome, detail, secure_, library};
     cancel();
     emit finished(result);
 }
@@ -166,6 +209,14 @@ void ConnectionTest::dropSocket()
 }
 
 QString ConnectionTest::describe(const Result& result)
+{
+    QString said = outcomeText(result);
+    if (!result.library.isEmpty())
+        said += QLatin1Char('\n') + tr("Details: %1").arg(result.library);
+    return said;
+}
+
+QString ConnectionTest::outcomeText(const Result& result)
 {
     switch (result.outcome) {
     case Outcome::Reachable:

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <chrono>
 
 class QAbstractSocket;
+class QSslError;
 
 // Whether a world's server answers: looks the host up, connects to the
 // port and, for a secure world, completes the TLS handshake the client
@@ -22,6 +24,9 @@ public:
         // system's reason for another failure. Empty when there is nothing to add.
         QString detail;
         bool secure = false;
+        // The network library's own words, shown only under details: they
+        // are English whatever the language, and name what a player cannot act on.
+        QString library;
     };
 
     static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
@@ -42,7 +47,8 @@ public:
     bool isRunning() const { return socket_ != nullptr || pending_; }
 
     // The result in the words the window shows: "reachable", "refused",
-    // "unknown host", "timed out: …", "TLS failed: …".
+    // "unknown host", "timed out: …", "TLS failed: …", with advice where
+    // there is some, and the library's own words last, under "Details".
     static QString describe(const Result& result);
 
     // The port as a number, a service name looked up as the client does;
@@ -53,8 +59,13 @@ signals:
     void finished(const ConnectionTest::Result& result);
 
 private:
-    void finish(Outcome outcome, const QString& detail = {});
+    void finish(Outcome outcome, const QString& detail = {}, const QString& library = {});
     void dropSocket();
+    static QString outcomeText(const Result& result);
+    // Advice for a server that does not speak TLS on the port.
+    static QString notTls();
+    // What to make of the certificate's trouble, the first one there is advice for.
+    static QString certificateAdvice(const QList<QSslError>& errors);
     void onError();
     void timedOut();
 

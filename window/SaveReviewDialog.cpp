@@ -3,6 +3,7 @@
 #include "ByteText.h"
 #include "Contrast.h"
 #include "EditSession.h"
+#include "SessionWords.h"
 #include "ui_SaveReviewDialog.h"
 
 #include <QFontDatabase>
@@ -37,11 +38,16 @@ void SaveReviewDialog::setSession(const wevel::EditSession& session)
     // Save puts the window's changes into a script another program has
     // changed since: its lines may then differ from these.
     const bool changedOnDisk = !session.scriptMissing() && session.changedOnDisk();
+    QStringList notes;
+    if (changedOnDisk)
+        notes << tr("Another program has changed ~/.wevelrc or a file it loads since the window "
+                    "read it: Save will put your changes into that version, so what it writes "
+                    "may differ from the lines below.");
+    // What the client will refuse stays said until it is mended.
+    if (const QString refused = SessionWords::refusedWorlds(session.worlds()); !refused.isEmpty())
+        notes << refused;
     setReviews(wevel::reviewSave(session.document(), session.settings(), session.worlds(), templateText),
-               changedOnDisk ? tr("Another program has changed ~/.wevelrc or a file it loads since the window "
-                                  "read it: Save will put your changes into that version, so what it writes "
-                                  "may differ from the lines below.")
-                             : QString());
+               notes.join(QLatin1Char(' ')));
 }
 
 void SaveReviewDialog::setReviews(const std::vector<wevel::FileReview>& reviews, const QString& note)

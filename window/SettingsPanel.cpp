@@ -2,7 +2,9 @@
 
 #include "ByteLineEdit.h"
 #include "ByteText.h"
+#include "SessionWords.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QWidget>
@@ -33,6 +35,8 @@ SettingsPanel::SettingsPanel(QWidget* form) : QObject(form)
             for (std::string_view item : setting.listed)
                 popup->addItem(toDisplay(item));
             connect(popup, &QComboBox::currentIndexChanged, this, report);
+            // The open list is named after its setting, as the box is.
+            popup->view()->setAccessibleName(SessionWords::settingTitle(key));
             break;
         }
         case SettingKind::Folder:

@@ -31,13 +31,25 @@ UndoActions::UndoActions(wevel::EditSession& session, QWidget* window) : QObject
     undo_->setShortcuts(keysFor(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo));
     undo_->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
     undo_->setIconText(tr("&Undo"));
-    connect(undo_, &QAction::triggered, this, [this] { session_.undo(); });
+    connect(undo_, &QAction::triggered, this, [this] {
+        if (!session_.canUndo())
+            return;
+        const wevel::SessionStep step = *session_.undoStep();
+        session_.undo();
+        emit stepAnnounced(tr("Undone: %1").arg(SessionWords::stepResult(step, false)));
+    });
     redo_ = new QAction(tr("Redo"), window);
     redo_->setObjectName(QStringLiteral("actionRedo"));
     redo_->setShortcuts(keysFor(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo));
     redo_->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
     redo_->setIconText(tr("Red&o"));
-    connect(redo_, &QAction::triggered, this, [this] { session_.redo(); });
+    connect(redo_, &QAction::triggered, this, [this] {
+        if (!session_.canRedo())
+            return;
+        const wevel::SessionStep step = *session_.redoStep();
+        session_.redo();
+        emit stepAnnounced(tr("Redone: %1").arg(SessionWords::stepResult(step, true)));
+    });
     window->addActions({undo_, redo_});
     // A field would undo its own typing on Ctrl+Z; the window's undo takes
     // the key in every field of the window, the filter too.

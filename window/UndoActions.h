@@ -23,6 +23,10 @@ public:
     // On or off, and the tool tips, as the history stands now.
     void update();
 
+signals:
+    // An undo or a redo was made, in words to announce ("Undone: …").
+    void stepAnnounced(const QString& words);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "ByteText.h"
 #include "FolderField.h"
+#include "MessageLabel.h"
 #include "PopupAccessible.h"
 #include "ScriptReader.h"
 #include "SessionWords.h"
@@ -10,13 +11,16 @@
 #include "UndoActions.h"
 #include "WheelGuard.h"
 #include "WindowFit.h"
+#include "WindowQuestions.h"
 #include "WorldEditor.h"
 #include "WorldListPanel.h"
+#include "WorldLineCheck.h"
 #include "WorldNameCheck.h"
 #include "ui_WevelConfWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFile>
 #include <QScrollArea>
 #include <algorithm>
@@ -83,6 +87,17 @@ WevelConfController::WevelConfController(QWidget* parent)
     fit_ = std::make_unique<WindowFit>(this, ui->scrollSettings, ui->tableWorlds);
     fit_->fitTableColumns();
     ui->textStatus->hide();
+    // The note of changes said aloud, under the message of problems.
+    announcement_ = new MessageLabel(ui->textStatus->parentWidget());
+    announcement_->setObjectName(QStringLiteral("labelAnnouncement"));
+    announcement_->setTone(MessageLabel::Tone::Note);
+    announcement_->setAccessibleName(tr("Last change"));
+    for (QBoxLayout* layout : findChildren<QBoxLayout*>())
+        if (const int at = layout->indexOf(ui->textStatus); at >= 0) {
+            layout->insertWidget(at + 1, announcement_);
+            break;
+        }
+    announcement_->setMessage({});
     // The keys start on the worlds, unless reading the script has something
     // to say first.
     ui->tableWorlds->setFocus();
@@ -91,6 +106,7 @@ WevelConfController::WevelConfController(QWidget* parent)
     undo_ = new UndoActions(session_, this);
     ui->buttonUndo->setDefaultAction(undo_->undo());
     ui->buttonRedo->setDefaultAction(undo_->redo());
+    connect(undo_, &UndoActions::stepAnnounced, this, &WevelConfController::announce);
     updateUndoActions();
     // From here on, every change of a setting is the user's.
     settings_->onEdited([this](wevel::SettingKey key, const std::string& value) { session_.setSetting(key, value); });
@@ -127,6 +143,20 @@ std::string_view WevelConfController::objectValueForTableColumn(std::string_view
 bool WevelConfController::isRowReadOnly(int rowIndex) const
 {
     return session_.isReadOnly(static_cast<std::size_t>(rowIndex));
+}
+
+std::vector<std::string> WevelConfController::rowProblems(int rowIndex) const
+{
+    std::vector<std::string> problems;
+    for (wevel::RefusedWorld& refused : wevel::refusedWorlds({session_.worlds()[static_cast<std::size_t>(rowIndex)]}))
+        for (wevel::ClientWarning& warning : refused.warnings)
+            problems.push_back(std::move(warning.text));
+    return problems;
+}
+
+bool WevelConfController::startWorldUncertain() const
+{
+    return wevel::startWorldUncertain(session_.document());
 }
 
 std::string WevelConfController::scriptPath()
@@ -166,6 +196,12 @@ void WevelConfController::awakeFromNib()
         showStatus(SessionWords::openProblem(*problem, scriptPath()));
     else if (!finished.isEmpty())
         showStatus(finished);
+    // Worlds the client cannot connect to are said at each start until
+    // mended; the keys stay on the worlds.
+    else if (const QString refused = SessionWords::refusedWorlds(session_.worlds());
+             !refused.isEmpty() && stopLineMessage().isEmpty())
+        showStatus(refused, ui->tableWorlds,
+                   [this] { return !SessionWords::refusedWorlds(session_.worlds()).isEmpty(); });
 }
 
 void WevelConfController::showSession()
@@ -208,6 +244,15 @@ void WevelConfController::updateUndoActions()
 void WevelConfController::settingChanged(wevel::SettingKey key)
 {
     settings_->show(key, session_.settings()[key]);
+    // Triggers written for one matching style may not be patterns of another:
+    // the lines the client would refuse are named before Save, while that
+    // style stays chosen.
+    if (key == wevel::SettingKey::Matching) {
+        const std::string style = session_.settings()[key];
+        if (const QString refused = SessionWords::refusedPatterns(session_.document(), style); !refused.isEmpty())
+            showStatus(refused, settings_->control(key),
+                       [this, style] { return session_.settings()[wevel::SettingKey::Matching] == style; });
+    }
 }
 
 void WevelConfController::worldInserted(std::size_t row, const std::function<void()>& apply)
@@ -235,8 +280,18 @@ void WevelConfController::worldMoved(std::size_t from, std::size_t to, const std
     showRow(static_cast<int>(to));
 }
 
+void WevelConfController::announce(const QString& words)
+{
+    announcement_->setMessage(words);
+    if (!words.isEmpty())
+        announcement_->announce();
+}
+
 void WevelConfController::historyChanged()
 {
+    // A note of the last change is about that change only.
+    if (announcement_)
+        announcement_->setMessage({});
     updateUndoActions();
     // Any change or undo may put right what a message is about.
     recheckStatus();
@@ -295,6 +350,7 @@ void WevelConfController::addWorld()
     bAddWorld = true;
     editorRow_ = numberOfRowsInTableView();
     worldEditor()->setWorld(WorldRecord(), WorldEditor::Mode::Add);
+    editor_->setStoredIn(toDisplay(session_.fileOfNewWorld(static_cast<std::size_t>(editorRow_))));
     runWorldEditor();
 }
 
@@ -326,6 +382,7 @@ void WevelConfController::duplicateWorld()
     // line that loads the file, and the list shows it where the client will.
     editorRow_ = static_cast<int>(session_.rowForNewWorldAfter(static_cast<std::size_t>(row)));
     worldEditor()->setWorld(copy, WorldEditor::Mode::Duplicate);
+    editor_->setStoredIn(toDisplay(session_.fileOfNewWorld(static_cast<std::size_t>(editorRow_))));
     runWorldEditor();
 }
 
@@ -339,6 +396,7 @@ void WevelConfController::editWorld()
     // The user sees which world the editor is for.
     showRow(row);
     worldEditor()->setWorld(session_.worlds()[static_cast<std::size_t>(row)], WorldEditor::Mode::Edit);
+    editor_->setStoredIn(toDisplay(session_.fileOf(static_cast<std::size_t>(row))));
     if (isRowReadOnly(row))
         editor_->setReadOnly(tr("This world is defined in %1, which you cannot change (it belongs to another "
                                 "user or to the system), so it is shown here, not edited. Duplicate… copies "
@@ -375,6 +433,23 @@ void WevelConfController::onWorldOK()
         return;
     const WorldRecord world = editor_->world();
     const auto row = static_cast<std::size_t>(editorRow_);
+    // The list never holds two worlds the client holds as one: a name
+    // another world has, in any letter case, replaces that world, or the
+    // user chooses another name (the default).
+    const std::optional<std::size_t> self = bAddWorld ? std::nullopt : std::optional<std::size_t>(row);
+    if (const std::optional<std::size_t> twin = session_.twinOf(world.value(wevel::WorldKey::World), self)) {
+        const std::string_view file = session_.isReadOnly(*twin) ? session_.fileOf(*twin) : std::string_view();
+        WindowQuestions questions(editor_, scriptPath(), [this] { return terminating_; });
+        const int answer = questions.ask(
+            SessionWords::caseTwin(session_.worlds()[*twin], session_.redefinitionOf(*twin, world), file));
+        if (answer != 0 || !file.empty()) {
+            editor_->chooseAnotherName();
+            return;
+        }
+        session_.redefineWorld(*twin, world, self);
+        editor_->accept();
+        return;
+    }
     if (bAddWorld)
         session_.addWorld(row, world,
                           editor_->mode() == WorldEditor::Mode::Duplicate ? wevel::SessionStep::Origin::Duplicate

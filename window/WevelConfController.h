@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class MessageLabel;
 class QFileDialog;
 class FolderField;
 class SettingsPanel;
@@ -40,6 +41,8 @@ public:
     std::string_view objectValueForTableColumn(std::string_view identifier,
                                                int rowIndex) const override;
     bool isRowReadOnly(int rowIndex) const override;
+    std::vector<std::string> rowProblems(int rowIndex) const override;
+    bool startWorldUncertain() const override;
 
     const std::vector<wevel::WorldRecord>& worlds() const { return session_.worlds(); }
     // ~/.wevelrc with "~" expanded.
@@ -135,6 +138,10 @@ private:
     // After a dialog or question closes: the keys back on this window, and
     // the focus drawn, as after a key press, so the user sees where it is.
     void showFocusAt(QWidget* widget);
+    // Says a change the user made without a word on screen (a world
+    // deleted, an undo) to assistive technology, in a note under the worlds
+    // that stays until the next change.
+    void announce(const QString& words);
     // Undo, Redo and the title's mark of what is not saved yet.
     void updateUndoActions();
     // The session's changes, shown as they are made.
@@ -166,6 +173,8 @@ private:
     WorldListPanel* list_ = nullptr;
     SettingsPanel* settings_ = nullptr;
     UndoActions* undo_ = nullptr;
+    MessageLabel* announcement_ = nullptr;
+    bool shownOnce_ = false;
     // Whether the message shown still has its problem; empty for a message
     // that stays until the next one.
     std::function<bool()> statusStands_;

@@ -25,6 +25,14 @@ void WevelConfController::saveConfig()
     }
     if (!keptForLater_)
         dropKept();
+    // What became of files that hold passwords others could read is said
+    // where the player reads wevelconf's messages.
+    if (const QString note = SessionWords::passwordFiles(report); !note.isEmpty())
+        wevel::say(note.toStdString());
+    // So are the worlds the client cannot connect to: saved as the user
+    // wants them, but not forgotten.
+    if (const QString refused = SessionWords::refusedWorlds(session_.worlds()); !refused.isEmpty())
+        wevel::say(refused.toStdString());
     // Only now, with the script safely written, tell the client.
     terminate(wevel::tellClient(report.announced, scriptPath(), [] { return TerminationSignals::lastReceived(); }));
 }

@@ -6,16 +6,20 @@
 #include "WevelConfController.h"
 
 #include "FolderField.h"
+#include "SessionWords.h"
 #include "WindowFit.h"
 #include "WindowQuestions.h"
 #include "WorldListPanel.h"
 #include "ui_WevelConfWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QScrollArea>
+
+using wevel::WorldRecord;
 
 void WevelConfController::moveWorldUp()
 {
@@ -84,6 +88,12 @@ void WevelConfController::showEvent(QShowEvent* event)
         offered_ = true;
         QMetaObject::invokeMethod(this, &WevelConfController::offerKeptChanges, Qt::QueuedConnection);
     }
+    // The first run's notice is read at start, though the keys are on the worlds.
+    if (!shownOnce_ && ui->labelScriptNote->isVisible()) {
+        QAccessibleEvent notice(ui->labelScriptNote, QAccessible::Alert);
+        QAccessible::updateAccessibility(&notice);
+    }
+    shownOnce_ = true;
 }
 
 void WevelConfController::resizeEvent(QResizeEvent* event)
@@ -97,7 +107,10 @@ void WevelConfController::deleteWorld()
     const int row = selectedRow();
     if (row < 0 || isRowReadOnly(row))
         return;
+    const WorldRecord gone = session_.worlds()[static_cast<std::size_t>(row)];
     session_.deleteWorld(static_cast<std::size_t>(row));
+    // The focus moves to the next world, which is all a screen reader would say.
+    announce(SessionWords::worldDeleted(gone, session_.worlds().size()));
 }
 
 void WevelConfController::browseForFolder()

@@ -25,7 +25,7 @@ int WindowQuestions::ask(const SessionWords::Question& question)
         answers.push_back(box.addButton(question.answers[i], i == 0 || (question.answers.size() > 2 && i == 1)
                                                                  ? QMessageBox::AcceptRole
                                                                  : QMessageBox::DestructiveRole));
-    box.button(QMessageBox::Cancel)->setText(tr("&Back to the Window"));
+    box.button(QMessageBox::Cancel)->setText(question.back.isEmpty() ? tr("&Back to the Window") : question.back);
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();

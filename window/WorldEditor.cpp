@@ -252,6 +252,19 @@ void WorldEditor::showPassword(bool shown)
         tr("%1 (%2)").arg(actionShowPassword_->text(), actionShowPassword_->shortcut().toString(QKeySequence::NativeText)));
 }
 
+void WorldEditor::setStoredIn(const QString& file)
+{
+    ui->labelPasswordNote->setText(
+        tr("Passwords are stored in clear in %1: keep it readable by you alone.").arg(markLineBreaks(file)));
+}
+
+void WorldEditor::chooseAnotherName()
+{
+    ui->scrollWorldFields->ensureWidgetVisible(ui->textWorldName);
+    ui->textWorldName->setFocus(Qt::OtherFocusReason);
+    ui->textWorldName->selectAll();
+}
+
 void WorldEditor::chooseFile(const QString& scriptFolder)
 {
     const QDir scriptDir(scriptFolder.isEmpty() ? QDir::homePath() : scriptFolder);
@@ -384,6 +397,9 @@ void WorldEditor::updateWarning()
     for (QLineEdit* field : {textType_, ui->textWorldName, ui->textCharacter, ui->textPassword, ui->textConfPass,
                              ui->textHost, ui->textPort})
         field->setAccessibleDescription(about.value(field).join(QLatin1Char(' ')));
+
+    // Where the password goes matters only once there is one.
+    ui->labelPasswordNote->setVisible(!ui->textPassword->text().isEmpty());
 
     const QString text = lines.join(QLatin1Char(' '));
     ui->labelWorldWarning->setMessage(text);

@@ -61,6 +61,14 @@ public:
     // field at fault, which takes the focus.
     bool check();
 
+    // The file the world is stored in, as the user knows it: the note
+    // under the password names it.
+    void setStoredIn(const QString& file);
+
+    // Back in the editor to give the world another name: the name field
+    // has the focus, its text selected to be typed over.
+    void chooseAnotherName();
+
     // A chooser for the file the client loads with the world. The client
     // looks a file up in the script folder first, so the chooser starts in
     // `scriptFolder` (the home folder when empty), and a file chosen inside

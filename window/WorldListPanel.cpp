@@ -4,10 +4,13 @@
 #include "ConnectionTestDialog.h"
 #include "EditSession.h"
 #include "ScriptWriter.h"
+#include "SessionWords.h"
+#include "WindowQuestions.h"
 #include "WorldFilter.h"
 #include "WorldTableModel.h"
 #include "WorldTableView.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -170,6 +173,12 @@ void WorldListPanel::applyFilter(const QString& text)
     // The selected world stays selected while it is shown; otherwise the
     // first world shown is, so Return and Delete act on a world in sight.
     showRow(model_->rowOf(selected) >= 0 ? selected : model_->sourceRow(0));
+    // How many worlds the filter leaves is said as it changes: the focus
+    // stays in the field, and nothing else there would say it.
+    if (model_->isFiltered() && QAccessible::isActive()) {
+        QAccessibleEvent said(count_, QAccessible::Alert);
+        QAccessible::updateAccessibility(&said);
+    }
 }
 
 void WorldListPanel::updatePlaceholder(const QString& filterText)
@@ -217,6 +226,19 @@ bool WorldListPanel::eventFilter(QObject* watched, QEvent* event)
         showMenuFromKeyboard();
         return true;
     }
+    // The field moves its caret before Qt tells of its focus, and a screen
+    // reader following the caret goes there without a word: the focus is
+    // told again once the field has it.
+    if (watched == filter_ && event->type() == QEvent::FocusIn && QAccessible::isActive())
+        QMetaObject::invokeMethod(
+            filter_,
+            [this] {
+                if (!filter_->hasFocus())
+                    return;
+                QAccessibleEvent focus(filter_, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            },
+            Qt::QueuedConnection);
     if (watched != filter_ || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -269,7 +291,7 @@ void WorldListPanel::pasteWorlds()
     }
     // Read as the client reads a script: its world lines, in any of the
     // forms it takes, and nothing else of it.
-    std::vector<WorldRecord> pasted = session_.worldsFromLines(std::move(text));
+    std::vector<WorldRecord> pasted = session_.worldsFromLines(text, true);
     if (pasted.empty()) {
         emit nothingPasted();
         return;
@@ -277,7 +299,30 @@ void WorldListPanel::pasteWorlds()
     // New worlds, after the selected one (or at the end).
     const int selected = selectedRow();
     const std::size_t at = selected >= 0 ? static_cast<std::size_t>(selected) + 1 : session_.worlds().size();
-    session_.addWorlds(at, std::move(pasted), wevel::SessionStep::Origin::Paste);
+    // A pasted world with the name of a world of the list (in any letter
+    // case) is that world to the client: the user decides whether it
+    // replaces it, or comes in under a name of its own.
+    std::vector<WorldRecord> twins;
+    std::vector<WorldRecord> merged;
+    for (const WorldRecord& world : pasted)
+        if (const auto twin = session_.twinOf(world.value(wevel::WorldKey::World)); twin && !session_.isReadOnly(*twin)) {
+            twins.push_back(session_.worlds()[*twin]);
+            merged.push_back(session_.redefinitionOf(*twin, world));
+        }
+    if (twins.empty()) {
+        session_.addWorlds(at, session_.worldsFromLines(std::move(text)), wevel::SessionStep::Origin::Paste);
+        return;
+    }
+    WindowQuestions questions(table_->window(), {}, [] { return false; });
+    const int answer = questions.ask(SessionWords::pastedTwins(twins, merged));
+    // The keys back on the worlds (not every window manager gives them back).
+    table_->window()->activateWindow();
+    table_->setFocus(Qt::OtherFocusReason);
+    switch (answer) {
+    case 0: session_.pasteRedefining(at, std::move(pasted)); break;
+    case 1: session_.addWorlds(at, session_.worldsFromLines(std::move(text)), wevel::SessionStep::Origin::Paste); break;
+    default: break;
+    }
 }
 
 void WorldListPanel::setMenuActions(QList<QAction*> rowActions, QList<QAction*> moveActions)

@@ -5,9 +5,11 @@
 #include "ScriptReader.h"
 #include "WorldOptions.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFont>
+#include <QStyle>
 #include <QIODevice>
 #include <QMimeData>
 #include <algorithm>
@@ -45,11 +47,18 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
     // The client connects to the first world that is not the default world
     // when it is started without a world name; its name is set off, and the
     // tool tip says why.
-    const bool first = nameCell && row == connectedRow();
+    const bool first = nameCell && row == connectedRow() && !source_.startWorldUncertain();
+    // Worlds defined by commands wevelconf does not run may come first: the
+    // world is then only said to be the likely one.
+    const bool likely = nameCell && row == connectedRow() && source_.startWorldUncertain();
     const auto secure = [&] {
         return wevel::readWorldOptions(source_.objectValueForTableColumn("UseProxy", row)).secure;
     };
     // What the italics show, in words.
+    const auto likelyText = [] {
+        return tr("The client may connect to this world when it is started without a world name, unless a "
+                  "command wevelconf does not run defines a world before it.");
+    };
     const auto readOnlyText = [&] {
         return tr("Read-only: you cannot change %1, so this world can be copied (Duplicate…) but not changed.")
             .arg(ByteText::toDisplay(source_.objectValueForTableColumn("Source", row)));
@@ -70,6 +79,8 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
         if (value.size() > shown)
             text += QChar(0x2026);
         if (role == Qt::ToolTipRole && nameCell) {
+            for (const std::string& problem : source_.rowProblems(row))
+                text += QLatin1Char('\n') + ByteText::markLineBreaks(ByteText::toDisplay(problem));
             const std::string_view home = source_.objectValueForTableColumn("Source", row);
             text += QLatin1Char('\n') + tr("Defined in %1.").arg(ByteText::toDisplay(home));
             if (source_.isRowReadOnly(row))
@@ -79,6 +90,8 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
             if (first)
                 text += QLatin1Char('\n') + tr("The client connects to this world when it is started "
                                                 "without a world name.");
+            if (likely)
+                text += QLatin1Char('\n') + likelyText();
         }
         return text;
     }
@@ -87,8 +100,13 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
         if (!nameCell)
             return {};
         QStringList said;
+        // What keeps the client from connecting comes first, as long as it stands.
+        for (const std::string& problem : source_.rowProblems(row))
+            said << ByteText::markLineBreaks(ByteText::toDisplay(problem));
         if (first)
             said << tr("The client connects to this world when it is started without a world name.");
+        if (likely)
+            said << likelyText();
         if (secure())
             said << tr("Connects securely (SSL/TLS).");
         if (source_.isRowReadOnly(row))
@@ -96,6 +114,8 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
         return said.isEmpty() ? QVariant() : QVariant(said.join(QLatin1Char(' ')));
     }
     case Qt::DecorationRole:
+        if (nameCell && !source_.rowProblems(row).empty())
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
         if (nameCell && secure())
             return FallbackIcons::secure();
         return {};

@@ -21,6 +21,16 @@ public:
         (void)rowIndex;
         return false;
     }
+    // Whether worlds the table cannot show may come before its first one,
+    // so that the world the client connects to first is not known.
+    virtual bool startWorldUncertain() const { return false; }
+    // What keeps the client from connecting to the world of `rowIndex` as
+    // it stands, one text each; empty when nothing does.
+    virtual std::vector<std::string> rowProblems(int rowIndex) const
+    {
+        (void)rowIndex;
+        return {};
+    }
 
 protected:
     ~WorldTableDataSource() = default;

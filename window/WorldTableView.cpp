@@ -3,6 +3,7 @@
 #include "Contrast.h"
 #include "WorldTableModel.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <algorithm>
 #include <QHeaderView>
@@ -290,6 +291,26 @@ void WorldTableView::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
     viewport()->update();
+    // The table tells assistive technology of its own focus only; the cell
+    // the keys act on is told after it, so a screen reader reads the world.
+    if (QAccessible::isActive() && currentIndex().isValid())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QModelIndex current = currentIndex();
+                if (!hasFocus() || !current.isValid())
+                    return;
+                QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+                QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+                QAccessibleInterface* cell = cells ? cells->cellAt(current.row(), current.column()) : nullptr;
+                const int child = cell ? table->indexOfChild(cell) : -1;
+                if (child < 0)
+                    return;
+                QAccessibleEvent focus(this, QAccessible::Focus);
+                focus.setChild(child);
+                QAccessible::updateAccessibility(&focus);
+            },
+            Qt::QueuedConnection);
 }
 
 void WorldTableView::focusOutEvent(QFocusEvent* event)
@@ -300,7 +321,21 @@ void WorldTableView::focusOutEvent(QFocusEvent* event)
 
 void WorldTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTableView::currentChanged(current, previous);
+    // A table without the focus tells no focus of a cell: typing in the
+    // filter, or a dialog over the window, changes its current row, and a
+    // screen reader would take that for the focus leaving the field.
+    if (hasFocus())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
     // The frame spans the whole row, wider than the cells Qt repaints.
     viewport()->update();
+}
+
+QModelIndex WorldTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex to = QTableView::moveCursor(action, modifiers);
+    if ((action == MoveHome || action == MoveEnd) && (modifiers & Qt::ControlModifier) && to.isValid())
+        return model()->index(to.row(), 0, to.parent());
+    return to;
 }

@@ -1,10 +1,13 @@
 #include "SessionWords.h"
 
 #include "ByteText.h"
+#include "PatternCheck.h"
+#include "WorldLineCheck.h"
 #include "WorldRecord.h"
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -116,6 +119,165 @@ SessionWords::Question SessionWords::partialVersion(const wevel::VersionOnDisk& 
             {tr("&Keep the Window's Script"), tr("Merge &into It")}};
 }
 
+QString SessionWords::fieldValue(WorldKey key, std::string_view value)
+{
+    // Never a password.
+    if (value.empty())
+        return tr("none");
+    if (key == WorldKey::Pass)
+        return tr("hidden");
+    return tr("“%1”").arg(shortened(value, 40));
+}
+
+QString SessionWords::fieldName(WorldKey key)
+{
+    switch (key) {
+    case WorldKey::Type: return tr("type");
+    case WorldKey::World: return tr("name");
+    case WorldKey::Character: return tr("character");
+    case WorldKey::Pass: return tr("password");
+    case WorldKey::Host: return tr("host");
+    case WorldKey::Port: return tr("port");
+    case WorldKey::UseProxy: return tr("options");
+    case WorldKey::UseFile: return tr("file");
+    }
+    return QString();
+}
+
+QString SessionWords::worldFields(const wevel::WorldRecord& world)
+{
+    QStringList fields;
+    for (std::size_t k = 0; k < wevel::kWorldKeyCount; ++k) {
+        const auto key = static_cast<WorldKey>(k);
+        if (!world.value(key).empty())
+            fields << tr("%1 %2").arg(fieldName(key), fieldValue(key, world.value(key)));
+    }
+    return fields.join(QStringLiteral(", "));
+}
+
+SessionWords::Question SessionWords::caseTwin(const wevel::WorldRecord& twin, const wevel::WorldRecord& merged,
+                                              std::string_view readOnlyFile)
+{
+    Question q;
+    q.title = tr("Two worlds the client holds as one");
+    q.text = tr("A world named %1 is already in the list. The client does not tell capital from small letters "
+                "in world names: it keeps one world of the two, with the later line's host and port and the "
+                "other fields merged.")
+                 .arg(worldLabel(twin));
+    q.back = tr("&Choose Another Name");
+    if (!readOnlyFile.empty()) {
+        q.details = tr("%1 is defined in %2, which you cannot change: choose another name for this world.")
+                        .arg(worldLabel(twin), toDisplay(readOnlyFile));
+        return q;
+    }
+    q.details = tr("Replace the World makes %1 this world, as the client would hold it: %2.")
+                    .arg(worldLabel(twin), worldFields(merged));
+    q.answers = QStringList{tr("&Replace the World")};
+    return q;
+}
+
+SessionWords::Question SessionWords::pastedTwins(const std::vector<wevel::WorldRecord>& twins,
+                                                 const std::vector<wevel::WorldRecord>& merged)
+{
+    constexpr std::size_t kListed = 8;
+    const QString bullet = QString(QChar(0x2022)) + QLatin1Char(' ');
+    QStringList lines;
+    for (std::size_t i = 0; i < twins.size() && i < merged.size(); ++i) {
+        if (i == kListed) {
+            lines << tr("and %n more", nullptr, static_cast<int>(twins.size() - kListed));
+            break;
+        }
+        lines << bullet + tr("%1 becomes: %2").arg(worldLabel(twins[i]), worldFields(merged[i]));
+    }
+    Question q;
+    q.title = tr("Two worlds the client holds as one");
+    q.text = tr("Pasted worlds have the names of worlds in the list, in the same or another letter case. "
+                "The client does not tell capital from small letters in world names: it keeps one world of "
+                "two, with the later line's host and port and the other fields merged.");
+    q.details = lines.join(QLatin1Char('\n')) + QString(2, QLatin1Char('\n'))
+                + tr("Replace the Worlds merges them into the worlds of the list, as above. Paste under New "
+                     "Names adds them as worlds of their own, each under a name no world has.");
+    q.answers = QStringList{tr("&Replace the Worlds"), tr("Paste under &New Names")};
+    q.back = tr("&Back to the Window");
+    return q;
+}
+
+namespace {
+
+QString fileList(const std::vector<std::string>& files)
+{
+    QStringList shown;
+    for (const std::string& file : files)
+        shown << toDisplay(file);
+    return shown.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+SessionWords::Question SessionWords::passwordsReadable(const std::vector<std::string>& files)
+{
+    return {tr("Passwords in a file others can read?"),
+            tr("This Save writes a password into a file that other users of this computer may read: %1.")
+                .arg(fileList(files)),
+            tr("The client itself warns of a file that holds passwords and is readable by others. Readable by "
+               "You Alone takes the permission to read it from your group and from everyone else (its backup "
+               "stays as it was); Save as It Is leaves its permissions alone."),
+            {tr("Readable by &You Alone"), tr("Save as It &Is")}};
+}
+
+QString SessionWords::refusedPatterns(const wevel::ScriptDocument& doc, const std::string& style)
+{
+    if (style == doc.settings[wevel::SettingKey::Matching])
+        return {};
+    // The client's regular expressions are PCRE, as Qt's are.
+    const auto regexpError = [](std::string_view pattern) -> std::optional<std::string> {
+        const QRegularExpression re(QString::fromUtf8(pattern.data(), static_cast<qsizetype>(pattern.size())));
+        if (re.isValid())
+            return std::nullopt;
+        return re.errorString().toStdString();
+    };
+    const std::vector<wevel::RefusedPattern> refused = wevel::refusedPatterns(doc, style, regexpError);
+    if (refused.empty())
+        return {};
+    constexpr std::size_t kListed = 4;
+    QStringList lines;
+    for (std::size_t i = 0; i < refused.size() && i < kListed; ++i)
+        lines << tr("line %1, \"%2\" (%3)")
+                     .arg(refused[i].at.lineNumber)
+                     .arg(shortened(refused[i].at.line, 60), toDisplay(refused[i].reason));
+    if (refused.size() > kListed)
+        lines << tr("and %n more", nullptr, static_cast<int>(refused.size() - kListed));
+    return tr("With the matching style %1 the client would refuse these triggers of ~/.wevelrc at its next start: "
+              "%2. Give them a style of their own (-mglob), or keep the style.")
+        .arg(toDisplay(style), lines.join(QStringLiteral("; ")));
+}
+
+QString SessionWords::refusedWorlds(const std::vector<wevel::WorldRecord>& worlds)
+{
+    const std::vector<wevel::RefusedWorld> refused = wevel::refusedWorlds(worlds);
+    if (refused.empty())
+        return {};
+    constexpr std::size_t kListed = 3;
+    QStringList named;
+    for (std::size_t i = 0; i < refused.size() && i < kListed; ++i)
+        named << tr("%1 (%2)").arg(worldLabel(worlds[refused[i].row]),
+                                   markLineBreaks(toDisplay(refused[i].warnings.front().text)));
+    if (refused.size() > kListed)
+        named << tr("and %n more", nullptr, static_cast<int>(refused.size() - kListed));
+    return tr("The client cannot connect to these worlds as they stand: %1.").arg(named.join(QStringLiteral("; ")));
+}
+
+QString SessionWords::passwordFiles(const wevel::SaveReport& report)
+{
+    QStringList said;
+    if (!report.madePrivate.empty())
+        said << tr("Holds passwords, so now readable by you alone: %1.").arg(fileList(report.madePrivate));
+    if (!report.leftReadable.empty())
+        said << tr("Holds passwords and stays readable by other users, as you chose: %1.")
+                    .arg(fileList(report.leftReadable));
+    return said.join(QLatin1Char(' '));
+}
+
 SessionWords::Question SessionWords::conflicts(const std::vector<wevel::MergeConflict>& conflicts)
 {
     // The file another program changed as the user knows it (the script:
@@ -125,27 +287,6 @@ SessionWords::Question SessionWords::conflicts(const std::vector<wevel::MergeCon
                              : toDisplay(conflicts.front().file);
     QStringList lines;
     constexpr int kListed = 8;
-    // A world's value as the question shows it; never a password.
-    const auto shownValue = [](WorldKey key, std::string_view value) {
-        if (value.empty())
-            return tr("none");
-        if (key == WorldKey::Pass)
-            return tr("hidden");
-        return tr("“%1”").arg(shortened(value, 40));
-    };
-    const auto fieldName = [](WorldKey key) {
-        switch (key) {
-        case WorldKey::Type: return tr("type");
-        case WorldKey::World: return tr("name");
-        case WorldKey::Character: return tr("character");
-        case WorldKey::Pass: return tr("password");
-        case WorldKey::Host: return tr("host");
-        case WorldKey::Port: return tr("port");
-        case WorldKey::UseProxy: return tr("options");
-        case WorldKey::UseFile: return tr("file");
-        }
-        return QString();
-    };
     // Each field either side changed, with the value on each side, so the
     // user sees whether keeping one side loses the other's change.
     const auto worldValues = [&](const wevel::MergeConflict& c) {
@@ -155,7 +296,7 @@ SessionWords::Question SessionWords::conflicts(const std::vector<wevel::MergeCon
             const std::string_view mine = c.mineWorld->value(key);
             const std::string_view theirs = c.theirsWorld->value(key);
             if (mine != theirs)
-                fields << tr("%1 yours %2, theirs %3").arg(fieldName(key), shownValue(key, mine), shownValue(key, theirs));
+                fields << tr("%1 yours %2, theirs %3").arg(fieldName(key), fieldValue(key, mine), fieldValue(key, theirs));
         }
         return fields.join(QStringLiteral("; "));
     };
@@ -530,9 +671,15 @@ QString SessionWords::standingMessage(const wevel::ScriptDocument& doc)
                          .arg(file, where);
             break;
         case wevel::LoadNote::Kind::Unfollowable:
-            lines << tr("Worlds may also come from \"%1\" (%2), which wevelconf cannot read: it names its "
-                        "file only when the client runs it.")
-                         .arg(file, where);
+            if (n.notRun)
+                lines << tr("Worlds may also come from \"%1\" (%2), which wevelconf does not run: the client "
+                            "defines them only as it runs the script, so the world it connects to first may be "
+                            "another than the one marked.")
+                             .arg(file, where);
+            else
+                lines << tr("Worlds may also come from \"%1\" (%2), which wevelconf cannot read: it names its "
+                            "file only when the client runs it.")
+                             .arg(file, where);
             break;
         }
     }
@@ -548,6 +695,29 @@ QString SessionWords::standingMessage(const wevel::ScriptDocument& doc)
 }
 
 // ---------------------------------------------------------------- History
+
+QString SessionWords::stepResult(const wevel::SessionStep& step, bool forward)
+{
+    using Kind = wevel::SessionStep::Kind;
+    if (step.kind == Kind::Setting) {
+        const std::string& now = forward ? step.after : step.before;
+        QString value;
+        switch (wevel::settingDescription(step.setting).kind) {
+        case wevel::SettingKind::OnOff: value = now == "on" ? tr("on") : tr("off"); break;
+        case wevel::SettingKind::Folder: value = now.empty() ? tr("none") : toDisplay(now); break;
+        default: value = toDisplay(now); break;
+        }
+        return tr("%1, now %2").arg(settingTitle(step.setting), value);
+    }
+    if (step.kind == Kind::DeleteWorld && !forward)
+        return tr("the world %1 back").arg(worldLabel(step.world));
+    return stepText(step);
+}
+
+QString SessionWords::worldDeleted(const wevel::WorldRecord& world, std::size_t worldsLeft)
+{
+    return tr("%1 deleted, %n worlds", nullptr, static_cast<int>(worldsLeft)).arg(worldLabel(world));
+}
 
 QString SessionWords::stepText(const wevel::SessionStep& step)
 {
@@ -575,6 +745,10 @@ QString SessionWords::stepText(const wevel::SessionStep& step)
         default: return tr("add the world %1").arg(world);
         }
     case Kind::EditWorld: return tr("edit the world %1").arg(world);
+    case Kind::RedefineWorld:
+        return step.origin == Origin::Paste
+                   ? tr("paste %n worlds", nullptr, static_cast<int>(step.added.size() + step.redefined.size()))
+                   : tr("replace the world %1").arg(world);
     case Kind::DeleteWorld: return tr("delete the world %1").arg(world);
     case Kind::MoveWorld:
         switch (step.origin) {

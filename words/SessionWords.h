@@ -32,7 +32,21 @@ public:
         // Those of `answers` (by place) that drop changes of the user's: a
         // face never lets a stray key choose them.
         QList<int> dropsWork{};
+        QString back = {};   // the words of going back; empty: the face's own
     };
+    // A world given the name of another in the same or another letter case:
+    // the client holds them as one. Answer: replace `twin` by `merged`, what
+    // the client would hold; going back is choosing another name. A twin
+    // defined in a file the user cannot change (`readOnlyFile`) leaves only
+    // going back.
+    static Question caseTwin(const wevel::WorldRecord& twin, const wevel::WorldRecord& merged,
+                             std::string_view readOnlyFile);
+    // Pasted worlds with the names of worlds of the list, each twin with
+    // what it would become. Answers: replace them, paste under new names.
+    static Question pastedTwins(const std::vector<wevel::WorldRecord>& twins,
+                                const std::vector<wevel::WorldRecord>& merged);
+    // A world's fields that hold something, for a question ("host “x”, port “4000”"), never a password.
+    static QString worldFields(const wevel::WorldRecord& world);
 
     static Question replaceReadOnly(const wevel::SaveFindings& found);
     static Question breakLinks(const wevel::SaveFindings& found);
@@ -44,6 +58,11 @@ public:
     static Question saveWithEarlyStop(const wevel::ScriptDocument& theirs, const std::string& path);
     static Question saveUnlocked(const wevel::FileError& error);
     static Question saveWithoutAttributes(const wevel::FileError& error);
+    // Answers: readable by the user alone, as they are.
+    static Question passwordsReadable(const std::vector<std::string>& files);
+    // What a Save did about files holding passwords that others could
+    // read; empty when there were none.
+    static QString passwordFiles(const wevel::SaveReport& report);
     // While another Save holds the lock.
     static QString waitingForLock(const std::string& path);
     static QString waitingTitle();
@@ -77,14 +96,28 @@ public:
     static QString keptRecovered(const wevel::UnsavedChanges& changes);
     // The date and time they were kept, as the user's language writes them.
     static QString keptWhen(const wevel::UnsavedChanges& changes);
+    // The script's trigger and hook patterns the client would refuse under
+    // the matching style the session now has, each with its line; empty
+    // when there are none, or the style is the one read.
+    static QString refusedPatterns(const wevel::ScriptDocument& doc, const std::string& style);
+    // The worlds the client cannot connect to as they stand, named with
+    // what is wrong; empty when there are none.
+    static QString refusedWorlds(const std::vector<wevel::WorldRecord>& worlds);
 
     // A step of the history, as Undo and Redo name it ("add the world “X”").
     static QString stepText(const wevel::SessionStep& step);
+    // What undoing (`forward` false) or redoing a step leaves, to announce:
+    // "the world “X” back", "Pause output, now off".
+    static QString stepResult(const wevel::SessionStep& step, bool forward);
+    // "“X” deleted, 9 worlds".
+    static QString worldDeleted(const wevel::WorldRecord& world, std::size_t worldsLeft);
     static QString settingTitle(wevel::SettingKey key);
     static QString worldLabel(const wevel::WorldRecord& world);
     // A value shortened for a message, its line breaks shown.
     static QString shortened(std::string_view text, std::size_t shown = 60);
 
 private:
+    static QString fieldName(wevel::WorldKey key);
+    static QString fieldValue(wevel::WorldKey key, std::string_view value);
     static QString whatToDoAbout(const wevel::FileError& error, const std::string& path);
 };

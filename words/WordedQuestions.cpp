@@ -49,3 +49,12 @@ bool WordedQuestions::saveWithoutAttributes(const wevel::FileError& error)
 {
     return ask(SessionWords::saveWithoutAttributes(error)) == 0;
 }
+
+WordedQuestions::PasswordAnswer WordedQuestions::passwordsReadable(const std::vector<std::string>& files)
+{
+    switch (ask(SessionWords::passwordsReadable(files))) {
+    case 0: return PasswordAnswer::OwnerOnly;
+    case 1: return PasswordAnswer::AsTheyAre;
+    default: return PasswordAnswer::Back;
+    }
+}

@@ -20,6 +20,7 @@ public:
     bool saveWithEarlyStop(const wevel::ScriptDocument& theirs) override;
     bool saveUnlocked(const wevel::FileError& error) override;
     bool saveWithoutAttributes(const wevel::FileError& error) override;
+    PasswordAnswer passwordsReadable(const std::vector<std::string>& files) override;
 
     // Asks `question`; the answer chosen, by its place in `question.answers`,
     // or -1 for going back.

@@ -5,6 +5,7 @@
 #include "SaveLock.h"
 #include "SaveStepHook.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -28,6 +29,9 @@
 namespace wevel {
 
 namespace {
+
+// Where a file's ACL is kept among its extended attributes.
+constexpr const char* kAclAttribute = "system.posix_acl_access";
 
 FileError failure(std::string_view what, const std::string& path, int err)
 {
@@ -663,6 +667,39 @@ FileResult writeFileAtomically(const std::string& path, const ByteSource& source
     return replaceEntry(dest, source, attributes);
 }
 
+bool othersMayRead(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    std::string acl(4096, '\0');
+    const ssize_t size = ::getxattr(path.c_str(), kAclAttribute, acl.data(), acl.size());
+    if (size < 4)
+        return (st.st_mode & 044) != 0;
+    // The kernel's form of an ACL: a version of four bytes, then entries of
+    // a tag and permissions (two bytes each) and an id (four bytes).
+    acl.resize(static_cast<std::size_t>(size));
+    const auto half = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(acl[at]))
+               | static_cast<unsigned>(static_cast<unsigned char>(acl[at + 1])) << 8;
+    };
+    constexpr unsigned kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20, kRead = 4;
+    bool named = false; // some user or group besides the owner has read
+    bool mask = true;   // no mask: nothing is masked
+    bool other = false;
+    for (std::size_t at = 4; at + 8 <= acl.size(); at += 8) {
+        const unsigned tag = half(at);
+        const bool read = (half(at + 2) & kRead) != 0;
+        if (tag == kUser || tag == kGroupObj || tag == kGroup)
+            named = named || read;
+        else if (tag == kMask)
+            mask = read;
+        else if (tag == kOther)
+            other = read;
+    }
+    return other || (named && mask);
+}
+
 FileResult checkBeforeSave(const std::string& path, SaveFindings& found)
 {
     found = SaveFindings{};
@@ -983,6 +1020,12 @@ FileResult saveFilesTogether(const std::vector<FileToSave>& files, const SaveOpt
         if (FileResult e = attributesFor(f.target, f.attributes))
             return about(*e, f.file->path);
         f.attributes.mayLoseExtended = how.allowLosingAttributes;
+        // A file given passwords is for its owner alone (the user chose so).
+        if (options.ownerOnly) {
+            f.attributes.mode &= ~mode_t(077);
+            std::erase_if(f.attributes.extended,
+                          [](const auto& attribute) { return attribute.first == kAclAttribute; });
+        }
         if (FileResult e = refusedBeforeWriting(f.target))
             return about(*e, f.file->path);
 

@@ -135,7 +135,16 @@ struct SaveOptions {
     std::function<bool()> keepWaiting;
     // Goes ahead when extended attributes cannot be kept (the user agreed).
     bool allowLosingAttributes = false;
+    // The new file is for its owner alone: no permission for the group or
+    // others, and no ACL that gives any (it holds passwords).
+    bool ownerOnly = false;
 };
+
+// Whether users other than the owner may read the file at `path`: its mode
+// gives the group or others the read permission, or its ACL gives some
+// user or group the read permission that its mask lets through. False for
+// a file that is not there.
+bool othersMayRead(const std::string& path);
 
 // Saves a startup script: keeps the former content, if any, as `path` +
 // ".bak", then replaces the script; both steps as writeFileAtomically does.

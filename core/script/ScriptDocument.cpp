@@ -261,8 +261,10 @@ public:
                     load(r.loadFile.empty() ? std::string(kClientWorldFile) : std::string(r.loadFile), span, depth);
                 break;
             case CommandReading::Kind::Unfollowable:
-                if (files_)
+                if (files_) {
                     note(LoadNote::Kind::Unfollowable, std::string(trimWordBlanks(line.text)), {}, span);
+                    doc_.loadNotes.back().notRun = equalsIgnoreCase(r.command, "/if");
+                }
                 break;
             case CommandReading::Kind::Definition:
                 if (r.macroBringsWorlds)
@@ -273,8 +275,10 @@ public:
             case CommandReading::Kind::Other:
                 // A macro whose body loads a file or defines a world, called.
                 if (files_ && !macros_.empty()
-                    && std::find(macros_.begin(), macros_.end(), r.command.substr(1)) != macros_.end())
+                    && std::find(macros_.begin(), macros_.end(), r.command.substr(1)) != macros_.end()) {
                     note(LoadNote::Kind::Unfollowable, std::string(trimWordBlanks(line.text)), {}, span);
+                    doc_.loadNotes.back().notRun = true;
+                }
                 break;
             }
         });
@@ -406,6 +410,12 @@ private:
 };
 
 } // namespace
+
+bool startWorldUncertain(const ScriptDocument& doc)
+{
+    return std::any_of(doc.loadNotes.begin(), doc.loadNotes.end(),
+                       [](const LoadNote& note) { return note.kind == LoadNote::Kind::Unfollowable; });
+}
 
 std::string_view fileText(const ScriptDocument& doc, std::uint32_t file)
 {
@@ -570,6 +580,24 @@ std::string_view rowFile(const ScriptDocument& doc, const std::vector<WorldRecor
             return doc.loaded[file - 1].shown;
     }
     return "~/.wevelrc";
+}
+
+std::string_view newWorldFile(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t row)
+{
+    const auto fileOf = [&](std::size_t i) -> std::optional<std::uint32_t> {
+        const std::uint32_t source = worlds[i].source();
+        if (source >= doc.worldPlaces.size())
+            return std::nullopt;
+        return doc.worldPlaces[source].first.file;
+    };
+    std::optional<std::uint32_t> file;
+    for (std::size_t i = std::min(row, worlds.size()); i-- > 0 && !file;)
+        file = fileOf(i);
+    for (std::size_t i = row; i < worlds.size() && !file; ++i)
+        file = fileOf(i);
+    if (!file || *file == 0 || !fileWritable(doc, *file))
+        return "~/.wevelrc";
+    return doc.loaded[*file - 1].shown;
 }
 
 std::size_t newWorldRow(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t after)

@@ -81,7 +81,11 @@ struct LoadNote {
     std::string reason;
     LineSpan line;            // the line that loads it
     std::size_t lineNumber = 0; // from 1, in the file of `line`
+    // Unfollowable: a command wevelconf does not run (an /if, a macro the
+    // script calls), which may define worlds or load files when the client runs it.
+    bool notRun = false;
 };
+
 
 // How the files a script loads are found and read.
 struct FileAccess {
@@ -138,6 +142,11 @@ struct ScriptDocument {
     std::vector<LoadNote> loadNotes;
 };
 
+// Whether worlds the window cannot see may come before those it shows:
+// some command that may bring worlds is not followed, so the first world
+// of the list may not be the one the client connects to.
+bool startWorldUncertain(const ScriptDocument& doc);
+
 // The bytes of file `file` of `doc` (0: the script).
 std::string_view fileText(const ScriptDocument& doc, std::uint32_t file);
 // Whether a Save may change file `file`.
@@ -184,6 +193,12 @@ bool worldWritable(const ScriptDocument& doc, std::uint32_t index);
 bool rowReadOnly(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t row);
 bool rowMayMove(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t from, std::size_t to);
 std::string_view rowFile(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t row);
+
+// The file a world new in the list at `row` is written into, as the user
+// knows it: the file of the world of the script before it (or, first in the
+// list, after it), where Save puts its line; the script when that file
+// cannot be changed, or no world is read from anywhere.
+std::string_view newWorldFile(const ScriptDocument& doc, const std::vector<WorldRecord>& worlds, std::size_t row);
 
 // Where in `worlds` a world added after row `after` goes, so that the list
 // is the client's: past the worlds that follow it from files the user cannot

@@ -575,6 +575,13 @@ CommandReading readCommand(std::string_view strCmd)
             out.kind = CommandReading::Kind::Load;
         return out;
     }
+    // Worlds defined inside a condition come only when the client finds it
+    // true as it runs the script.
+    if (equalsIgnoreCase(strCmdObj, "/if")) {
+        if (mayBringWorlds(rest))
+            out.kind = CommandReading::Kind::Unfollowable;
+        return out;
+    }
     if (equalsIgnoreCase(strCmdObj, "/eval")) {
         if (mayBringWorlds(rest))
             out.kind = CommandReading::Kind::Unfollowable;

@@ -252,4 +252,20 @@ std::vector<ClientWarning> clientWarnings(const WorldRecord& world)
     return warnings;
 }
 
+std::vector<RefusedWorld> refusedWorlds(const std::vector<WorldRecord>& worlds)
+{
+    std::vector<RefusedWorld> refused;
+    // The client takes a world without host and port (it is only not
+    // connected to); a port that is no port it cannot use at all.
+    for (std::size_t row = 0; row < worlds.size(); ++row) {
+        std::vector<ClientWarning> warnings = clientWarnings(worlds[row]);
+        std::erase_if(warnings, [](const ClientWarning& w) {
+            return !(w.fields.size() == 1 && w.fields.front() == WorldKey::Port);
+        });
+        if (!warnings.empty())
+            refused.push_back({row, std::move(warnings)});
+    }
+    return refused;
+}
+
 } // namespace wevel

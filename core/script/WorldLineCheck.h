@@ -27,4 +27,14 @@ struct ClientWarning {
 // it stands (no host, or no port).
 std::vector<ClientWarning> clientWarnings(const WorldRecord& world);
 
+// The worlds of a list the client cannot connect to as they stand: each
+// one's row and what is wrong with its port (see clientWarnings; a world
+// without host and port is one the client takes, to connect to later). Said until mended: in
+// the list, at Save and at the next start.
+struct RefusedWorld {
+    std::size_t row = 0;
+    std::vector<ClientWarning> warnings;
+};
+std::vector<RefusedWorld> refusedWorlds(const std::vector<WorldRecord>& worlds);
+
 } // namespace wevel

@@ -66,6 +66,11 @@ std::string_view EditSession::fileOf(std::size_t row) const
     return rowFile(doc_, arrayWorlds, row);
 }
 
+std::string_view EditSession::fileOfNewWorld(std::size_t row) const
+{
+    return newWorldFile(doc_, arrayWorlds, row);
+}
+
 std::size_t EditSession::rowForNewWorldAfter(std::size_t row) const
 {
     return newWorldRow(doc_, arrayWorlds, row);
@@ -85,7 +90,7 @@ WorldRecord EditSession::duplicateOf(std::size_t row) const
     return copy;
 }
 
-std::vector<WorldRecord> EditSession::worldsFromLines(std::string text) const
+std::vector<WorldRecord> EditSession::worldsFromLines(std::string text, bool keepTwins) const
 {
     std::vector<WorldRecord> pasted = readScriptText(std::move(text)).worlds;
     std::vector<WorldRecord> before; // the pasted worlds named so far
@@ -94,7 +99,7 @@ std::vector<WorldRecord> EditSession::worldsFromLines(std::string text) const
         const auto named = [&](const WorldRecord& w) {
             return equalsIgnoreCase(w.value(WorldKey::World), world.value(WorldKey::World));
         };
-        const bool clash = std::any_of(arrayWorlds.begin(), arrayWorlds.end(), named)
+        const bool clash = (!keepTwins && std::any_of(arrayWorlds.begin(), arrayWorlds.end(), named))
                            || std::any_of(before.begin(), before.end(), named);
         if (clash && !isDefaultWorldName(world.value(WorldKey::World)))
             world.set(WorldKey::World, unusedWorldName(world.value(WorldKey::World), before));
@@ -120,6 +125,71 @@ std::string EditSession::unusedWorldName(std::string_view name, const std::vecto
             && std::none_of(alsoTaken.begin(), alsoTaken.end(), named))
             return candidate;
     }
+}
+
+std::optional<std::size_t> EditSession::twinOf(std::string_view name, std::optional<std::size_t> self) const
+{
+    if (name.empty())
+        return std::nullopt;
+    for (std::size_t i = 0; i < arrayWorlds.size(); ++i)
+        if (i != self && equalsIgnoreCase(arrayWorlds[i].value(WorldKey::World), name))
+            return i;
+    return std::nullopt;
+}
+
+WorldRecord EditSession::redefinitionOf(std::size_t row, const WorldRecord& world) const
+{
+    WorldRecord merged = redefinedWorld(arrayWorlds.at(row), world);
+    // Changed from its lines, as an edit is: Save writes it anew.
+    merged.set(WorldKey::World, std::string(merged.value(WorldKey::World)));
+    // Still the world read: Save rewrites its own lines.
+    merged.setSource(arrayWorlds[row].source());
+    return merged;
+}
+
+void EditSession::redefineWorld(std::size_t twin, const WorldRecord& world, std::optional<std::size_t> renamed)
+{
+    if (twin >= arrayWorlds.size() || isReadOnly(twin) || twin == renamed
+        || (renamed && (*renamed >= arrayWorlds.size() || isReadOnly(*renamed))))
+        return;
+    SessionStep step;
+    step.kind = SessionStep::Kind::RedefineWorld;
+    step.redefined.push_back({twin, arrayWorlds[twin], redefinitionOf(twin, world)});
+    step.world = step.redefined.front().after;
+    if (renamed) {
+        step.dropsRenamed = true;
+        step.to = *renamed;
+        step.previous = arrayWorlds[*renamed];
+    }
+    push(std::move(step));
+}
+
+void EditSession::pasteRedefining(std::size_t row, std::vector<WorldRecord> worlds)
+{
+    SessionStep step;
+    step.kind = SessionStep::Kind::RedefineWorld;
+    step.origin = Origin::Paste;
+    step.row = std::min(row, arrayWorlds.size());
+    for (WorldRecord& world : worlds) {
+        const std::optional<std::size_t> twin = twinOf(world.value(WorldKey::World));
+        if (!twin) {
+            step.added.push_back(std::move(world));
+            continue;
+        }
+        if (isReadOnly(*twin)) {
+            world.set(WorldKey::World, unusedWorldName(world.value(WorldKey::World), step.added));
+            step.added.push_back(std::move(world));
+            continue;
+        }
+        // Two pasted worlds of one name were told apart by the reading.
+        step.redefined.push_back({*twin, arrayWorlds[*twin], redefinitionOf(*twin, world)});
+    }
+    if (step.redefined.empty()) {
+        addWorlds(row, std::move(step.added), Origin::Paste);
+        return;
+    }
+    step.world = step.redefined.front().after;
+    push(std::move(step));
 }
 
 void EditSession::setSetting(SettingKey key, std::string value)
@@ -318,6 +388,25 @@ void EditSession::apply(const SessionStep& step, bool forward)
     case SessionStep::Kind::DeleteWorld: forward ? remove(step.row) : insert(step.row, step.world); break;
     case SessionStep::Kind::EditWorld: replace(step.row, forward ? step.world : step.previous); break;
     case SessionStep::Kind::MoveWorld: forward ? move(step.row, step.to) : move(step.to, step.row); break;
+    case SessionStep::Kind::RedefineWorld:
+        // The rows of the replaced worlds are those before any row goes or
+        // comes: they are replaced first, and given back last.
+        if (forward) {
+            for (const SessionStep::Redefinition& r : step.redefined)
+                replace(r.row, r.after);
+            if (step.dropsRenamed)
+                remove(step.to);
+            for (std::size_t i = 0; i < step.added.size(); ++i)
+                insert(step.row + i, step.added[i]);
+        } else {
+            for (std::size_t i = step.added.size(); i-- > 0;)
+                remove(step.row + i);
+            if (step.dropsRenamed)
+                insert(step.to, step.previous);
+            for (std::size_t i = step.redefined.size(); i-- > 0;)
+                replace(step.redefined[i].row, step.redefined[i].before);
+        }
+        break;
     }
 }
 

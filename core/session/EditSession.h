@@ -17,7 +17,7 @@ namespace wevel {
 // One change the user made, as the history keeps it: values, never the
 // state of a control, so that any face can undo and redo it.
 struct SessionStep {
-    enum class Kind { Setting, AddWorld, EditWorld, DeleteWorld, MoveWorld };
+    enum class Kind { Setting, AddWorld, EditWorld, DeleteWorld, MoveWorld, RedefineWorld };
     Kind kind = Kind::Setting;
     // How the user made it, for the face to name the step ("paste 3 worlds").
     enum class Origin { Editor, Duplicate, Paste, Up, Down, Drag };
@@ -34,6 +34,18 @@ struct SessionStep {
     WorldRecord world;
     WorldRecord previous;
     std::vector<WorldRecord> added;
+    // RedefineWorld: worlds of the list that a world of the user's takes
+    // over, as the client's later line of the same name (in any letter
+    // case) does; then the worlds `added` at `row` (a paste), or, for a
+    // world renamed into another's name, the world `world` at `to`, which
+    // goes, since it is now that other world.
+    struct Redefinition {
+        std::size_t row = 0;
+        WorldRecord before;
+        WorldRecord after;
+    };
+    std::vector<Redefinition> redefined;
+    bool dropsRenamed = false;
 };
 
 // The editing session of one script: the files read (the script and those
@@ -107,6 +119,8 @@ public:
     bool isReadOnly(std::size_t row) const;
     // The file the world of `row` is defined in, as the user knows it.
     std::string_view fileOf(std::size_t row) const;
+    // The file a world added at `row` is written into (see newWorldFile).
+    std::string_view fileOfNewWorld(std::size_t row) const;
     // Where a world added after `row` goes (see newWorldRow).
     std::size_t rowForNewWorldAfter(std::size_t row) const;
     // Whether the world at `from` may end at `to`: it passes no world of a
@@ -119,10 +133,21 @@ public:
     // The worlds of the world lines in `text` (a paste), read as the client
     // reads a script, each under a name no other world has, so that none
     // redefines another; the default world stays one, whatever its case.
-    std::vector<WorldRecord> worldsFromLines(std::string text) const;
+    // With `keepTwins`, a world whose name a world of the list has in
+    // another letter case keeps its name (for pasteRedefining).
+    std::vector<WorldRecord> worldsFromLines(std::string text, bool keepTwins = false) const;
     // "Name" becomes "Name-2", "Name-7" becomes "Name-8": the first such
     // name that no world has in any letter case, nor any of `alsoTaken`.
     std::string unusedWorldName(std::string_view name, const std::vector<WorldRecord>& alsoTaken = {}) const;
+
+    // The world the client would hold as one with a world named `name`:
+    // the row of a world with that name in any letter case, other than the
+    // world at `self` (a world being edited); none when no other has it.
+    std::optional<std::size_t> twinOf(std::string_view name, std::optional<std::size_t> self = {}) const;
+    // What the client holds once `world`'s line follows the lines of the
+    // world at `row`: the later line's name, host and port, the other
+    // fields where it gives them, the flags of both.
+    WorldRecord redefinitionOf(std::size_t row, const WorldRecord& world) const;
 
     // The user's changes; each is a step of the history.
     void setSetting(SettingKey key, std::string value);
@@ -131,6 +156,15 @@ public:
     // Several worlds from `row` on, as one step (a paste).
     void addWorlds(std::size_t row, std::vector<WorldRecord> worlds, Origin origin);
     void editWorld(std::size_t row, WorldRecord world);
+    // `world` takes over its twin at `twin`, merged as the client merges a
+    // redefinition, where the twin stands. `renamed`: the world the user
+    // renamed into the twin's name, which goes. Nothing happens to a twin
+    // of a file the user cannot change.
+    void redefineWorld(std::size_t twin, const WorldRecord& world, std::optional<std::size_t> renamed = {});
+    // A paste whose worlds take over their twins in the list (see
+    // redefineWorld), the others added from `row` on, as one step. A world
+    // whose twin the user cannot change is added under a name of its own.
+    void pasteRedefining(std::size_t row, std::vector<WorldRecord> worlds);
     void deleteWorld(std::size_t row);
     void moveWorld(std::size_t from, std::size_t to, Origin origin = Origin::Drag);
 

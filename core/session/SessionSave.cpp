@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <unordered_set>
 
 namespace wevel {
 
@@ -272,7 +273,52 @@ void takeAsOwn(EditSession& session, const std::vector<std::uint32_t>& loaded, b
     }
 }
 
+// The file as the user knows it: "~/" for the home folder.
+std::string shownPath(const std::string& path)
+{
+    const std::string home = expandTilde("~/");
+    return home.size() > 1 && path.starts_with(home) ? "~/" + path.substr(home.size()) : path;
+}
+
 } // namespace
+
+bool givesPassword(const ScriptDocument& doc, std::uint32_t file, const ScriptSettings& now,
+                   const std::vector<WorldRecord>& worlds)
+{
+    // Only the lines this Save changes can bring a password: the lines of
+    // the file as read are looked up, the others read as the client does.
+    const std::string_view before = fileText(doc, file);
+    std::unordered_set<std::string_view> had;
+    for (std::size_t at = 0; at < before.size();) {
+        const std::size_t end = std::min(before.find('\n', at), before.size());
+        had.insert(before.substr(at, end - at));
+        at = end + 1;
+    }
+    const std::string after = editedFile(doc, file, now, worlds);
+    const std::string_view text = after;
+    // The passwords the file held already, by world: a line rewritten for
+    // another field brings none of its own.
+    std::optional<std::vector<WorldRecord>> before_;
+    const auto heldBefore = [&](const WorldRecord& world) {
+        if (!before_)
+            before_ = readScriptText(std::string(before)).worlds;
+        return std::any_of(before_->begin(), before_->end(), [&](const WorldRecord& w) {
+            return equalsIgnoreCase(w.value(WorldKey::World), world.value(WorldKey::World))
+                   && w.value(WorldKey::Pass) == world.value(WorldKey::Pass);
+        });
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (had.contains(line))
+            continue;
+        const std::vector<WorldRecord> read = readScriptText(std::string(line)).worlds;
+        if (read.size() == 1 && !read.front().value(WorldKey::Pass).empty() && !heldBefore(read.front()))
+            return true;
+    }
+    return false;
+}
 
 SaveReport saveSession(EditSession& session, SaveQuestions& questions)
 {
@@ -308,6 +354,10 @@ SaveReport saveSession(EditSession& session, SaveQuestions& questions)
     // is read again, the session's changes are merged into it, and that is saved.
     FileResult saved;
     std::vector<std::uint32_t> written; // the loaded files of the last try
+    // Files given passwords that others may read, by path and as the user
+    // knows them, once the user said what becomes of them.
+    std::optional<std::vector<std::pair<std::string, std::string>>> ownerOnly;
+    std::vector<std::string> leftReadable;
     for (bool changedOnDisk = false;; changedOnDisk = true) {
         if (changedOnDisk || !stillHolds(path, onDisk ? onDisk->stamp : session.scriptStamp())
             || !loadedFilesStillHold(onDisk ? onDisk->read.doc : session.document())) {
@@ -326,7 +376,35 @@ SaveReport saveSession(EditSession& session, SaveQuestions& questions)
                     files.push_back(f);
         if (std::optional<SaveReport> problem = checkLoadedFiles(doc, files))
             return *problem;
+        // Passwords the Save writes go where only the user may read them,
+        // unless the user says otherwise: asked once, before anything is written.
+        if (!ownerOnly && !missing) {
+            std::vector<std::pair<std::string, std::string>> readable;
+            std::vector<std::string> shown;
+            for (std::uint32_t f : changedFiles(doc, now, worlds)) {
+                const std::string& filePath = f == 0 ? path : doc.loaded[f - 1].path;
+                if (!othersMayRead(filePath) || !givesPassword(doc, f, now, worlds))
+                    continue;
+                shown.push_back(f == 0 ? shownPath(path) : doc.loaded[f - 1].shown);
+                readable.emplace_back(filePath, shown.back());
+            }
+            if (!readable.empty()) {
+                switch (questions.passwordsReadable(shown)) {
+                case SaveQuestions::PasswordAnswer::Back: return report(Outcome::WentBack);
+                case SaveQuestions::PasswordAnswer::OwnerOnly: ownerOnly = readable; break;
+                case SaveQuestions::PasswordAnswer::AsTheyAre:
+                    ownerOnly.emplace();
+                    leftReadable = shown;
+                    break;
+                }
+            }
+        }
+        const auto privateFile = [&](const std::string& filePath) {
+            return ownerOnly && std::any_of(ownerOnly->begin(), ownerOnly->end(),
+                                            [&](const auto& file) { return file.first == filePath; });
+        };
         SaveOptions how;
+        how.ownerOnly = privateFile(path);
         if (std::optional<SaveReport> problem = askBeforeWriting(path, questions, how))
             return *problem;
         // Each loaded file the Save replaces is asked about as the script is.
@@ -334,6 +412,7 @@ SaveReport saveSession(EditSession& session, SaveQuestions& questions)
         for (std::uint32_t f : files) {
             const LoadedFile& file = doc.loaded[f - 1];
             SaveOptions& options = loadedHow.emplace_back(true, file.stamp);
+            options.ownerOnly = privateFile(file.path);
             if (std::optional<SaveReport> problem = askBeforeWriting(file.path, questions, options))
                 return *problem;
             if (onDisk)
@@ -404,6 +483,10 @@ SaveReport saveSession(EditSession& session, SaveQuestions& questions)
     takeAsOwn(session, written, onDisk.has_value());
     SaveReport done = report(Outcome::Saved);
     done.announced = onDisk ? onDisk->merged.settings : session.settings();
+    if (ownerOnly)
+        for (const auto& [made, shown] : *ownerOnly)
+            done.madePrivate.push_back(shown);
+    done.leftReadable = leftReadable;
     return done;
 }
 

@@ -44,6 +44,11 @@ public:
     virtual bool saveUnlocked(const FileError& error) = 0;
     // The new script cannot have the former one's attributes.
     virtual bool saveWithoutAttributes(const FileError& error) = 0;
+    // Passwords would go into files that users other than the owner may
+    // read (`files`, as the user knows them): make them readable by the
+    // owner alone, save them as they are, or go back.
+    enum class PasswordAnswer { Back, OwnerOnly, AsTheyAre };
+    virtual PasswordAnswer passwordsReadable(const std::vector<std::string>& files) = 0;
     // A signal is ending the tool: the Save stops as Cancel does.
     virtual bool ending() const = 0;
 
@@ -80,7 +85,17 @@ struct SaveReport {
     std::optional<std::size_t> row;          // the world, by its place in the list
     std::string file;                        // a loaded file, as the user knows it
     ScriptSettings announced;                // Saved: the settings for the client
+    // Files given passwords that others could read, as the user knows
+    // them: made readable by the owner alone, or left as they were.
+    std::vector<std::string> madePrivate;
+    std::vector<std::string> leftReadable;
 };
+
+// Whether a Save of these changes writes a password into file `file` of
+// `doc` (0: the script) that the file did not hold: a new world's, or a
+// world's new password. A line rewritten for another field is no news.
+bool givesPassword(const ScriptDocument& doc, std::uint32_t file, const ScriptSettings& now,
+                   const std::vector<WorldRecord>& worlds);
 
 // Runs one Save of the session: the checks of what it writes, the questions,
 // the merge with another program's version, the files the script loads and

@@ -49,12 +49,16 @@ std::string readFile(const std::string& path)
     return s.str();
 }
 
+// Readable by its owner alone, as a script that holds passwords is: a Save
+// that adds one to a file others may read stops and asks first.
 void writeFile(const std::string& path, std::string_view data)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
+    out.close();
+    ::chmod(path.c_str(), 0600);
 }
 
 const std::string kScript = "; my worlds\n"
@@ -109,6 +113,7 @@ public:
     bool keepWaitingForLock() override { return false; }
     bool saveUnlocked(const wevel::FileError&) override { return false; }
     bool saveWithoutAttributes(const wevel::FileError&) override { return false; }
+    PasswordAnswer passwordsReadable(const std::vector<std::string>&) override { return PasswordAnswer::Back; }
     bool ending() const override { return false; }
 };
 
@@ -629,6 +634,23 @@ TEST_F(Home, ClientCommandsPrintTheSevenLinesOfTheSave)
 }
 
 // ------------------------------------------------------------ passwords
+
+// A password is never written into a file others may read without the
+// user's say, and a command cannot ask: it stops, says why, changes nothing.
+TEST_F(Home, APasswordIntoAFileOthersMayReadStopsTheCommand)
+{
+    writeFile(script_, kScript);
+    ::chmod(script_.c_str(), 0644);
+    const cli::Ran ran =
+        wevelconf({"world", "add", "Delta", "d.example.org", "1", "--character", "dee", "--password-stdin"}, "s3cret\n");
+    EXPECT_EQ(ran.status, CommandExit::kNotWritten);
+    EXPECT_NE(ran.err.find("other users"), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find("s3cret"), std::string::npos) << "the password is not repeated";
+    EXPECT_EQ(readFile(script_), kScript);
+    struct stat st;
+    ASSERT_EQ(::stat(script_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "the mode is the user's to change";
+}
 
 TEST_F(Home, APasswordArgumentIsRefusedAndOneOnStandardInputIsStored)
 {

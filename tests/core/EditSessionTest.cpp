@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace wevel;
@@ -157,3 +158,123 @@ TEST(EditSession, WorldsOfAFileTheUserCannotChangeStayAsTheyAre)
 }
 
 } // namespace
+
+// A world given the name of another in any letter case takes that world
+// over as the client's later line does, in one step: the list then holds
+// what the client reads from the saved script, world for world.
+TEST(EditSession, ACaseTwinReplacesItsWorldAsTheClientMergesIt)
+{
+    const std::string script = "/addworld -Tdiku -x Foo alice secret foo1.example.org 2000 foo.wvl\n"
+                               "/addworld B b.org 2\n";
+    struct Case {
+        const char* what;
+        std::function<void(EditSession&)> act;
+        std::vector<std::string> names;
+        // The world that took over Foo: its row and fields.
+        std::size_t row;
+        std::map<WorldKey, std::string> fields;
+    };
+    const auto renamed = [](EditSession& s, std::size_t row, const char* name) {
+        WorldRecord w = s.worlds()[row];
+        w.set(WorldKey::World, name);
+        return w;
+    };
+    const Case cases[] = {
+        {"add",
+         [](EditSession& s) {
+             const WorldRecord added = makeEditorWorld("", "foo", "", "", "foo2.example.org", "2001");
+             ASSERT_EQ(s.twinOf("foo"), 0u);
+             s.redefineWorld(*s.twinOf("foo"), added);
+         },
+         {"foo", "B"},
+         0,
+         {{WorldKey::Type, "diku"}, {WorldKey::Character, "alice"}, {WorldKey::Pass, "secret"},
+          {WorldKey::Host, "foo2.example.org"}, {WorldKey::Port, "2001"}, {WorldKey::UseFile, "foo.wvl"},
+          {WorldKey::UseProxy, "-x"}}},
+        {"rename of a later world",
+         [&](EditSession& s) {
+             WorldRecord b = renamed(s, 1, "FOO");
+             ASSERT_EQ(s.twinOf("FOO", 1), 0u);
+             EXPECT_EQ(s.twinOf("B", 1), std::nullopt) << "a world is no twin of itself";
+             s.redefineWorld(0, b, 1);
+         },
+         {"FOO"},
+         0,
+         {{WorldKey::Character, "alice"}, {WorldKey::Host, "b.org"}, {WorldKey::Port, "2"}, {WorldKey::UseProxy, "-x"}}},
+        {"rename of an earlier world",
+         [&](EditSession& s) { s.redefineWorld(1, renamed(s, 0, "b"), 0); },
+         {"b"},
+         0,
+         {{WorldKey::Character, "alice"}, {WorldKey::Host, "foo1.example.org"}, {WorldKey::Port, "2000"}}},
+        {"paste",
+         [](EditSession& s) {
+             s.pasteRedefining(2, s.worldsFromLines("/addworld FOO h.org 1\n/addworld New n.org 2\n", true));
+         },
+         {"FOO", "B", "New"},
+         0,
+         {{WorldKey::Character, "alice"}, {WorldKey::Host, "h.org"}, {WorldKey::Port, "1"}}},
+        {"duplicate",
+         [](EditSession& s) {
+             WorldRecord copy = s.duplicateOf(0);
+             EXPECT_EQ(s.twinOf(copy.value(WorldKey::World)), std::nullopt) << "a copy's own name is free";
+             copy.set(WorldKey::World, "fOO");
+             copy.set(WorldKey::Port, "2002");
+             s.redefineWorld(0, copy);
+         },
+         {"fOO", "B"},
+         0,
+         {{WorldKey::Host, "foo1.example.org"}, {WorldKey::Port, "2002"}, {WorldKey::UseFile, "foo.wvl"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditSession s;
+        s.open(script, nullptr);
+        c.act(s);
+        EXPECT_EQ(names(s), c.names);
+        for (const auto& [key, value] : c.fields)
+            EXPECT_EQ(s.worlds()[c.row].value(key), value) << worldKeyName(key);
+        // What the client reads from the saved script is the list.
+        const std::string saved = editedScript(s.document(), s.settings(), s.worlds());
+        const std::vector<WorldRecord> read = readScriptText(saved).worlds;
+        ASSERT_EQ(read.size(), s.worlds().size()) << saved;
+        for (std::size_t i = 0; i < read.size(); ++i)
+            for (std::size_t k = 0; k < kWorldKeyCount; ++k)
+                EXPECT_EQ(read[i].value(static_cast<WorldKey>(k)), s.worlds()[i].value(static_cast<WorldKey>(k)))
+                    << saved;
+        // One step, undone whole.
+        s.undo();
+        EXPECT_FALSE(s.canUndo());
+        EXPECT_EQ(editedScript(s.document(), s.settings(), s.worlds()), script);
+        s.redo();
+        EXPECT_EQ(names(s), c.names);
+    }
+}
+
+TEST(EditSession, AWorldOfAFileTheUserCannotChangeIsNotReplaced)
+{
+    std::map<std::string, std::string> disk = {{"/h/.wevelrc", "/addworld A a.org 1\n/load w.wvl\n"},
+                                               {"/h/w.wvl", "/addworld R r.org 1\n"}};
+    FileAccess files;
+    files.home = files.startFolder = "/h";
+    files.read = [&](const std::string& path, std::string& text, FileStamp&, bool* missing) -> FileResult {
+        *missing = !disk.count(path);
+        if (!*missing)
+            text = disk[path];
+        return std::nullopt;
+    };
+    files.writable = [](const std::string& path) { return path != "/h/w.wvl"; };
+    EditSession s;
+    s.open(disk["/h/.wevelrc"], &files);
+    EXPECT_EQ(s.twinOf("r"), 1u);
+    EXPECT_EQ(s.twinOf(""), std::nullopt);
+    EXPECT_EQ(s.twinOf("ab"), std::nullopt);
+    s.redefineWorld(1, makeEditorWorld("", "r", "", "", "x.org", "2"));
+    EXPECT_FALSE(s.canUndo());
+    // Pasted, its twin comes in under a name of its own.
+    s.pasteRedefining(2, s.worldsFromLines("/addworld r x.org 2\n/addworld a y.org 3\n", true));
+    EXPECT_EQ(names(s), (std::vector<std::string>{"a", "R", "r-2"}));
+    EXPECT_EQ(s.worlds()[0].value(WorldKey::Host), "y.org");
+    // The default world, in any case, is one world too.
+    s.addWorld(3, makeEditorWorld("", "Default", "bob", "", "", ""));
+    EXPECT_EQ(s.twinOf("DEFAULT"), 3u);
+}

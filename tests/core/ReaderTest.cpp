@@ -1,4 +1,5 @@
 #include "ExpectedSettings.h"
+#include "PatternCheck.h"
 #include "ScriptDocument.h"
 #include "ScriptReader.h"
 
@@ -419,3 +420,53 @@ TEST(BlockBoundaries, TokensAndLineFeedsAtEveryOffset)
 }
 
 } // namespace
+
+// The /def patterns that take the matching style in force, checked under
+// each style: what the client would refuse is named with its line.
+TEST(PatternCheck, PatternsAreCheckedUnderTheNewMatchingStyle)
+{
+    struct Case {
+        const char* line;
+        const char* style;
+        bool refused;
+    };
+    // A regular expression compiles when it has no repeat without something
+    // to repeat, and every group and class closes (enough for this table).
+    const auto regexpError = [](std::string_view p) -> std::optional<std::string> {
+        if (!p.empty() && (p.front() == '*' || p.front() == '+' || p.front() == '?'))
+            return std::string("nothing to repeat");
+        if (std::count(p.begin(), p.end(), '(') != std::count(p.begin(), p.end(), ')'))
+            return std::string("missing )");
+        return std::nullopt;
+    };
+    const Case cases[] = {
+        {"/def -t'*tells you*' tell = /echo told", "glob", false},
+        {"/def -t'*tells you*' tell = /echo told", "regexp", true},
+        {"/def -t'*tells you*' tell = /echo told", "simple", false},
+        {"/def -t'^(\\w+) tells you' tell = /echo told", "regexp", false},
+        {"/def -t'^(\\w+ tells you' tell = /echo told", "regexp", true},
+        {"/def -t'[abc' t = /echo", "glob", true},
+        {"/def -p2 -t\"{a|b\" t = /echo", "glob", true},
+        {"/def -mglob -t'*tells you*' tell = /echo told", "regexp", false},
+        {"/def -t'*x*' -mregexp t = /echo", "regexp", false},
+        {"/def -h'CONNECT *' hello = /echo hi", "regexp", true},
+        {"/def -hCONNECT hello = /echo hi", "regexp", false},
+        {"/def plain = /echo *", "regexp", false},
+        {"/echo -t'*'", "regexp", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " / " + c.style);
+        const ScriptRead r = readScriptText(std::string("; mine\n/visual on\n") + c.line + "\n");
+        const std::vector<RefusedPattern> refused = refusedPatterns(r.doc, c.style, regexpError);
+        ASSERT_EQ(refused.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(refused[0].at.lineNumber, 3u);
+            EXPECT_EQ(refused[0].at.line, c.line);
+        }
+    }
+    // A /def above the line that sets the style keeps the style it had.
+    const ScriptRead above = readScriptText("/def -t'*x*' t = /echo\n/set matching=glob\n/def -t'*y*' u = /echo\n");
+    const std::vector<RefusedPattern> refused = refusedPatterns(above.doc, "regexp", regexpError);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].at.lineNumber, 3u);
+}

@@ -20,7 +20,9 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <cstring>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace wevel;
@@ -72,6 +74,14 @@ public:
     bool keepWaitingForLock() override { return note("wait"); }
     bool saveUnlocked(const FileError&) override { return note("unlocked"); }
     bool saveWithoutAttributes(const FileError&) override { return note("attributes"); }
+    PasswordAnswer passwords = PasswordAnswer::OwnerOnly;
+    std::vector<std::string> passwordFiles;
+    PasswordAnswer passwordsReadable(const std::vector<std::string>& files) override
+    {
+        asked.push_back("passwords");
+        passwordFiles = files;
+        return passwords;
+    }
     bool ending() const override { return false; }
 
 private:
@@ -269,6 +279,140 @@ TEST_F(SessionSave, AWorldIsSavedInTheFileThatDefinesIt)
     EXPECT_EQ(readFile(dir + "/worlds.wvl"), "; worlds\n/addworld W w.org 2\n");
     EXPECT_EQ(readFile(dir + "/worlds.wvl.bak"), loaded);
     EXPECT_EQ(readFile(script), mine) << "the script itself is as it was";
+}
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// A password goes into a file others may read only once the user says so:
+// into the script and into a file it loads, with each answer.
+TEST_F(SessionSave, APasswordForAFileOthersMayReadIsAskedAbout)
+{
+    using Answer = SaveQuestions::PasswordAnswer;
+    struct Case {
+        const char* what;
+        bool inLoadedFile;
+        Answer answer;
+        mode_t modeAfter;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"script, you alone", false, Answer::OwnerOnly, 0600, true},
+        {"script, as it is", false, Answer::AsTheyAre, 0644, true},
+        {"script, back", false, Answer::Back, 0644, false},
+        {"loaded file, you alone", true, Answer::OwnerOnly, 0600, true},
+        {"loaded file, as it is", true, Answer::AsTheyAre, 0644, true},
+        {"loaded file, back", true, Answer::Back, 0644, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string loaded = "/addworld W w.org 1\n";
+        writeFile(dir + "/worlds.wvl", loaded, 0644);
+        ::chmod((dir + "/worlds.wvl").c_str(), 0644);
+        const std::string mine = "/lcd " + dir + "\n/load worlds.wvl\n/addworld A a.org 1\n";
+        session = EditSession();
+        answers = Answers();
+        open(mine);
+        ::chmod(script.c_str(), 0644);
+        // Added after W, the world goes into W's file; after A, into the script.
+        const std::size_t row = c.inLoadedFile ? 1 : 2;
+        const std::string file = c.inLoadedFile ? dir + "/worlds.wvl" : script;
+        EXPECT_EQ(session.fileOfNewWorld(row), c.inLoadedFile ? dir + "/worlds.wvl" : "~/.wevelrc");
+        session.addWorld(row, makeEditorWorld("", "P", "me", "pw", "p.org", "3"));
+        answers.passwords = c.answer;
+        const SaveReport r = saveSession(session, answers);
+        EXPECT_EQ(answers.asked, std::vector<std::string>{"passwords"});
+        ASSERT_EQ(answers.passwordFiles.size(), 1u);
+        EXPECT_EQ(r.outcome, c.saved ? Outcome::Saved : Outcome::WentBack);
+        EXPECT_EQ(modeOf(file), c.modeAfter);
+        EXPECT_EQ(readFile(file).find("pw") != std::string::npos, c.saved);
+        EXPECT_EQ(r.madePrivate.size(), c.answer == Answer::OwnerOnly ? 1u : 0u);
+        EXPECT_EQ(r.leftReadable.size(), c.answer == Answer::AsTheyAre ? 1u : 0u);
+        // The other file is not touched.
+        EXPECT_EQ(modeOf(c.inLoadedFile ? script : dir + "/worlds.wvl"), 0644u);
+    }
+}
+
+TEST_F(SessionSave, NoQuestionWithoutANewPasswordOrForAPrivateFile)
+{
+    struct Case {
+        const char* what;
+        mode_t mode;
+        std::string script;
+        std::function<void(EditSession&)> act;
+    };
+    const Case cases[] = {
+        {"a world without a password", 0644, kScript,
+         [](EditSession& s) { s.addWorld(0, makeEditorWorld("", "N", "me", "", "n.org", "3")); }},
+        {"a password already there, another world changed", 0644,
+         "/addworld P me pw p.org 1\n/addworld B b.org 2\n",
+         [](EditSession& s) { s.editWorld(1, changed(s, 1, WorldKey::Port, "9")); }},
+        {"a password already there, its own world's port changed", 0644, "/addworld P me pw p.org 1\n",
+         [](EditSession& s) { s.editWorld(0, changed(s, 0, WorldKey::Port, "9")); }},
+        {"a file for you alone", 0600, kScript,
+         [](EditSession& s) { s.addWorld(0, makeEditorWorld("", "N", "me", "pw", "n.org", "3")); }},
+        {"a setting", 0640, "/addworld P me pw p.org 1\n",
+         [](EditSession& s) { s.setSetting(SettingKey::Visual, "on"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session = EditSession();
+        answers = Answers();
+        open(c.script);
+        ::chmod(script.c_str(), c.mode);
+        c.act(session);
+        EXPECT_EQ(saveSession(session, answers).outcome, Outcome::Saved);
+        EXPECT_TRUE(answers.asked.empty());
+        EXPECT_EQ(modeOf(script), c.mode);
+    }
+    // Given read by its group, as by its mode: asked.
+    open(kScript);
+    ::chmod(script.c_str(), 0640);
+    EXPECT_TRUE(othersMayRead(script));
+    ::chmod(script.c_str(), 0600);
+    EXPECT_FALSE(othersMayRead(script));
+}
+
+// An ACL that lets another user read the script counts as its mode does,
+// and "readable by you alone" takes it away.
+// A world's password changed in a file others may read is asked about.
+TEST_F(SessionSave, ANewPasswordForAWorldOfAReadableFileIsAskedAbout)
+{
+    open("/addworld P me pw p.org 1\n");
+    ::chmod(script.c_str(), 0644);
+    session.editWorld(0, changed(session, 0, WorldKey::Pass, "pw2"));
+    answers.passwords = SaveQuestions::PasswordAnswer::Back;
+    EXPECT_EQ(saveSession(session, answers).outcome, Outcome::WentBack);
+    EXPECT_EQ(answers.asked, std::vector<std::string>{"passwords"});
+}
+
+TEST_F(SessionSave, AnACLThatLetsAnotherUserReadIsAskedAboutAndDropped)
+{
+    open(kScript);
+    // The kernel's form: version 2, then (tag, permissions, id) entries.
+    std::string acl("\x02\x00\x00\x00", 4);
+    const auto entry = [&](unsigned tag, unsigned perm, std::uint32_t id) {
+        const unsigned char bytes[8] = {static_cast<unsigned char>(tag), 0, static_cast<unsigned char>(perm), 0,
+                                        static_cast<unsigned char>(id), static_cast<unsigned char>(id >> 8),
+                                        static_cast<unsigned char>(id >> 16), static_cast<unsigned char>(id >> 24)};
+        acl.append(reinterpret_cast<const char*>(bytes), 8);
+    };
+    entry(0x01, 6, 0xffffffffu); // the owner: read and write
+    entry(0x02, 4, 54321);       // another user: read
+    entry(0x04, 0, 0xffffffffu); // the group: nothing
+    entry(0x10, 4, 0xffffffffu); // the mask lets read through
+    entry(0x20, 0, 0xffffffffu); // others: nothing
+    if (::setxattr(script.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+    EXPECT_TRUE(othersMayRead(script));
+    session.addWorld(0, makeEditorWorld("", "N", "me", "pw", "n.org", "3"));
+    ASSERT_EQ(saveSession(session, answers).outcome, Outcome::Saved);
+    EXPECT_EQ(answers.asked, std::vector<std::string>{"passwords"});
+    EXPECT_FALSE(othersMayRead(script));
+    EXPECT_LT(::getxattr(script.c_str(), "system.posix_acl_access", nullptr, 0), 0) << "the ACL is gone";
 }
 
 } // namespace

@@ -187,6 +187,39 @@ TEST(Homes, AnUnreadableFileIsNamedWithItsReason)
     EXPECT_EQ(r.doc.loadNotes[0].lineNumber, 1u);
 }
 
+// Worlds an /if or a called macro would define are not in the list: each
+// such command is named, and the world the client connects to first is no
+// longer certain.
+TEST(Homes, WorldsOfAnIfOrACalledMacroAreNamedAndTheStartWorldIsUncertain)
+{
+    struct Case {
+        const char* script;
+        std::vector<std::size_t> notRunLines; // the lines named
+        bool uncertain;
+    };
+    const Case cases[] = {
+        {"/if (1) /addworld IfW i.org 1 %; /endif\n/addworld A a.org 1\n", {1}, true},
+        {"/def addmine = /addworld Mac m.org 2\n/addworld A a.org 1\n/addmine\n", {3}, true},
+        {"/if (1) /test addworld(\"T\", \"\", \"t.org\", \"3\") %; /endif\n/addworld A a.org 1\n", {1}, true},
+        {"/if (1) /echo hello %; /endif\n/def greet = /echo hi\n/greet\n/addworld A a.org 1\n", {}, false},
+        {"/def addmine = /addworld Mac m.org 2\n/addworld A a.org 1\n", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Disk disk;
+        disk.files = {{kRc, c.script}};
+        const ScriptRead r = readHome(disk);
+        ASSERT_EQ(r.worlds.size(), 1u);
+        EXPECT_EQ(r.worlds[0].value(WorldKey::World), "A");
+        std::vector<std::size_t> named;
+        for (const LoadNote& note : r.doc.loadNotes)
+            if (note.kind == LoadNote::Kind::Unfollowable && note.notRun)
+                named.push_back(note.lineNumber);
+        EXPECT_EQ(named, c.notRunLines);
+        EXPECT_EQ(startWorldUncertain(r.doc), c.uncertain);
+    }
+}
+
 // Settings as the client reads numbers, carriage returns and digits.
 struct ValueCase {
     std::string line;

@@ -154,3 +154,37 @@ TEST(WorldEntryProblem, NamesTheFieldAtFault)
 }
 
 } // namespace
+
+// The worlds the client cannot connect to are found in the whole list, each
+// with what is wrong, so that every face says them until they are mended.
+TEST(RefusedWorlds, NamesEachWorldTheClientCannotConnectTo)
+{
+    struct Case {
+        const char* host;
+        const char* port;
+        bool refused;
+        wevel::WorldKey field;
+    };
+    const Case cases[] = {
+        {"m.org", "70000", true, wevel::WorldKey::Port},  {"m.org", "0", true, wevel::WorldKey::Port},
+        {"m.org", "4000", false, wevel::WorldKey::Port},  {"m.org", "65535", false, wevel::WorldKey::Port},
+        {"m.org", "nosuchservicehere", true, wevel::WorldKey::Port},
+        {"", "", false, wevel::WorldKey::Host},
+    };
+    std::vector<wevel::WorldRecord> worlds;
+    for (const Case& c : cases)
+        worlds.push_back(wevel::makeEditorWorld("", "W", "", "", c.host, c.port));
+    const std::vector<wevel::RefusedWorld> refused = wevel::refusedWorlds(worlds);
+    std::size_t next = 0;
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        SCOPED_TRACE(row);
+        const bool found = next < refused.size() && refused[next].row == row;
+        EXPECT_EQ(found, cases[row].refused);
+        if (!found)
+            continue;
+        ASSERT_FALSE(refused[next].warnings.empty());
+        EXPECT_EQ(refused[next].warnings.front().fields.front(), cases[row].field);
+        ++next;
+    }
+    EXPECT_EQ(next, refused.size());
+}

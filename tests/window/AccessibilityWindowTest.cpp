@@ -5,6 +5,9 @@
 #include "WindowFixture.h"
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -28,6 +31,7 @@ struct Heard {
     QAccessible::Event type;
     QObject* object;
     QString text;
+    int child = -1;
 };
 std::vector<Heard>* g_heard = nullptr;
 
@@ -54,7 +58,7 @@ void hear(QAccessibleEvent* event)
     default:
         break;
     }
-    g_heard->push_back({event->type(), event->object(), text});
+    g_heard->push_back({event->type(), event->object(), text, event->child()});
 }
 
 // Accessibility switched on as a screen reader switches it on, with every
@@ -860,6 +864,128 @@ TEST_F(AccessibleWindowTest, ChooserOpensAtTheFolderTheFieldNames)
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->directory().absolutePath(), folder);
     chooser->reject();
+}
+
+// ---------------------------------------------------------------- Changes said aloud
+
+// Tab into the filter ends on the field's focus; typing in it never tells
+// of another focus, and says how many worlds it shows.
+TEST_F(AccessibleWindowTest, TheFilterKeepsTheFocusAndSaysItsCount)
+{
+    writeScript(kThree);
+    open();
+    QLineEdit* filter = widget<QLineEdit>("textFilter");
+    table()->setFocus();
+    heard.clear();
+    press(table(), Qt::Key_Backtab);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), filter);
+    // Whatever the caret said first, the last word is the field's focus.
+    const Heard* last = nullptr;
+    for (const Heard& h : heard)
+        if (h.object == filter && (h.type == QAccessible::Focus || h.type == QAccessible::TextCaretMoved))
+            last = &h;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->type, QAccessible::Focus);
+    EXPECT_EQ(name(filter), "Filter:") << "named on Tab";
+
+    heard.clear();
+    QTest::keyClicks(filter, "else");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), filter);
+    for (const Heard& h : heard)
+        EXPECT_FALSE(h.type == QAccessible::Focus && h.object != filter)
+            << "a focus told elsewhere while typing: " << h.object->objectName().toStdString();
+    EXPECT_TRUE(heardAlertFrom(widget<QLabel>("labelFilterCount")));
+    EXPECT_EQ(name(widget<QLabel>("labelFilterCount")), "1 of 3 worlds");
+}
+
+// A delete and its undo are said in words, where the focus alone would
+// say only the next world.
+TEST_F(AccessibleWindowTest, ADeleteAndItsUndoAreSaid)
+{
+    writeScript(kThree);
+    open();
+    selectRow(0);
+    heard.clear();
+    pressInWindow(table(), Qt::Key_Delete);
+    auto* said = widget<QLabel>("labelAnnouncement");
+    EXPECT_TRUE(heardAlertFrom(said));
+    EXPECT_EQ(said->text(), "“A” deleted, 2 worlds");
+    EXPECT_EQ(name(said), "Last change");
+    EXPECT_EQ(description(said), said->text());
+    heard.clear();
+    pressInWindow(table(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(heardAlertFrom(said));
+    EXPECT_EQ(said->text(), "Undone: the world “A” back");
+    // An undone setting says what it is now.
+    auto* box = window->findChildren<QCheckBox*>().first();
+    const bool was = box->isChecked();
+    box->click();
+    heard.clear();
+    pressInWindow(table(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(heardAlertFrom(said));
+    EXPECT_TRUE(said->text().startsWith("Undone: ")) << said->text().toStdString();
+    EXPECT_TRUE(said->text().endsWith(was ? ", now on" : ", now off")) << said->text().toStdString();
+}
+
+// Coming to the table tells the current world's cell after the table, and
+// Ctrl+Home and Ctrl+End go to a world's name.
+TEST_F(AccessibleWindowTest, TheTableSaysTheCurrentWorldAndItsEndsAreWorlds)
+{
+    writeScript(kThree);
+    open();
+    selectRow(1);
+    widget<QLineEdit>("textFilter")->setFocus();
+    heard.clear();
+    table()->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const Heard* cell = nullptr;
+    for (const Heard& h : heard)
+        if (h.type == QAccessible::Focus && h.object == table() && h.child >= 0)
+            cell = &h;
+    ASSERT_NE(cell, nullptr) << "the current cell is told";
+    EXPECT_EQ(a11y(table())->child(cell->child)->text(QAccessible::Name), "B");
+
+    press(table(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(table()->currentIndex().row(), 2);
+    EXPECT_EQ(table()->currentIndex().column(), 0) << "on the world's name";
+    press(table(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(table()->currentIndex().row(), 0);
+    EXPECT_EQ(table()->currentIndex().column(), 0);
+}
+
+// The editor closed, the keys are back on the row edited; meanwhile the
+// hidden table told no focus of its own.
+TEST_F(AccessibleWindowTest, TheEditedRowHasTheFocusAfterTheEditor)
+{
+    writeScript(kThree);
+    open();
+    selectRow(2);
+    bool strayFocus = false;
+    inEditor([&] { pressInWindow(table(), Qt::Key_Return); }, [&](QDialog* panel) {
+        QApplication::setActiveWindow(panel);
+        heard.clear();
+        widget<QLineEdit>("textPort")->setText("33");
+        QTest::keyClick(panel, Qt::Key_R, Qt::AltModifier);
+        for (const Heard& h : heard)
+            strayFocus = strayFocus || (h.type == QAccessible::Focus && h.object == table());
+        click("buttonWorldOK");
+    });
+    EXPECT_FALSE(strayFocus);
+    EXPECT_EQ(QApplication::focusWidget(), table());
+    EXPECT_EQ(table()->currentIndex().row(), 2);
+}
+
+// The open list of a pop-up is named after its setting.
+TEST_F(AccessibleWindowTest, APopupsListIsNamedAfterItsSetting)
+{
+    open();
+    for (const auto& [popup, named] : {std::pair{"popupISize", "the input window size"},
+                                       std::pair{"popupDefMatch", "the matching style"}}) {
+        auto* box = widget<QComboBox>(popup);
+        EXPECT_EQ(name(box->view()), named) << popup;
+    }
 }
 
 } // namespace

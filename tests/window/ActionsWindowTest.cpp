@@ -594,15 +594,18 @@ TEST_F(ActionsTest, OddButReadableValuesAreAccepted)
         EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().isEmpty());
         click("buttonWorldOK");
     });
+    QStringList asked;
     inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
         fillEditor("tiny", "Dup", "c", "p", "p", "h", "1");
         leaveFields(panel);
-        // The client keeps only one world of a name: said, but accepted.
+        // The client keeps only one world of a name: said while typing, and
+        // asked on OK, where the world replaces the one of that name.
         EXPECT_TRUE(widget<QLabel>("labelWorldWarning")->text().contains("keeps only one"));
-        click("buttonWorldOK");
+        asked = answering({[](QMessageBox* box) { proceed(box); }}, [&] { click("buttonWorldOK"); });
     });
-    EXPECT_EQ(column(0), (QStringList{"Dup", "NoHost", "Telnet", "Dup"}));
-    EXPECT_EQ(column(4), (QStringList{"1", "", "telnet", "1"}));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(column(0), (QStringList{"Dup", "NoHost", "Telnet"}));
+    EXPECT_EQ(column(4), (QStringList{"1", "", "telnet"}));
 }
 
 // Tab walks the settings, the table and the buttons in reading order; a
@@ -692,7 +695,15 @@ TEST_F(ActionsTest, PasteAddsTheWorldsOfTheLinesAsTheClientReadsThem)
                                           "/adddiku Other o.example.org 23\n"
                                           "/addworld a h 9\n");
     selectRow(0);
-    pressInWindow(table(), Qt::Key_V, Qt::ControlModifier);
+    // "a" is A to the client: asked, and pasted under a name of its own.
+    const auto underNewNames = [](QMessageBox* box) {
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == "Paste under &New Names")
+                QTest::mouseClick(button, Qt::LeftButton);
+    };
+    EXPECT_EQ(answering({underNewNames}, [&] { pressInWindow(table(), Qt::Key_V, Qt::ControlModifier); }).size(), 1);
+    // What the window system queued on closing the question (the activation).
+    QCoreApplication::processEvents();
     EXPECT_EQ(column(0), (QStringList{"A", "New", "Other", "a-2", "B", "C"}));
     const auto& worlds = window->worlds();
     EXPECT_EQ(worlds[1].value(WorldKey::Type), "tiny mush");
@@ -706,7 +717,8 @@ TEST_F(ActionsTest, PasteAddsTheWorldsOfTheLinesAsTheClientReadsThem)
     // Copied and pasted back, a world is the same but for its name.
     selectRow(1);
     pressInWindow(table(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    pressInWindow(table(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(answering({underNewNames}, [&] { pressInWindow(table(), Qt::Key_V, Qt::ControlModifier); }).size(), 1);
+    QCoreApplication::processEvents();
     ASSERT_EQ(rows(), 4);
     WorldRecord copy = window->worlds()[2];
     EXPECT_EQ(copy.value(WorldKey::World), "B-2");

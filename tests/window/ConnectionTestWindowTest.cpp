@@ -152,6 +152,31 @@ TEST(ConnectionTestTest, ASelfSignedCertificateFailsTlsAndSaysWhy)
     EXPECT_EQ(resultOf(test, "127.0.0.1", QString::number(tls.port()), false).outcome, Outcome::Reachable);
 }
 
+// A world's server that greets in plain text, tested through TLS: the
+// advice says what to do, and the library's own words come only after it,
+// under Details.
+TEST(ConnectionTestTest, APlainServerTestedThroughTlsIsAdvisedToGoWithoutIt)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "Qt has no TLS backend here";
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&plain, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = plain.nextPendingConnection())
+            socket->write("Welcome to the world! Enter your name:\r\n");
+    });
+    ConnectionTest test;
+    const ConnectionTest::Result result = resultOf(test, "127.0.0.1", QString::number(plain.serverPort()), true);
+    EXPECT_EQ(result.outcome, Outcome::TlsFailed);
+    const QString said = ConnectionTest::describe(result);
+    EXPECT_TRUE(said.startsWith("TLS failed: the server did not answer in TLS — this port may not use a secure "
+                                "connection; try without Secure connection"))
+        << said.toStdString();
+    const qsizetype details = said.indexOf("\nDetails: ");
+    ASSERT_GT(details, 0) << said.toStdString();
+    EXPECT_FALSE(said.left(details).contains(result.library)) << "the library's words only under details";
+}
+
 TEST(ConnectionTestTest, ACancelledTestClosesItsConnectionAndReportsNothing)
 {
     QTcpServer silent;

@@ -163,6 +163,7 @@ struct WarnCase {
     const char* world; // typed as the world's name
     const char* port;
     const char* expected; // in the warning; "" for none
+    bool replaces = false; // another world has the name: OK asks, and it replaces that world
 };
 
 void PrintTo(const WarnCase& c, std::ostream* os)
@@ -180,6 +181,7 @@ TEST_P(LikelyMistakeTest, IsWarnedOfAndAccepted)
     writeScript(kThree);
     open();
     QString warned;
+    QStringList asked;
     inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
         // Focus moves, and fields are left, in the active window.
         QApplication::setActiveWindow(panel);
@@ -196,12 +198,19 @@ TEST_P(LikelyMistakeTest, IsWarnedOfAndAccepted)
         QTest::keyClicks(port, c.port);
         widget<QLineEdit>("textCharacter")->setFocus();
         warned = warning->isVisible() ? warning->text() : QString();
-        click("buttonWorldOK");
+        asked = answering({[](QMessageBox* box) { proceed(box); }}, [&] { click("buttonWorldOK"); });
     });
     if (*c.expected)
         EXPECT_TRUE(warned.contains(c.expected)) << warned.toStdString();
     else
         EXPECT_EQ(warned, "");
+    EXPECT_EQ(asked.size(), c.replaces ? 1 : 0);
+    if (c.replaces) {
+        // The list never holds two worlds the client holds as one.
+        ASSERT_EQ(window->worlds().size(), 3u);
+        EXPECT_EQ(window->worlds()[0].value(WorldKey::World), c.world);
+        return;
+    }
     ASSERT_EQ(window->worlds().size(), 4u) << "a warning never refuses";
     EXPECT_EQ(window->worlds().back().value(WorldKey::World), c.world);
 }
@@ -213,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WarnCase{"PortZero", "New", "0", "number from 1 to 65535"},
                       WarnCase{"PortNumber", "New", "4201", ""},
                       WarnCase{"PortServiceName", "New", "telnet", ""},
-                      WarnCase{"NameTakenInAnotherCase", "elsewhere", "4201", "a world is already named \"Elsewhere\""},
+                      WarnCase{"NameTakenInAnotherCase", "elsewhere", "4201", "a world is already named \"Elsewhere\"", true},
                       WarnCase{"DefaultInCapitals", "DEFAULT", "", "default world"},
                       WarnCase{"DefaultMixed", "Default", "", "default world"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -580,6 +580,7 @@ struct WarningCase {
     const char* port;
     const char* said;  // what the warning (or, when refused, the error) says; "" for nothing
     bool accepted;     // as the client accepts the line
+    bool replaces = false; // another world has the name: OK asks, and the world replaces it
 };
 
 class WarningTest : public WorldListTest, public ::testing::WithParamInterface<WarningCase> {};
@@ -591,12 +592,13 @@ TEST_P(WarningTest, WarnsAsTheClientWouldAndRefusesOnlyWhatItRefuses)
     open();
     QString warning;
     QString error;
+    QStringList asked;
     const auto visit = inEditor([&] { click("buttonAddWorld"); }, [&](QDialog* panel) {
         fillEditor("tiny", c.world, "", "", "", c.host, c.port);
         leaveFields(panel);
         QLabel* label = widget<QLabel>("labelWorldWarning");
         warning = label->isVisibleTo(label->window()) ? label->text() : QString();
-        click("buttonWorldOK");
+        asked = answering({[](QMessageBox* box) { proceed(box); }}, [&] { click("buttonWorldOK"); });
         error = widget<QLabel>("labelWorldError")->isVisibleTo(label->window()) ? widget<QLabel>("labelWorldError")->text()
                                                                                 : QString();
     });
@@ -606,15 +608,16 @@ TEST_P(WarningTest, WarnsAsTheClientWouldAndRefusesOnlyWhatItRefuses)
     else
         EXPECT_EQ(warning, "");
     EXPECT_EQ(visit.leftOpen, !c.accepted) << error.toStdString();
-    EXPECT_EQ(rows(), c.accepted ? 5 : 4);
+    EXPECT_EQ(asked.size(), c.replaces ? 1 : 0);
+    EXPECT_EQ(rows(), c.accepted && !c.replaces ? 5 : 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Worlds, WarningTest,
     ::testing::Values(
         WarningCase{"plain", "Omega", "omega.example", "23", "", true},
-        WarningCase{"nameTaken", "Gamma", "omega.example", "23", "keeps only one of the two worlds", true},
-        WarningCase{"otherCase", "gamma", "omega.example", "23", "does not tell capital from small letters", true},
+        WarningCase{"nameTaken", "Gamma", "omega.example", "23", "keeps only one of the two worlds", true, true},
+        WarningCase{"otherCase", "gamma", "omega.example", "23", "does not tell capital from small letters", true, true},
         WarningCase{"defaultWorld", "default", "", "", "lends its character, password, type and file", true},
         WarningCase{"defaultWithHost", "default", "omega.example", "23", "has no host or port", false},
         WarningCase{"hostWithoutPort", "Omega", "omega.example", "", "A host needs a port", false},
