@@ -27,7 +27,7 @@ QByteArray g_displayProblem;
 char* g_program = nullptr;
 
 // How the player runs wevelconf in the terminal from inside the client:
-// /sh hands it the terminal, and the seven lines of a Save go to a file the
+// /sh hands it the terminal, and the lines of a Save go to a file the
 // client then runs.
 constexpr const char* kFromTheClient =
     "/sh -q wevelconf --terminal > ~/.wevelconf.out, then /load -q ~/.wevelconf.out";
@@ -85,12 +85,13 @@ constexpr const char* kUsage =
     "       wevelconf COMMAND [ARGUMENT...] [-- COMMAND...]\n"
     "       wevelconf --help | --version\n"
     "\n"
-    "Edits the world client's startup script, ~/.wevelrc, in a window: its six\n"
+    "Edits the world client's startup script, ~/.wevelrc, in a window: its\n"
     "settings and its worlds. Save writes the script anew (the former one is kept\n"
-    "as ~/.wevelrc.bak), prints the settings as seven client commands on standard\n"
-    "output and quits. Cancel quits having written and printed nothing.\n"
+    "as ~/.wevelrc.bak), prints the settings as client commands on standard output\n"
+    "(one line a setting, then an echo line) and quits. Cancel quits having\n"
+    "written and printed nothing.\n"
     "\n"
-    "Run it from inside the client, which then reads the seven commands at once:\n"
+    "Run it from inside the client, which then reads those commands at once:\n"
     "  /quote -dexec !wevelconf\n"
     "\n"
     "With a telnet:// or telnets:// link (as a web browser passes it on), the\n"
@@ -125,7 +126,7 @@ constexpr const char* kUsage =
     "  --password-stdin   read the world's password from standard input\n"
     "  --ask-password     ask for it on the terminal, not echoed\n"
     "  --dry-run          print what the Save would change, as a diff; change nothing\n"
-    "  --client-commands  after a Save, print the seven lines for the client\n"
+    "  --client-commands  after a Save, print the Save's lines for the client\n"
     "  --wait SECONDS     wait so long for another Save's lock (10 unless given)\n"
     "  --mine, --theirs   decide a conflict with another program's change\n"
     "  --batch FILE       more changes, one a line (- for standard input)\n"
@@ -302,7 +303,7 @@ int main(int argc, char** argv)
     // Desktop shells find the entry, and so the icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(WEVELCONF_APP_ID));
     // The window speaks the desktop's language. What goes to standard output
-    // (the client's seven commands) and the command line's own answers
+    // (the client's commands) and the command line's own answers
     // above stay as they are: the client and scripts read them.
     installTranslations(app);
 

@@ -13,7 +13,7 @@
 // - where the client cuts words, reads a number or a folder, a CR is a blank
 //   like a space or a tab; a value taken whole (an on/off or a matching
 //   style given by /set) keeps it and is refused for it;
-// - the six settings in every form the client takes, the last accepted line
+// - the settings in every form the client takes, the last accepted line
 //   deciding: on/off in any case or 0/1 in digits alone (leading zeros
 //   allowed), isize read as a number (blanks, a sign, digits with a decimal
 //   part and an exponent, the rest ignored; its whole part from 1), matching

@@ -19,7 +19,7 @@
 //    flags and files included, and so do the settings, a folder holding
 //    placeholder text included (the template is filled in one pass, so it is
 //    written as typed); the client reads it to the end, and opening it and
-//    saving with no change gives the same bytes. The seven lines printed for
+//    saving with no change gives the same bytes. The Save's lines printed for
 //    the client on Save set the same settings. Half the worlds are cleaned
 //    (no blank, tab, CR or LF; no name beginning with "-" or "(" or naming
 //    the default world; no type beginning with a quote) and have complete

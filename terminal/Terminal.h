@@ -7,7 +7,7 @@
 
 // The user's terminal, taken over for the whole screen: opened as
 // /dev/tty, never through standard output, which stays the client's
-// channel for the seven lines of a Save. The terminal is given back as it
+// channel for the lines of a Save. The terminal is given back as it
 // was on every way out: the end of the program, and a signal that ends it.
 class Terminal {
 public:

@@ -106,7 +106,7 @@ public:
     int edit();
     // After a Save: the settings to tell the client.
     const std::optional<wevel::ScriptSettings>& announced() const { return announced_; }
-    // What a Save has to say beside the seven lines: files holding
+    // What a Save has to say beside the Save's lines: files holding
     // passwords others could read, worlds the client cannot connect to.
     const QString& passwordNote() const { return passwordNote_; }
 

@@ -1,5 +1,5 @@
 // Writing the script: a Save of the session, the words of how it ended,
-// and the seven lines for the client. A section of WevelConfController kept
+// and the Save's lines for the client. A section of WevelConfController kept
 // in a file of its own.
 
 #include "WevelConfController.h"

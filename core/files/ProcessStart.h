@@ -6,9 +6,9 @@ namespace wevel {
 //
 // Standard input, output and error that the tool was started without
 // (`wevelconf >&-`) are opened on /dev/null, so that no connection or file
-// opened later takes their numbers: the seven lines of a Save would
+// opened later takes their numbers: the lines of a Save would
 // otherwise go into the display connection, or into the script. Standard
-// output gets /dev/null for reading only, so that writing the seven lines
+// output gets /dev/null for reading only, so that writing the Save's lines
 // fails, and the tool says it cannot tell the client, as with a closed
 // output.
 //

@@ -8,7 +8,7 @@ namespace wevel {
 
 struct ScriptSettings;
 
-// Writes the seven lines of a Save to the client, on the tool's standard
+// Writes the lines of a Save to the client, on the tool's standard
 // output, without ever blocking for good: a client (or a pipe) that does
 // not read would otherwise keep the window frozen, deaf to SIGTERM.
 //
@@ -25,12 +25,12 @@ struct ScriptSettings;
 bool writeWithin(int fd, std::string_view data, std::chrono::milliseconds wait,
                  const std::function<bool()>& stop = {});
 
-// How long the client is given to read the seven lines: 10 seconds unless
+// How long the client is given to read the Save's lines: 10 seconds unless
 // set.
 std::chrono::milliseconds clientWait();
 void setClientWait(std::chrono::milliseconds wait);
 
-// The last step of a Save, once the script is safely written: the seven
+// The last step of a Save, once the script is safely written: the Save's
 // lines for `settings` to the client on standard output, within
 // clientWait(). Returns the tool's exit status: 0 when the client took
 // them; else says why on standard error, naming `scriptName` as saved, and

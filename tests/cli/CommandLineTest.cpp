@@ -624,7 +624,7 @@ TEST_F(Home, DryRunHidesPasswordsUnlessAsked)
 
 // ------------------------------------------------------------ client commands
 
-TEST_F(Home, ClientCommandsPrintTheSevenLinesOfTheSave)
+TEST_F(Home, ClientCommandsPrintTheLinesOfTheSave)
 {
     writeFile(script_, kScript);
     const cli::Ran ran = wevelconf({"set", "isize", "5", "--client-commands"});

@@ -1,4 +1,4 @@
-// The seven lines go to the client within a bounded wait, whatever kind of
+// The Save's lines go to the client within a bounded wait, whatever kind of
 // descriptor standard output is, and without changing the flags of the
 // description the tool shares with the client.
 

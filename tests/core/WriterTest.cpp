@@ -42,7 +42,7 @@ const ScriptSettings kSome = settingsWith({{Matching, "regexp"}, {Folder, "/home
 INSTANTIATE_TEST_SUITE_P(
     Fill, FillTemplateTest,
     ::testing::Values(
-        FillCase{"allSeven",
+        FillCase{"everyPlaceholder",
                  "/visual %%VISUAL%%\n/set isize=%%ISIZE%%\n/more %%MORE%%\n/redef %%REDEF%%\n"
                  "/set matching=%%DEFMATCH%%\n/lcd %%SCRIPTFOLDER%%\n%%WORLDLIST%%",
                  kSome,

@@ -23,7 +23,7 @@ struct CompletedSave {
     int status = 0;
     std::string script; // ~/.wevelrc afterwards
     std::string backup; // ~/.wevelrc.bak afterwards
-    std::string out;    // the harness's stdout: the seven lines
+    std::string out;    // the harness's stdout: the Save's lines
     std::string err;
     std::size_t temporaries = 0; // save temporaries left in HOME
     double seconds = 0;          // from the go byte to the harness's end

@@ -49,7 +49,7 @@
 //             files.
 //   --lock-wait MS, --client-wait MS
 //             How long a Save waits for another window's lock, and for the
-//             client to read the seven lines.
+//             client to read the Save's lines.
 //
 // A Save that finds the lock held writes "waiting for the lock\n" to stderr.
 // The process starts as main starts it (closed standard descriptors,

@@ -1,4 +1,4 @@
-// The seven lines of a Save and the tool's standard descriptors: started
+// The lines of a Save and the tool's standard descriptors: started
 // with some of them closed (`>&-`), or with an output nobody reads, the
 // Save still writes the script whole, the tool says it cannot tell the
 // client and ends, and an end signal still ends it.
@@ -97,7 +97,7 @@ class ClosedDescriptors : public ::testing::TestWithParam<ClosedCase> {};
 
 // Left closed, the first files the tool opened (its display connection,
 // its signal socket, even the script) would take those numbers, and the
-// seven lines would go into them.
+// the Save's lines would go into them.
 TEST_P(ClosedDescriptors, SaveWritesTheScriptAndEndsSayingTheClientCannotBeTold)
 {
     const ClosedCase& c = GetParam();
@@ -153,7 +153,7 @@ TEST(OutputNobodyReads, SaveEndsAfterTheWaitSayingTheClientCannotBeTold)
     EXPECT_NE(child.err().find("cannot tell the client: it read nothing for 300 ms"), std::string::npos) << child.err();
     EXPECT_EQ(readFile(home / ".wevelrc"), full.script);
     const std::string inPipe = pipe.drain();
-    EXPECT_EQ(inPipe, std::string(pipe.filled(), 'x')) << "part of the seven lines went into the pipe";
+    EXPECT_EQ(inPipe, std::string(pipe.filled(), 'x')) << "part of the Save's lines went into the pipe";
 }
 
 struct EndSignal {
@@ -169,7 +169,7 @@ void PrintTo(const EndSignal& s, std::ostream* os)
 class SignalWhileNobodyReads : public ::testing::TestWithParam<EndSignal> {};
 
 // Waits for the script's own name to be given (linked or renamed in): the
-// Save is on disk, and the seven lines come next.
+// Save is on disk, and the Save's lines come next.
 bool waitForScriptInPlace(ChildProcess& child, int inotifyFd)
 {
     alignas(inotify_event) char buf[8192];

@@ -109,7 +109,7 @@ protected:
     fault::ScratchDir home_;
 };
 
-TEST_F(TerminalFace, SaveWithNoEditKeepsTheBytesAndPrintsTheSevenLines)
+TEST_F(TerminalFace, SaveWithNoEditKeepsTheBytesAndPrintsTheClientLines)
 {
     auto face = start();
     face->send(std::string(1, kCtrlS));

@@ -1,5 +1,5 @@
 // Save through the real window edits the script in place: opened and saved
-// with no change, a script comes back byte for byte with the seven lines
+// with no change, a script comes back byte for byte with the Save's lines
 // announcing what the client already runs with; one change made with the
 // window's own controls touches only its line.
 
@@ -15,7 +15,7 @@ namespace {
 using enum wevel::SettingKey;
 const std::string kEcho = savedEchoLine();
 
-// A script as the window shows it: the six settings and the world names.
+// A script as the window shows it: the settings and the world names.
 struct UntouchedCase {
     const char* name;
     std::string script;

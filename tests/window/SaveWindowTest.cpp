@@ -32,7 +32,7 @@ using SaveWindowTest = WindowTest;
 // Save pressed as a user would: the button, or Ctrl+S anywhere in the window.
 class SaveTriggerTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(SaveTriggerTest, WritesScriptPrintsSevenLinesAndEnds)
+TEST_P(SaveTriggerTest, WritesScriptPrintsTheClientLinesAndEnds)
 {
     writeScript(kScript, 0640);
     open();

@@ -272,7 +272,7 @@ TEST_F(TranslatedWindowTest, SaveAsksInGermanAndTellsTheClientWhatItWouldInEngli
         EXPECT_TRUE(keys.insert(mnemonicIn(text)).second) << text.toStdString();
     }
 
-    // The client's seven lines and the script are the same bytes.
+    // The client's lines and the script are the same bytes.
     EXPECT_NE(englishPrinted.find("/visual off\n"), std::string::npos) << englishPrinted;
     EXPECT_EQ(germanPrinted, englishPrinted);
     EXPECT_EQ(readFile(scriptPath()), englishSaved);
