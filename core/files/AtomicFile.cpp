@@ -1,3 +1,8 @@
+// Every step of a Save that touches the disk, from the checks before the
+// first byte is written to the journal that ties the files of one Save
+// together and the putting back after a kill. It is one long file on
+// purpose: the order of the steps is what keeps the user's files whole, and
+// it reads in one place. The steps are in the order a Save takes them.
 #include "AtomicFile.h"
 
 #include "HugePages.h"
