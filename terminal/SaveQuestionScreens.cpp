@@ -11,7 +11,8 @@ int SaveQuestionScreens::ask(const SessionWords::Question& question)
     QStringList answers{question.back.isEmpty() ? backAnswer() : question.back};
     for (int i = 0; i < question.answers.size(); ++i)
         answers << (question.dropsWork.contains(i) ? term::plainLabel(question.answers[i]) : question.answers[i]);
-    QuestionScreen screen(terminal_, question.title, text, answers, 0);
+    const int preferred = question.preferred >= 0 && question.preferred < question.answers.size() ? question.preferred + 1 : 0;
+    QuestionScreen screen(terminal_, question.title, text, answers, preferred);
     return screen.ask() - 1;
 }
 

@@ -26,7 +26,10 @@ int WindowQuestions::ask(const SessionWords::Question& question)
                                                                  ? QMessageBox::AcceptRole
                                                                  : QMessageBox::DestructiveRole));
     box.button(QMessageBox::Cancel)->setText(question.back.isEmpty() ? tr("&Back to the Window") : question.back);
-    box.setDefaultButton(QMessageBox::Cancel);
+    if (question.preferred >= 0 && question.preferred < static_cast<int>(answers.size()))
+        box.setDefaultButton(answers[static_cast<std::size_t>(question.preferred)]);
+    else
+        box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();
     // A signal that ends the tool closes the question first.

@@ -23,7 +23,7 @@ class SessionWords {
 
 public:
     // A question of a Save: going back to the editing is always one more
-    // answer besides `answers`, and the default.
+    // answer besides `answers`, and the default unless `preferred` names one.
     struct Question {
         QString title;
         QString text;
@@ -33,6 +33,10 @@ public:
         // face never lets a stray key choose them.
         QList<int> dropsWork{};
         QString back = {};   // the words of going back; empty: the face's own
+        // The answer Return chooses, by place in `answers`; -1: going back.
+        // Only an answer that keeps the user's work safer than going back
+        // would is ever preferred.
+        int preferred = -1;
     };
     // A world given the name of another in the same or another letter case:
     // the client holds them as one. Answer: replace `twin` by `merged`, what

@@ -59,7 +59,14 @@ TEST_F(PasswordFileTest, TheNoteNamesTheWorldsFileAndASaveThereAsksFirst)
     ASSERT_EQ(rows(), 2);
 
     // Going back writes nothing; then readable by you alone.
-    QStringList asked = answering({[](QMessageBox* box) { goBack(box); }}, [&] { click("buttonSave"); });
+    QString preferred;
+    QStringList asked = answering(
+        {[&](QMessageBox* box) {
+            preferred = box->defaultButton() ? box->defaultButton()->text() : QString();
+            goBack(box);
+        }},
+        [&] { click("buttonSave"); });
+    EXPECT_EQ(preferred, "Readable by &You Alone") << "Return keeps the passwords from the others";
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().contains("~/mud/worlds.wvl")) << asked.first().toStdString();
     EXPECT_EQ(terminated->size(), 0);
