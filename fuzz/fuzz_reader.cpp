@@ -497,7 +497,8 @@ Reading command(std::string_view text)
             r.kind = Reading::Kind::Load;
         return r;
     }
-    if (is("/eval")) {
+    // An /if, like an /eval, defines worlds only as the client runs it.
+    if (is("/if") || is("/eval")) {
         Reading r;
         if (mayBringWorlds(rest))
             r.kind = Reading::Kind::Unfollowable;
@@ -717,7 +718,10 @@ void checkScript(std::string_view text)
         // The commands themselves, wherever they stand, through readCommand.
         // A command read from a single line is read in
         // place, so the values it finds can be told apart by their bytes.
-        const std::string_view own = isJoined ? std::string_view(joined) : text.substr(strippedAt, stripped.size());
+        std::string_view own = isJoined ? std::string_view(joined) : text.substr(strippedAt, stripped.size());
+        // A NUL ends the command the client runs: the rest of its line is
+        // never read (a line that begins with one still stops the client).
+        own = own.substr(0, own.find('\0'));
         const Reading reading = command(own);
         checkCommand(own, reading);
 

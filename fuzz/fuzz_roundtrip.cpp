@@ -96,12 +96,14 @@ bool sameWorlds(const std::vector<WorldRecord>& a, const std::vector<WorldRecord
     return true;
 }
 
+// A NUL spoils a field too: it ends the command for the client, and no field
+// of a face takes one (a key cannot type it; a command's batch refuses it).
 bool spoils(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
 }
 
-// A non-empty field with every blank, tab, CR and LF turned into an underscore.
+// A non-empty field with every blank, tab, CR, LF and NUL turned into an underscore.
 std::string cleanField(FuzzedDataProvider& in, std::size_t maxLength)
 {
     std::string s = in.ConsumeRandomLengthString(maxLength);
@@ -118,7 +120,8 @@ std::string cleanPort(FuzzedDataProvider& in)
     return std::to_string(in.ConsumeIntegralInRange(1, 65535));
 }
 
-// A folder the window lets the user save: no line break, no backslash at the
+// A folder the window lets the user save: no line break (nor a NUL, which
+// no key types), no backslash at the
 // end that would join the "/lcd" line to the next. The client leaves out the
 // blanks around the folder, so a folder beginning or ending with one cannot
 // be written to read back: it is left out here.
@@ -126,7 +129,7 @@ std::string windowFolder(FuzzedDataProvider& in, std::size_t maxLength)
 {
     std::string folder = in.ConsumeRandomLengthString(maxLength);
     for (char& c : folder)
-        if (c == '\r' || c == '\n')
+        if (c == '\r' || c == '\n' || c == '\0')
             c = '/';
     if (!folder.empty() && (folder[0] == ' ' || folder[0] == '\t'))
         folder[0] = '~';

@@ -2265,5 +2265,9 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <source>the matching style</source>
         <translation>der Mustervergleich</translation>
     </message>
+    <message>
+        <source>%1 cannot contain a NUL byte: the client stops reading the world&apos;s line there.</source>
+        <translation>%1 darf kein NUL-Byte enthalten: Der Client hört dort auf, die Zeile der Welt zu lesen.</translation>
+    </message>
 </context>
 </TS>

@@ -119,6 +119,12 @@ std::optional<std::string> worldEntryProblem(const WorldRecord& world, WorldKey*
                                                       "each line): it would end the world's line in "
                                                       "~/.wevelrc and start a command of its own."),
                            {fieldName(key)});
+        // The client stops reading a line at a NUL: the rest of the world
+        // would be lost.
+        if (v.find('\0') != std::string_view::npos)
+            return message(QT_TRANSLATE_NOOP("wevel", "%1 cannot contain a NUL byte: the client stops reading "
+                                                      "the world's line there."),
+                           {fieldName(key)});
         // A type is written in quotes and may hold blanks; no other field may.
         if (key != WorldKey::Type && holdsBlank(v))
             return message(QT_TRANSLATE_NOOP("wevel", "%1 cannot contain spaces: ~/.wevelrc separates the "

@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"lineBreakInHost", entry("t", "W", "c", "p", "h\n/quit", "1"), "The host cannot contain a line break"},
         EntryCase{"carriageReturnInPort", entry("t", "W", "c", "p", "h", "1\r"), "The port cannot contain a line break"},
         EntryCase{"lineBreakInType", entry("a\nb", "W", "c", "p", "h", "1"), "The type cannot contain a line break"},
+        // The client stops reading the line at a NUL: the host would be "h".
+        EntryCase{"nulInHost", entry("t", "W", "c", "p", std::string("h\0x.example.org", 15), "1"),
+                  "The host cannot contain a NUL byte"},
         EntryCase{"worldLooksLikeAFlag", entry("t", "-Tx", "c", "p", "h", "1"), "A world name cannot begin with \"-\""},
         EntryCase{"worldBeginsWithParenthesis", entry("t", "(W", "c", "p", "h", "1"), "A world name cannot begin with \"(\""},
         EntryCase{"typeWithBlankAndBothQuotes", entry("a'b \"c", "W", "c", "p", "h", "1"), "This type cannot be saved as typed"},
