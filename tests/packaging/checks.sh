@@ -51,6 +51,8 @@ check_readme_install() {
     local build="${README_BUILD:-$SCRATCH/readme-build}" prefix="$SCRATCH/readme-prefix"
     rm -rf "$build" "$prefix"
     bash "$SOURCE_DIR/scripts/build-program.sh" "$build" >/dev/null
+    # scripts/run.sh starts the program from there.
+    [ -x "$build/wevelconf" ] || fail "scripts/run.sh starts BUILD-DIR/wevelconf, which the build did not make"
     cmake --install "$build" --prefix "$prefix" >/dev/null
     echo "installed into $prefix:"
     (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
