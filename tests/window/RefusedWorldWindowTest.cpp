@@ -6,45 +6,6 @@
 
 namespace {
 
-// Captures what is written to file descriptor 2 while it lives: wevelconf's
-// own messages, which the client shows the player.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        char templ[] = "/tmp/wevel-stderr-XXXXXX";
-        fd_ = ::mkstemp(templ);
-        ::unlink(templ);
-        saved_ = ::dup(STDERR_FILENO);
-        ::dup2(fd_, STDERR_FILENO);
-    }
-    ~StderrCapture() { restore(); }
-    std::string text()
-    {
-        restore();
-        std::string out;
-        ::lseek(fd_, 0, SEEK_SET);
-        char buf[4096];
-        for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
-            out.append(buf, static_cast<std::size_t>(n));
-        return out;
-    }
-
-private:
-    void restore()
-    {
-        if (saved_ < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    int fd_ = -1;
-    int saved_ = -1;
-};
-
 class RefusedWorldTest : public WindowTest {
 protected:
     QString description(int row) const

@@ -50,19 +50,21 @@ inline std::vector<std::string> settingPopups()
     return names;
 }
 
-// Captures what is written to file descriptor 1 while it lives.
-class StdoutCapture {
+// Captures what is written to a file descriptor (standard output, where the
+// client reads a Save's lines; standard error, wevelconf's own messages)
+// while it lives.
+class DescriptorCapture {
 public:
-    StdoutCapture()
+    explicit DescriptorCapture(int fd) : target_(fd)
     {
-        std::fflush(stdout);
-        char templ[] = "/tmp/wevel-stdout-XXXXXX";
+        std::fflush(nullptr);
+        char templ[] = "/tmp/wevel-capture-XXXXXX";
         fd_ = ::mkstemp(templ);
         ::unlink(templ);
-        saved_ = ::dup(STDOUT_FILENO);
-        ::dup2(fd_, STDOUT_FILENO);
+        saved_ = ::dup(target_);
+        ::dup2(fd_, target_);
     }
-    ~StdoutCapture() { restore(); }
+    ~DescriptorCapture() { restore(); }
     std::string text()
     {
         restore();
@@ -79,13 +81,22 @@ private:
     {
         if (saved_ < 0)
             return;
-        std::fflush(stdout);
-        ::dup2(saved_, STDOUT_FILENO);
+        std::fflush(nullptr);
+        ::dup2(saved_, target_);
         ::close(saved_);
         saved_ = -1;
     }
+    int target_;
     int fd_ = -1;
     int saved_ = -1;
+};
+
+struct StdoutCapture : DescriptorCapture {
+    StdoutCapture() : DescriptorCapture(STDOUT_FILENO) {}
+};
+
+struct StderrCapture : DescriptorCapture {
+    StderrCapture() : DescriptorCapture(STDERR_FILENO) {}
 };
 
 // A window opened on a startup script in a temporary home folder, driven
