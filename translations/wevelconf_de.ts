@@ -2070,6 +2070,11 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <source>The client may connect to this world when it is started without a world name, unless a command wevelconf does not run defines a world before it.</source>
         <translation>Der Client verbindet sich vermutlich mit dieser Welt, wenn er ohne Weltnamen gestartet wird, es sei denn, ein Befehl, den wevelconf nicht ausführt, definiert vorher eine Welt.</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a column&apos;s name, then its value in a world&apos;s row</comment>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>wevel</name>

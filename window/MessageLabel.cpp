@@ -1,5 +1,6 @@
 #include "MessageLabel.h"
 
+#include "Announcement.h"
 #include "Contrast.h"
 
 #include <QAccessible>
@@ -44,12 +45,9 @@ void MessageLabel::setMessage(const QString& message, QWidget* at)
 
 void MessageLabel::announce()
 {
-    // Qt 6.4 offers no announcement of its own: an alert event on the
-    // message is its standard means, passed on by bridges that know alerts.
-    // Not every bridge does (AT-SPI's is not relied on to), so the focus
-    // also goes where the message is read out (see markProblem).
-    QAccessibleEvent event(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    // The focus also goes where the message is read out, where that is the
+    // natural place (see markProblem); this says it wherever the focus is.
+    Announcement::say(this, text());
 }
 
 void MessageLabel::markProblem(QWidget* widget, const QString& message)

@@ -4,6 +4,8 @@
 #include "ByteText.h"
 #include "FolderField.h"
 #include "MessageLabel.h"
+#include "FieldAccessible.h"
+#include "FieldEventFilter.h"
 #include "PopupAccessible.h"
 #include "ScriptReader.h"
 #include "SessionWords.h"
@@ -37,8 +39,10 @@ WevelConfController::WevelConfController(QWidget* parent)
     // be registered by hand.
     Q_INIT_RESOURCE(wevelconf);
     // Before any widget is asked about: Qt keeps the first interface made.
-    static const bool popupsNamed = (QAccessible::installFactory(&PopupAccessible::create), true);
-    Q_UNUSED(popupsNamed);
+    static const bool interfacesMade = (QAccessible::installFactory(&PopupAccessible::create),
+                                        QAccessible::installFactory(&FieldAccessible::create), true);
+    Q_UNUSED(interfacesMade);
+    FieldEventFilter::install();
     init();
     ui->setupUi(this);
     settings_ = new SettingsPanel(ui->scrollSettingsContents);

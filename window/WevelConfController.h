@@ -81,6 +81,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 signals:
     // Save or Cancel ends the tool with this exit status; main ends the event loop.
@@ -174,7 +175,7 @@ private:
     SettingsPanel* settings_ = nullptr;
     UndoActions* undo_ = nullptr;
     MessageLabel* announcement_ = nullptr;
-    bool shownOnce_ = false;
+    bool noticeSaid_ = false;
     // Whether the message shown still has its problem; empty for a message
     // that stays until the next one.
     std::function<bool()> statusStands_;

@@ -5,6 +5,8 @@
 
 #include "WevelConfController.h"
 
+#include "Announcement.h"
+
 #include "FolderField.h"
 #include "SessionWords.h"
 #include "WindowFit.h"
@@ -88,12 +90,21 @@ void WevelConfController::showEvent(QShowEvent* event)
         offered_ = true;
         QMetaObject::invokeMethod(this, &WevelConfController::offerKeptChanges, Qt::QueuedConnection);
     }
-    // The first run's notice is read at start, though the keys are on the worlds.
-    if (!shownOnce_ && ui->labelScriptNote->isVisible()) {
-        QAccessibleEvent notice(ui->labelScriptNote, QAccessible::Alert);
-        QAccessible::updateAccessibility(&notice);
-    }
-    shownOnce_ = true;
+}
+
+void WevelConfController::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The first run's notice is read at start, though the keys are on the
+    // worlds: once the window is active and its focus told, which a screen
+    // reader would otherwise read over it.
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || noticeSaid_)
+        return;
+    noticeSaid_ = true;
+    if (ui->labelScriptNote->isVisible())
+        QMetaObject::invokeMethod(
+            this, [this] { Announcement::say(ui->labelScriptNote, ui->labelScriptNote->text()); },
+            Qt::QueuedConnection);
 }
 
 void WevelConfController::resizeEvent(QResizeEvent* event)

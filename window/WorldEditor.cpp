@@ -4,7 +4,7 @@
 #include "ByteText.h"
 #include "ConnectionTest.h"
 #include "FallbackIcons.h"
-#include "PasswordEventFilter.h"
+#include "FieldEventFilter.h"
 #include "ScriptDocument.h"
 #include "WheelGuard.h"
 #include "WorldLineCheck.h"
@@ -39,7 +39,7 @@ using wevel::WorldRecord;
 WorldEditor::WorldEditor(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::WorldEditor>())
 {
     // What is typed in a password field reaches assistive technology masked.
-    PasswordEventFilter::install();
+    FieldEventFilter::install();
     ui->setupUi(this);
 
     // The type is bytes like every other field. It is stored as typed:

@@ -1,5 +1,6 @@
 #include "WorldListPanel.h"
 
+#include "Announcement.h"
 #include "ByteText.h"
 #include "ConnectionTestDialog.h"
 #include "EditSession.h"
@@ -10,7 +11,6 @@
 #include "WorldTableModel.h"
 #include "WorldTableView.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -174,11 +174,12 @@ void WorldListPanel::applyFilter(const QString& text)
     // first world shown is, so Return and Delete act on a world in sight.
     showRow(model_->rowOf(selected) >= 0 ? selected : model_->sourceRow(0));
     // How many worlds the filter leaves is said as it changes: the focus
-    // stays in the field, and nothing else there would say it.
-    if (model_->isFiltered() && QAccessible::isActive()) {
-        QAccessibleEvent said(count_, QAccessible::Alert);
-        QAccessible::updateAccessibility(&said);
-    }
+    // stays in the field, and nothing else there would say it. A letter
+    // that leaves the count as it was says nothing more than the letter.
+    const QString count = model_->isFiltered() ? count_->text() : QString();
+    if (!count.isEmpty() && count != saidCount_)
+        Announcement::say(count_, count);
+    saidCount_ = count;
 }
 
 void WorldListPanel::updatePlaceholder(const QString& filterText)
@@ -226,19 +227,6 @@ bool WorldListPanel::eventFilter(QObject* watched, QEvent* event)
         showMenuFromKeyboard();
         return true;
     }
-    // The field moves its caret before Qt tells of its focus, and a screen
-    // reader following the caret goes there without a word: the focus is
-    // told again once the field has it.
-    if (watched == filter_ && event->type() == QEvent::FocusIn && QAccessible::isActive())
-        QMetaObject::invokeMethod(
-            filter_,
-            [this] {
-                if (!filter_->hasFocus())
-                    return;
-                QAccessibleEvent focus(filter_, QAccessible::Focus);
-                QAccessible::updateAccessibility(&focus);
-            },
-            Qt::QueuedConnection);
     if (watched != filter_ || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

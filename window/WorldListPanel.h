@@ -82,6 +82,7 @@ private:
     WorldTableModel* model_;
     QLineEdit* filter_;
     QLabel* count_;
+    QString saidCount_; // the count last said aloud
     QAction* copy_ = nullptr;
     QAction* copyWithPassword_ = nullptr;
     QAction* paste_ = nullptr;

@@ -95,6 +95,16 @@ QVariant WorldTableModel::data(const QModelIndex& index, int role) const
         }
         return text;
     }
+    case Qt::AccessibleTextRole: {
+        // A screen reader reads a world's row cell by cell: each but the
+        // name says its column ("Host: w3.example.org"), and an empty one
+        // stays empty, to be passed over.
+        const QString shown = data(index, Qt::DisplayRole).toString();
+        if (nameCell || shown.isEmpty())
+            return shown;
+        return tr("%1: %2", "a column's name, then its value in a world's row")
+            .arg(headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString(), shown);
+    }
     case Qt::AccessibleDescriptionRole: {
         // What the padlock and the bold name show, for a screen reader.
         if (!nameCell)

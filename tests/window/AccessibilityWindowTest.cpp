@@ -55,6 +55,11 @@ void hear(QAccessibleEvent* event)
     case QAccessible::ValueChanged:
         text = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
         break;
+    case QAccessible::ObjectShow:
+        // A notification coming into view is read out: what it says then.
+        if (QAccessibleInterface* shown = event->accessibleInterface(); shown && shown->role() == QAccessible::Notification)
+            text = shown->text(QAccessible::Name);
+        break;
     default:
         break;
     }
@@ -84,13 +89,15 @@ protected:
         WindowTest::TearDown();
     }
 
-    bool heardAlertFrom(QObject* object) const
+    // How often `words` were read out, wherever the focus was.
+    int timesSaid(const QString& words) const
     {
+        int times = 0;
         for (const Heard& h : heard)
-            if (h.type == QAccessible::Alert && h.object == object)
-                return true;
-        return false;
+            times += h.type == QAccessible::ObjectShow && !words.isEmpty() && h.text == words;
+        return times;
     }
+    bool heardSaid(const QString& words) const { return timesSaid(words) > 0; }
 
     static QAccessibleInterface* a11y(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
     static QString name(QObject* object) { return a11y(object)->text(QAccessible::Name); }
@@ -257,7 +264,7 @@ TEST_F(AccessibleWindowTest, CellsAreReadWithTheirColumn)
                                       - WorldTableModel::kColumnIdentifiers.begin());
     QAccessibleInterface* cell = grid->cellAt(1, host);
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->text(QAccessible::Name), "elsewhere.example.org");
+    EXPECT_EQ(cell->text(QAccessible::Name), "Host: elsewhere.example.org");
     const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
     ASSERT_EQ(headers.size(), 1);
     EXPECT_EQ(headers.first()->text(QAccessible::Name), "Host");
@@ -435,7 +442,7 @@ TEST_F(AccessibleWindowTest, RefusedWorldIsAnnouncedAndFocusGoesToTheField)
         click("buttonWorldOK");
         focus = QApplication::focusWidget();
         said = description(widget<QLineEdit>("textHost"));
-        alerted = heardAlertFrom(widget<QLabel>("labelWorldError"));
+        alerted = heardSaid(widget<QLabel>("labelWorldError")->text());
     });
     EXPECT_TRUE(alerted) << "an alert from the error line";
     EXPECT_EQ(focus, widget<QLineEdit>("textHost")) << "focus on the field to fix";
@@ -458,8 +465,7 @@ TEST_F(AccessibleWindowTest, WarningIsAnnouncedOnceAndTiedToItsFields)
         widget<QWidget>("textHost")->setFocus();
         widget<QWidget>("textPort")->setFocus();
         widget<QWidget>("textCharacter")->setFocus();
-        for (const Heard& h : heard)
-            alerts += h.type == QAccessible::Alert && h.object == widget<QLabel>("labelWorldWarning");
+        alerts = timesSaid(widget<QLabel>("labelWorldWarning")->text());
         hostSays = description(widget<QLineEdit>("textHost"));
     });
     EXPECT_EQ(before, "") << "an empty form warns of nothing yet";
@@ -476,7 +482,7 @@ TEST_F(AccessibleWindowTest, FailedSaveIsAnnouncedAndTakesTheFocus)
     const std::string out = printedBy([&] { click("buttonSave"); });
     EXPECT_EQ(out, "");
     QLabel* line = widget<QLabel>("textStatus");
-    EXPECT_TRUE(heardAlertFrom(line));
+    EXPECT_TRUE(heardSaid(line->text()));
     EXPECT_EQ(QApplication::focusWidget(), line) << "the message can be read and copied";
     EXPECT_TRUE(description(line).startsWith("Not saved")) << description(line).toStdString();
     EXPECT_TRUE(line->text().contains(QString::fromStdString(home + "/.wevelrc"))) << "names the file";
@@ -497,7 +503,7 @@ TEST_F(AccessibleWindowTest, LineBreakShowsAsAMarkAndIsRefused)
     const std::string out = printedBy([&] { click("buttonSave"); });
     EXPECT_EQ(out, "");
     EXPECT_TRUE(status().contains(mark)) << status().toStdString();
-    EXPECT_TRUE(heardAlertFrom(widget<QLabel>("textStatus")));
+    EXPECT_TRUE(heardSaid(status()));
     EXPECT_EQ(QApplication::focusWidget(), folder);
     EXPECT_TRUE(description(folder).startsWith("Not saved")) << description(folder).toStdString();
 
@@ -531,7 +537,7 @@ TEST_F(AccessibleWindowTest, RefusedFolderIsAnnounced)
     fileName->setText(chosen);
     heard.clear();
     QTest::keyClick(fileName, Qt::Key_Return);
-    EXPECT_TRUE(heardAlertFrom(widget<QLabel>("textStatus")));
+    EXPECT_TRUE(heardSaid(status()));
     EXPECT_TRUE(status().contains(QString::fromStdString(home + "/evil") + QChar(0x23CE) + "quit"))
         << "the line break is shown as a mark: " << status().toStdString();
     EXPECT_EQ(QApplication::focusWidget(), widget<QPushButton>("buttonBrowseFolder"));
@@ -880,13 +886,14 @@ TEST_F(AccessibleWindowTest, TheFilterKeepsTheFocusAndSaysItsCount)
     press(table(), Qt::Key_Backtab);
     QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), filter);
-    // Whatever the caret said first, the last word is the field's focus.
-    const Heard* last = nullptr;
+    // The field's first word is its focus: a caret told before it moves a
+    // screen reader there in silence.
+    const Heard* first = nullptr;
     for (const Heard& h : heard)
-        if (h.object == filter && (h.type == QAccessible::Focus || h.type == QAccessible::TextCaretMoved))
-            last = &h;
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->type, QAccessible::Focus);
+        if (!first && h.object == filter)
+            first = &h;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->type, QAccessible::Focus);
     EXPECT_EQ(name(filter), "Filter:") << "named on Tab";
 
     heard.clear();
@@ -896,8 +903,14 @@ TEST_F(AccessibleWindowTest, TheFilterKeepsTheFocusAndSaysItsCount)
     for (const Heard& h : heard)
         EXPECT_FALSE(h.type == QAccessible::Focus && h.object != filter)
             << "a focus told elsewhere while typing: " << h.object->objectName().toStdString();
-    EXPECT_TRUE(heardAlertFrom(widget<QLabel>("labelFilterCount")));
+    EXPECT_TRUE(heardSaid("1 of 3 worlds"));
     EXPECT_EQ(name(widget<QLabel>("labelFilterCount")), "1 of 3 worlds");
+    // A letter that leaves the count as it was adds nothing to the letter.
+    heard.clear();
+    QTest::keyClicks(filter, "w");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widget<QLabel>("labelFilterCount")->text(), "1 of 3 worlds");
+    EXPECT_FALSE(heardSaid("1 of 3 worlds"));
 }
 
 // A delete and its undo are said in words, where the focus alone would
@@ -910,13 +923,13 @@ TEST_F(AccessibleWindowTest, ADeleteAndItsUndoAreSaid)
     heard.clear();
     pressInWindow(table(), Qt::Key_Delete);
     auto* said = widget<QLabel>("labelAnnouncement");
-    EXPECT_TRUE(heardAlertFrom(said));
+    EXPECT_TRUE(heardSaid(said->text()));
     EXPECT_EQ(said->text(), "“A” deleted, 2 worlds");
     EXPECT_EQ(name(said), "Last change");
     EXPECT_EQ(description(said), said->text());
     heard.clear();
     pressInWindow(table(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(heardAlertFrom(said));
+    EXPECT_TRUE(heardSaid(said->text()));
     EXPECT_EQ(said->text(), "Undone: the world “A” back");
     // An undone setting says what it is now.
     auto* box = window->findChildren<QCheckBox*>().first();
@@ -924,7 +937,7 @@ TEST_F(AccessibleWindowTest, ADeleteAndItsUndoAreSaid)
     box->click();
     heard.clear();
     pressInWindow(table(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(heardAlertFrom(said));
+    EXPECT_TRUE(heardSaid(said->text()));
     EXPECT_TRUE(said->text().startsWith("Undone: ")) << said->text().toStdString();
     EXPECT_TRUE(said->text().endsWith(was ? ", now on" : ", now off")) << said->text().toStdString();
 }
@@ -986,6 +999,107 @@ TEST_F(AccessibleWindowTest, APopupsListIsNamedAfterItsSetting)
         auto* box = widget<QComboBox>(popup);
         EXPECT_EQ(name(box->view()), named) << popup;
     }
+}
+
+// What a screen reader reads of a field: the whole text as one run, a
+// selection whole, and the word at the very end, where asking once hung
+// the window.
+TEST_F(AccessibleWindowTest, AFieldServesItsWholeText)
+{
+    writeScript(kThree);
+    open();
+    selectRow(1);
+    const QString whole = "elsewhere.example.org";
+    inEditor([&] { click("buttonEditWorld"); }, [&](QDialog* panel) {
+        QApplication::setActiveWindow(panel);
+        auto* host = widget<QLineEdit>("textHost");
+        host->setFocus(Qt::TabFocusReason);
+        QAccessibleTextInterface* text = a11y(host)->textInterface();
+        ASSERT_NE(text, nullptr);
+        int start = -9, end = -9;
+        for (int at : {0, 9, 20, 21}) {
+            text->attributes(at, &start, &end);
+            EXPECT_EQ(start, 0) << at;
+            EXPECT_EQ(end, 21) << "one run, to the last character, from " << at;
+        }
+        host->selectAll();
+        ASSERT_EQ(text->selectionCount(), 1);
+        text->selection(0, &start, &end);
+        EXPECT_EQ(text->text(start, end), whole);
+
+        struct Ask {
+            QAccessible::TextBoundaryType boundary;
+            int offset;
+            QString answer;
+        };
+        for (const Ask& ask : {Ask{QAccessible::WordBoundary, 21, "org"}, Ask{QAccessible::WordBoundary, -1, "org"},
+                               Ask{QAccessible::WordBoundary, 0, "elsewhere"},
+                               Ask{QAccessible::SentenceBoundary, 21, whole}, Ask{QAccessible::LineBoundary, 21, whole},
+                               Ask{QAccessible::CharBoundary, 20, "g"}, Ask{QAccessible::CharBoundary, 21, ""}}) {
+            EXPECT_EQ(text->textAtOffset(ask.offset, ask.boundary, &start, &end), ask.answer)
+                << "boundary " << ask.boundary << " at " << ask.offset;
+        }
+        // A password field serves the dots it shows.
+        QAccessibleTextInterface* password = a11y(widget<QLineEdit>("textPassword"))->textInterface();
+        ASSERT_NE(password, nullptr);
+        const QString dots = password->text(0, -1);
+        EXPECT_EQ(dots.size(), QString("pb-secret").size());
+        EXPECT_FALSE(dots.contains("pb")) << dots.toStdString();
+        EXPECT_EQ(a11y(widget<QLineEdit>("textPassword"))->text(QAccessible::Value), dots);
+    });
+}
+
+// Tab from field to field: the field reached is told as focused before
+// anything of its caret or its selection, and nothing is told of the one
+// left, whose selection goes as the focus leaves it.
+TEST_F(AccessibleWindowTest, TabBetweenFieldsTellsTheFocusFirst)
+{
+    writeScript(kThree);
+    open();
+    selectRow(0);
+    inEditor([&] { click("buttonEditWorld"); }, [&](QDialog* panel) {
+        QApplication::setActiveWindow(panel);
+        auto* name = widget<QLineEdit>("textWorldName");
+        auto* character = widget<QLineEdit>("textCharacter");
+        name->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(name->hasSelectedText());
+        heard.clear();
+        QTest::keyClick(name, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), character);
+        ASSERT_TRUE(character->hasSelectedText());
+        const Heard* first = nullptr;
+        for (const Heard& h : heard) {
+            EXPECT_FALSE(h.object == name && (h.type == QAccessible::TextSelectionChanged
+                                              || h.type == QAccessible::TextCaretMoved))
+                << "told of the field left: " << h.type;
+            if (!first && h.object == character)
+                first = &h;
+        }
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->type, QAccessible::Focus);
+        // Once it has the focus, its caret is told again as it moves.
+        heard.clear();
+        QTest::keyClick(character, Qt::Key_Home);
+        bool caret = false;
+        for (const Heard& h : heard)
+            caret = caret || (h.object == character && h.type == QAccessible::TextCaretMoved);
+        EXPECT_TRUE(caret);
+    });
+}
+
+// The first run's notice is said once the window is active, and once.
+TEST_F(AccessibleWindowTest, TheFirstRunNoticeIsSaidOnce)
+{
+    open();
+    const QString notice = widget<QLabel>("labelScriptNote")->text();
+    ASSERT_FALSE(notice.isEmpty());
+    QApplication::setActiveWindow(window.get());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(timesSaid(notice), 1);
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(window.get());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(timesSaid(notice), 1) << "not again at each activation";
 }
 
 } // namespace

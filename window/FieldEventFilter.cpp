@@ -1,12 +1,13 @@
-#include "PasswordEventFilter.h"
+#include "FieldEventFilter.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
-QAccessible::UpdateHandler PasswordEventFilter::previous_ = nullptr;
+QAccessible::UpdateHandler FieldEventFilter::previous_ = nullptr;
 
 namespace {
 
@@ -28,15 +29,44 @@ QString masked(const QLineEdit* field, const QString& text)
 
 } // namespace
 
-void PasswordEventFilter::install()
+void FieldEventFilter::install()
 {
-    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(&PasswordEventFilter::handle);
-    if (current != &PasswordEventFilter::handle)
+    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(&FieldEventFilter::handle);
+    if (current != &FieldEventFilter::handle)
         previous_ = current;
 }
 
-void PasswordEventFilter::handle(QAccessibleEvent* event)
+namespace {
+
+// The object whose focus was told last.
+QPointer<QObject> g_told;
+
+} // namespace
+
+bool FieldEventFilter::heldBack(const QAccessibleEvent* event)
 {
+    if (event->type() == QAccessible::Focus) {
+        g_told = event->object();
+        return false;
+    }
+    if (event->type() != QAccessible::TextCaretMoved && event->type() != QAccessible::TextSelectionChanged)
+        return false;
+    const auto* field = qobject_cast<const QLineEdit*>(event->object());
+    if (!field)
+        return false;
+    if (!field->hasFocus())
+        return true;
+    // The field itself, or the box it is the text of, was told.
+    for (const QObject* o = field; o; o = o->parent())
+        if (o == g_told)
+            return false;
+    return true;
+}
+
+void FieldEventFilter::handle(QAccessibleEvent* event)
+{
+    if (heldBack(event))
+        return;
     const QLineEdit* field = maskedField(event->object());
     if (!field) {
         forward(event);
@@ -71,7 +101,7 @@ void PasswordEventFilter::handle(QAccessibleEvent* event)
     }
 }
 
-void PasswordEventFilter::forward(QAccessibleEvent* event)
+void FieldEventFilter::forward(QAccessibleEvent* event)
 {
     if (previous_) {
         previous_(event);
