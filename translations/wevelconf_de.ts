@@ -1137,8 +1137,8 @@ Dem neuen Skript würde %2 fehlen.</translation>
         <translation>Dieses Speichern schreibt ein Passwort in eine Datei, die andere Benutzer dieses Computers lesen dürfen: %1.</translation>
     </message>
     <message>
-        <source>The client itself warns of a file that holds passwords and is readable by others. Readable by You Alone takes the permission to read it from your group and from everyone else (its backup stays as it was); Save as It Is leaves its permissions alone.</source>
-        <translation>Der Client selbst warnt vor einer Datei, die Passwörter enthält und für andere lesbar ist. „Nur für Sie lesbar“ nimmt Ihrer Gruppe und allen anderen das Recht, sie zu lesen (ihre Sicherungskopie bleibt, wie sie war); „So speichern“ lässt ihre Rechte, wie sie sind.</translation>
+        <source>The client itself warns of a file that holds passwords and is readable by others. Readable by You Alone takes the permission to read it, and the backup this Save makes of it, from your group and from everyone else; Save as It Is leaves its permissions alone.</source>
+        <translation>Der Client selbst warnt vor einer Datei, die Passwörter enthält und für andere lesbar ist. „Nur für Sie lesbar“ nimmt Ihrer Gruppe und allen anderen das Recht, sie und die Sicherungskopie, die dieses Speichern von ihr anlegt, zu lesen; „So speichern“ lässt ihre Rechte, wie sie sind.</translation>
     </message>
     <message>
         <source>Readable by &amp;You Alone</source>

@@ -220,8 +220,8 @@ SessionWords::Question SessionWords::passwordsReadable(const std::vector<std::st
                       tr("This Save writes a password into a file that other users of this computer may read: %1.")
                           .arg(fileList(files)),
                       tr("The client itself warns of a file that holds passwords and is readable by others. Readable "
-                         "by You Alone takes the permission to read it from your group and from everyone else (its "
-                         "backup stays as it was); Save as It Is leaves its permissions alone."),
+                         "by You Alone takes the permission to read it, and the backup this Save makes of it, from "
+                         "your group and from everyone else; Save as It Is leaves its permissions alone."),
                       {tr("Readable by &You Alone"), tr("Save as It &Is")}};
     // Return keeps the passwords from the others: the safe way on.
     question.preferred = 0;

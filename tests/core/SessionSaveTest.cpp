@@ -328,6 +328,10 @@ TEST_F(SessionSave, APasswordForAFileOthersMayReadIsAskedAbout)
         ASSERT_EQ(answers.passwordFiles.size(), 1u);
         EXPECT_EQ(r.outcome, c.saved ? Outcome::Saved : Outcome::WentBack);
         EXPECT_EQ(modeOf(file), c.modeAfter);
+        // The backup this Save makes keeps the file's former lines, and
+        // gets the permissions the file now has.
+        if (c.saved)
+            EXPECT_EQ(modeOf(file + ".bak"), c.modeAfter);
         EXPECT_EQ(readFile(file).find("pw") != std::string::npos, c.saved);
         EXPECT_EQ(r.madePrivate.size(), c.answer == Answer::OwnerOnly ? 1u : 0u);
         EXPECT_EQ(r.leftReadable.size(), c.answer == Answer::AsTheyAre ? 1u : 0u);
