@@ -17,13 +17,14 @@ public:
 
 } // namespace
 
-Announcement::Announcement(QWidget* window) : QWidget(window)
+// A window of its own that is never shown: a screen reader says the
+// windows a notification lies in before it, and inside a dialog that would
+// be the dialog's name and note, again, before every message. It goes with
+// the window it speaks for.
+Announcement::Announcement(QWidget* window) : QWidget(window, Qt::Tool)
 {
     setObjectName(QStringLiteral("announcement"));
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(0, 0);
-    show();
 }
 
 QAccessibleInterface* Announcement::create(const QString& className, QObject* object)
@@ -39,7 +40,7 @@ void Announcement::say(QWidget* within, const QString& words)
     static const bool made = (QAccessible::installFactory(&Announcement::create), true);
     Q_UNUSED(made);
     QWidget* window = within->window();
-    auto* said = window->findChild<Announcement*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* said = window->findChild<Announcement*>(QStringLiteral("announcement"), Qt::FindDirectChildrenOnly);
     if (!said)
         said = new Announcement(window);
     said->words_ = words;
@@ -47,7 +48,8 @@ void Announcement::say(QWidget* within, const QString& words)
         return;
     QAccessibleEvent named(said, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
-    // Read out as it comes into view; it never leaves, so it is told anew.
+    // Read out as it comes into view, so it is told as coming into view
+    // with each text.
     QAccessibleEvent shown(said, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }

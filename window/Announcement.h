@@ -9,8 +9,8 @@ class QAccessibleInterface;
 // "World3 deleted, 9 worlds", "2 of 10 worlds", a test's result. Qt 6.4 has
 // no announcement of its own, and a screen reader reads out a label that
 // changes only when the label has the focus; what it does read unasked is a
-// notification coming into view. So each window has one notification, of
-// no size on the screen, that comes into view anew with each text.
+// notification coming into view. So each window has one notification,
+// never drawn, that is told as coming into view with each text.
 class Announcement : public QWidget {
     Q_OBJECT
 public:
