@@ -1,5 +1,7 @@
 #include "FieldEventFilter.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyle>
@@ -29,38 +31,52 @@ QString masked(const QLineEdit* field, const QString& text)
 
 } // namespace
 
+namespace {
+
+// The field that has just got the focus, until its focus is told.
+QPointer<QObject> g_untold;
+
+// Sees a field get the focus before the field itself does, and so before
+// it moves its caret. Only while accessibility is on: a focus nobody was
+// told of is never told later, and the field would stay silent.
+class FocusWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive() && qobject_cast<QLineEdit*>(watched))
+            g_untold = watched;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 void FieldEventFilter::install()
 {
     const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(&FieldEventFilter::handle);
     if (current != &FieldEventFilter::handle)
         previous_ = current;
+    static QPointer<FocusWatch> watch;
+    if (!watch && qApp) {
+        watch = new FocusWatch(qApp);
+        qApp->installEventFilter(watch);
+    }
 }
-
-namespace {
-
-// The object whose focus was told last.
-QPointer<QObject> g_told;
-
-} // namespace
 
 bool FieldEventFilter::heldBack(const QAccessibleEvent* event)
 {
     if (event->type() == QAccessible::Focus) {
-        g_told = event->object();
+        // Told of the field, or of the box it is the text of.
+        for (const QObject* o = g_untold; o; o = o->parent())
+            if (o == event->object())
+                g_untold = nullptr;
         return false;
     }
     if (event->type() != QAccessible::TextCaretMoved && event->type() != QAccessible::TextSelectionChanged)
         return false;
     const auto* field = qobject_cast<const QLineEdit*>(event->object());
-    if (!field)
-        return false;
-    if (!field->hasFocus())
-        return true;
-    // The field itself, or the box it is the text of, was told.
-    for (const QObject* o = field; o; o = o->parent())
-        if (o == g_told)
-            return false;
-    return true;
+    return field && (!field->hasFocus() || field == g_untold);
 }
 
 void FieldEventFilter::handle(QAccessibleEvent* event)

@@ -1087,6 +1087,27 @@ TEST_F(AccessibleWindowTest, TabBetweenFieldsTellsTheFocusFirst)
     });
 }
 
+// A screen reader started while a field has the focus hears its caret:
+// nothing is held back for a focus that was never told.
+TEST_F(AccessibleWindowTest, AReaderStartedLaterHearsTheCaretOfTheFieldInUse)
+{
+    writeScript(kThree);
+    open();
+    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    platform->setActive(false);
+    QLineEdit* filter = widget<QLineEdit>("textFilter");
+    QApplication::setActiveWindow(window.get());
+    filter->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(filter, "el");
+    platform->setActive(true);
+    heard.clear();
+    QTest::keyClick(filter, Qt::Key_Home);
+    bool caret = false;
+    for (const Heard& h : heard)
+        caret = caret || (h.object == filter && h.type == QAccessible::TextCaretMoved);
+    EXPECT_TRUE(caret);
+}
+
 // The first run's notice is said once the window is active, and once.
 TEST_F(AccessibleWindowTest, TheFirstRunNoticeIsSaidOnce)
 {
