@@ -452,6 +452,11 @@ public:
         status_ = Exit::kNotWritten;
         return WordedQuestions::saveWithoutAttributes(error);
     }
+    PasswordAnswer passwordsReadable(const std::vector<std::string>& files) override
+    {
+        readable_ = files;
+        return WordedQuestions::passwordsReadable(files);
+    }
     bool keepWaitingForLock() override
     {
         // Said once, so that whoever runs the command knows why it waits.
@@ -464,9 +469,12 @@ public:
 
     const std::optional<SessionWords::Question>& asked() const { return asked_; }
     int status() const { return status_; }
+    // The files the Save would have given passwords that others may read.
+    const std::vector<std::string>& readable() const { return readable_; }
 
 private:
     CallOptions::Side side_;
+    std::vector<std::string> readable_;
     std::optional<SessionWords::Question> asked_;
     int status_ = Exit::kNotWritten;
     bool waitSaid_ = false;
@@ -499,14 +507,26 @@ int save(wevel::EditSession& session, const CallOptions& o)
     using Outcome = wevel::SaveReport::Outcome;
     if (report.outcome == Outcome::WentBack && questions.asked()) {
         const SessionWords::Question& q = *questions.asked();
-        QString text = q.title + QLatin1String(": ") + q.text;
+        // "Passwords in a file others can read? This Save writes…": a
+        // title that asks needs no colon after its question mark.
+        QString text = q.title + (q.title.endsWith(QLatin1Char('?')) ? QLatin1String(" ") : QLatin1String(": ")) + q.text;
         if (questions.status() == Exit::kConflict && !q.details.isEmpty())
             text += QLatin1Char(' ') + q.details.section(QString(2, QLatin1Char('\n')), 0, 0);
         wevel::say(bytes(text));
-        wevel::say(bytes(questions.status() == Exit::kConflict
-                             ? CommandWords::tr("nothing was changed; run the command again with --mine to keep "
-                                                "your changes there, or --theirs to keep the other program's")
-                             : CommandWords::tr("nothing was changed")));
+        QString after = CommandWords::tr("nothing was changed");
+        if (questions.status() == Exit::kConflict) {
+            after = CommandWords::tr("nothing was changed; run the command again with --mine to keep your changes "
+                                     "there, or --theirs to keep the other program's");
+        } else if (!questions.readable().empty()) {
+            // The one way on a command has: the user makes the file theirs alone.
+            QStringList files;
+            for (const std::string& file : questions.readable())
+                files << ByteText::toDisplay(file);
+            after = CommandWords::tr("nothing was changed; make the file readable by you alone (chmod go-rwx %1) "
+                                     "and run the command again")
+                        .arg(files.join(QLatin1Char(' ')));
+        }
+        wevel::say(bytes(after));
         return questions.status();
     }
     if (report.outcome != Outcome::Saved) {

@@ -271,6 +271,10 @@
         <source>--batch - and --password-stdin both read standard input</source>
         <translation>--batch - und --password-stdin lesen beide die Standardeingabe</translation>
     </message>
+    <message>
+        <source>nothing was changed; make the file readable by you alone (chmod go-rwx %1) and run the command again</source>
+        <translation>nichts wurde geändert; machen Sie die Datei nur für Sie lesbar (chmod go-rwx %1) und führen Sie den Befehl noch einmal aus</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionTest</name>

@@ -650,6 +650,14 @@ TEST_F(Home, APasswordIntoAFileOthersMayReadStopsTheCommand)
     struct stat st;
     ASSERT_EQ(::stat(script_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u) << "the mode is the user's to change";
+
+    // It says the way on, and that way works.
+    EXPECT_NE(ran.err.find("chmod go-rwx ~/.wevelrc"), std::string::npos) << ran.err;
+    ::chmod(script_.c_str(), 0600);
+    const cli::Ran again =
+        wevelconf({"world", "add", "Delta", "d.example.org", "1", "--character", "dee", "--password-stdin"}, "s3cret\n");
+    EXPECT_EQ(again.status, CommandExit::kDone) << again.err;
+    EXPECT_NE(readFile(script_).find("Delta"), std::string::npos);
 }
 
 TEST_F(Home, APasswordArgumentIsRefusedAndOneOnStandardInputIsStored)
