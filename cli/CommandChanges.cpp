@@ -507,9 +507,11 @@ int save(wevel::EditSession& session, const CallOptions& o)
     using Outcome = wevel::SaveReport::Outcome;
     if (report.outcome == Outcome::WentBack && questions.asked()) {
         const SessionWords::Question& q = *questions.asked();
+        QString text = q.title + QLatin1String(": ") + q.text;
         // "Passwords in a file others can read? This Save writes…": a
         // title that asks needs no colon after its question mark.
-        QString text = q.title + (q.title.endsWith(QLatin1Char('?')) ? QLatin1String(" ") : QLatin1String(": ")) + q.text;
+        if (q.title.endsWith(QLatin1Char('?')))
+            text.remove(q.title.size(), 1);
         if (questions.status() == Exit::kConflict && !q.details.isEmpty())
             text += QLatin1Char(' ') + q.details.section(QString(2, QLatin1Char('\n')), 0, 0);
         wevel::say(bytes(text));
