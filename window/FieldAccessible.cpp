@@ -56,11 +56,11 @@ QString FieldAccessible::text(QAccessible::Text t) const
 
 void FieldAccessible::setText(QAccessible::Text t, const QString& text)
 {
-    if (t != QAccessible::Value || field()->isReadOnly() || field()->echoMode() != QLineEdit::Normal) {
+    if (t != QAccessible::Value) {
         QAccessibleWidget::setText(t, text);
         return;
     }
-    field()->setText(text);
+    edit(0, -1, text);
 }
 
 QAccessible::State FieldAccessible::state() const
@@ -219,13 +219,15 @@ void FieldAccessible::replaceText(int startOffset, int endOffset, const QString&
     edit(startOffset, endOffset, text);
 }
 
+// What assistive technology writes into a field, a password field too (an
+// on-screen keyboard or a braille display types through here), as typed.
 void FieldAccessible::edit(int startOffset, int endOffset, const QString& text)
 {
-    if (field()->isReadOnly() || field()->echoMode() != QLineEdit::Normal)
+    if (field()->isReadOnly())
         return;
     startOffset = place(startOffset);
     endOffset = std::max(place(endOffset), startOffset);
-    // As typed: the field's validator and its undo see the change.
+    // The field's validator and its undo see the change.
     field()->setSelection(startOffset, endOffset - startOffset);
     field()->insert(text);
 }

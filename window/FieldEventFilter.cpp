@@ -29,10 +29,6 @@ QString masked(const QLineEdit* field, const QString& text)
     return QString(text.size(), QChar(static_cast<char16_t>(mask)));
 }
 
-} // namespace
-
-namespace {
-
 // The field that has just got the focus, until its focus is told.
 QPointer<QObject> g_untold;
 
@@ -69,8 +65,10 @@ bool FieldEventFilter::heldBack(const QAccessibleEvent* event)
     if (event->type() == QAccessible::Focus) {
         // Told of the field, or of the box it is the text of.
         for (const QObject* o = g_untold; o; o = o->parent())
-            if (o == event->object())
+            if (o == event->object()) {
                 g_untold = nullptr;
+                break;
+            }
         return false;
     }
     if (event->type() != QAccessible::TextCaretMoved && event->type() != QAccessible::TextSelectionChanged)

@@ -3,7 +3,6 @@
 #include "Announcement.h"
 #include "Contrast.h"
 
-#include <QAccessible>
 #include <QEvent>
 
 namespace {

@@ -6,7 +6,6 @@
 #include "WevelConfController.h"
 
 #include "Announcement.h"
-
 #include "FolderField.h"
 #include "SessionWords.h"
 #include "WindowFit.h"

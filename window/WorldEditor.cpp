@@ -38,7 +38,8 @@ using wevel::WorldRecord;
 
 WorldEditor::WorldEditor(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::WorldEditor>())
 {
-    // What is typed in a password field reaches assistive technology masked.
+    // What is typed in a password field reaches assistive technology masked,
+    // whoever opens the editor.
     FieldEventFilter::install();
     ui->setupUi(this);
 

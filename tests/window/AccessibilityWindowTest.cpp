@@ -98,6 +98,12 @@ protected:
         return times;
     }
     bool heardSaid(const QString& words) const { return timesSaid(words) > 0; }
+    bool heardCaretOf(const QObject* field) const
+    {
+        return std::any_of(heard.begin(), heard.end(), [field](const Heard& h) {
+            return h.object == field && h.type == QAccessible::TextCaretMoved;
+        });
+    }
 
     static QAccessibleInterface* a11y(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
     static QString name(QObject* object) { return a11y(object)->text(QAccessible::Name); }
@@ -1046,6 +1052,12 @@ TEST_F(AccessibleWindowTest, AFieldServesItsWholeText)
         EXPECT_EQ(dots.size(), QString("pb-secret").size());
         EXPECT_FALSE(dots.contains("pb")) << dots.toStdString();
         EXPECT_EQ(a11y(widget<QLineEdit>("textPassword"))->text(QAccessible::Value), dots);
+        // Written to as typed, a password field too, and never read back in clear.
+        a11y(widget<QLineEdit>("textPassword"))->setText(QAccessible::Value, "new-secret");
+        EXPECT_EQ(widget<QLineEdit>("textPassword")->text(), "new-secret");
+        EXPECT_FALSE(password->text(0, -1).contains("new")) << password->text(0, -1).toStdString();
+        a11y(host)->editableTextInterface()->replaceText(0, 9, "far");
+        EXPECT_EQ(host->text(), "far.example.org");
     });
 }
 
@@ -1080,10 +1092,7 @@ TEST_F(AccessibleWindowTest, TabBetweenFieldsTellsTheFocusFirst)
         // Once it has the focus, its caret is told again as it moves.
         heard.clear();
         QTest::keyClick(character, Qt::Key_Home);
-        bool caret = false;
-        for (const Heard& h : heard)
-            caret = caret || (h.object == character && h.type == QAccessible::TextCaretMoved);
-        EXPECT_TRUE(caret);
+        EXPECT_TRUE(heardCaretOf(character));
     });
 }
 
@@ -1102,10 +1111,7 @@ TEST_F(AccessibleWindowTest, AReaderStartedLaterHearsTheCaretOfTheFieldInUse)
     platform->setActive(true);
     heard.clear();
     QTest::keyClick(filter, Qt::Key_Home);
-    bool caret = false;
-    for (const Heard& h : heard)
-        caret = caret || (h.object == filter && h.type == QAccessible::TextCaretMoved);
-    EXPECT_TRUE(caret);
+    EXPECT_TRUE(heardCaretOf(filter));
 }
 
 // The first run's notice is said once the window is active, and once.
