@@ -13,6 +13,22 @@ using namespace wevel;
 
 namespace {
 
+// Files read from `disk` under the home /h, where `readOnly` cannot be changed.
+FileAccess withReadOnlyFile(const std::map<std::string, std::string>& disk, std::string readOnly)
+{
+    FileAccess files;
+    files.home = files.startFolder = "/h";
+    files.read = [disk](const std::string& path, std::string& text, FileStamp&, bool* missing) -> FileResult {
+        const auto found = disk.find(path);
+        *missing = found == disk.end();
+        if (!*missing)
+            text = found->second;
+        return std::nullopt;
+    };
+    files.writable = [readOnly](const std::string& path) { return path != readOnly; };
+    return files;
+}
+
 std::vector<std::string> names(const EditSession& s)
 {
     std::vector<std::string> out;
@@ -133,15 +149,7 @@ TEST(EditSession, WorldsOfAFileTheUserCannotChangeStayAsTheyAre)
 {
     std::map<std::string, std::string> disk = {{"/h/.wevelrc", "/addworld A a.org 1\n/load w.wvl\n"},
                                                {"/h/w.wvl", "/addworld R r.org 1\n/addworld S s.org 2\n"}};
-    FileAccess files;
-    files.home = files.startFolder = "/h";
-    files.read = [&](const std::string& path, std::string& text, FileStamp&, bool* missing) -> FileResult {
-        *missing = !disk.count(path);
-        if (!*missing)
-            text = disk[path];
-        return std::nullopt;
-    };
-    files.writable = [](const std::string& path) { return path != "/h/w.wvl"; };
+    const FileAccess files = withReadOnlyFile(disk, "/h/w.wvl");
     EditSession s;
     s.open(disk["/h/.wevelrc"], &files);
     ASSERT_EQ(names(s), (std::vector<std::string>{"A", "R", "S"}));
@@ -254,15 +262,7 @@ TEST(EditSession, AWorldOfAFileTheUserCannotChangeIsNotReplaced)
 {
     std::map<std::string, std::string> disk = {{"/h/.wevelrc", "/addworld A a.org 1\n/load w.wvl\n"},
                                                {"/h/w.wvl", "/addworld R r.org 1\n"}};
-    FileAccess files;
-    files.home = files.startFolder = "/h";
-    files.read = [&](const std::string& path, std::string& text, FileStamp&, bool* missing) -> FileResult {
-        *missing = !disk.count(path);
-        if (!*missing)
-            text = disk[path];
-        return std::nullopt;
-    };
-    files.writable = [](const std::string& path) { return path != "/h/w.wvl"; };
+    const FileAccess files = withReadOnlyFile(disk, "/h/w.wvl");
     EditSession s;
     s.open(disk["/h/.wevelrc"], &files);
     EXPECT_EQ(s.twinOf("r"), 1u);

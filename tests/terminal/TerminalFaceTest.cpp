@@ -158,17 +158,22 @@ TEST_F(TerminalFace, AddAWorld)
     EXPECT_EQ(out(), kAnnounced);
 }
 
+// Delete, and Alt+D as in the window, delete the selected world.
 TEST_F(TerminalFace, DeleteAWorld)
 {
-    auto face = start();
-    face->send(kDown);
-    face->send(kDelete);
-    ASSERT_TRUE(face->waitFor("(changed)")) << face->drawn();
-    face->send(std::string(1, kCtrlS));
-    expectExit(*face, 0);
-    std::string expected = kScript;
-    expected.erase(expected.find("/addworld Beta"), std::string("/addworld Beta b.example.org 5000\n").size());
-    EXPECT_EQ(fault::readFile(script()), expected);
+    for (const std::string key : {std::string(kDelete), std::string("\033d")}) {
+        SCOPED_TRACE(key == kDelete ? "Delete" : "Alt+D");
+        fault::writeFile(script(), kScript);
+        auto face = start();
+        face->send(kDown);
+        face->send(key);
+        ASSERT_TRUE(face->waitFor("(changed)")) << face->drawn();
+        face->send(std::string(1, kCtrlS));
+        expectExit(*face, 0);
+        std::string expected = kScript;
+        expected.erase(expected.find("/addworld Beta"), std::string("/addworld Beta b.example.org 5000\n").size());
+        EXPECT_EQ(fault::readFile(script()), expected);
+    }
 }
 
 TEST_F(TerminalFace, UndoBringsTheWorldBackAndSaveWritesTheScriptAsItWas)
@@ -429,19 +434,6 @@ TEST_F(TerminalFace, KeysAsTerminalsSendThemNeitherQuitNorType)
 
 // Alt+D is the window's Delete: here too it deletes the world, which Undo
 // brings back; it never opens a question and answers it.
-TEST_F(TerminalFace, AltDDeletesTheWorldAsInTheWindow)
-{
-    auto face = start();
-    face->send(kDown);
-    face->send("\033d");
-    ASSERT_TRUE(face->waitFor("(changed)")) << face->drawn();
-    face->send(std::string(1, kCtrlS));
-    expectExit(*face, 0);
-    std::string expected = kScript;
-    expected.erase(expected.find("/addworld Beta"), std::string("/addworld Beta b.example.org 5000\n").size());
-    EXPECT_EQ(fault::readFile(script()), expected);
-}
-
 // A key typed before the unsaved-changes question was drawn was meant for
 // the screen before it: the question drops it.
 TEST_F(TerminalFace, AKeyTypedAheadOfTheQuestionDoesNotAnswerIt)
